@@ -1,0 +1,119 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+class WidgetBackend : public Dialogs::Backend
+{
+public:
+    void message(QWidget* parent, Dialogs::Kind kind, const QString& text, const QString& caption) override
+    {
+        const QString title = caption.isEmpty() ? QApplication::applicationName() : caption;
+        const QString body = Dialogs::displayText(text);
+        switch (kind) {
+        case Dialogs::Kind::Information:
+            QMessageBox::information(parent, title, body);
+            break;
+        case Dialogs::Kind::Warning:
+            QMessageBox::warning(parent, title, body);
+            break;
+        case Dialogs::Kind::Error:
+            QMessageBox::critical(parent, title, body);
+            break;
+        }
+    }
+    bool question(QWidget* parent, const QString& text, const QString& caption) override
+    {
+        const QString title = caption.isEmpty() ? QApplication::applicationName() : caption;
+        return QMessageBox::question(parent, title, Dialogs::displayText(text), QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::Yes) == QMessageBox::Yes;
+    }
+    bool input(QWidget* parent, const QString& caption, const QString& prompt, QString* value) override
+    {
+        bool ok = false;
+        const QString answer =
+            QInputDialog::getText(parent, caption, Dialogs::displayText(prompt), QLineEdit::Normal, *value, &ok);
+        if (ok)
+            *value = answer;
+        return ok;
+    }
+    QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    }
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    }
+    QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override
+    {
+        return QFileDialog::getExistingDirectory(parent, caption, dir);
+    }
+};
+
+Dialogs::Backend* g_backend = nullptr;
+
+Dialogs::Backend& backend()
+{
+    static WidgetBackend widgets;
+    return g_backend ? *g_backend : widgets;
+}
+
+} // namespace
+
+void Dialogs::information(QWidget* parent, const QString& text, const QString& caption)
+{
+    backend().message(parent, Kind::Information, text, caption);
+}
+
+void Dialogs::warning(QWidget* parent, const QString& text, const QString& caption)
+{
+    backend().message(parent, Kind::Warning, text, caption);
+}
+
+void Dialogs::error(QWidget* parent, const QString& text, const QString& caption)
+{
+    backend().message(parent, Kind::Error, text, caption);
+}
+
+bool Dialogs::question(QWidget* parent, const QString& text, const QString& caption)
+{
+    return backend().question(parent, text, caption);
+}
+
+bool Dialogs::input(QWidget* parent, const QString& caption, const QString& prompt, QString* value)
+{
+    return backend().input(parent, caption, prompt, value);
+}
+
+QString Dialogs::openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    return backend().openFileName(parent, caption, dir, filter);
+}
+
+QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    return backend().saveFileName(parent, caption, dir, filter);
+}
+
+QString Dialogs::existingDirectory(QWidget* parent, const QString& caption, const QString& dir)
+{
+    return backend().existingDirectory(parent, caption, dir);
+}
+
+void Dialogs::setBackend(Backend* b)
+{
+    g_backend = b;
+}
+
+QString Dialogs::displayText(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}

@@ -1,0 +1,190 @@
+#include "IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+bool sectionHeader(const QString& line, QString* name)
+{
+    const QString t = line.trimmed();
+    if (t.size() < 2 || !t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']')))
+        return false;
+    *name = t.mid(1, t.size() - 2).trimmed();
+    return true;
+}
+
+bool keyLine(const QString& line, QString* key, QString* value)
+{
+    const QString t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
+        return false;
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return false;
+    *key = line.left(eq).trimmed();
+    if (value)
+        *value = line.mid(eq + 1).trimmed();
+    return true;
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Index range [begin, end) of the section's body lines, begin = -1 when the section is missing.
+void findSection(const QStringList& lines, const QString& section, qsizetype* header, qsizetype* end)
+{
+    *header = -1;
+    *end = lines.size();
+    QString name;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!sectionHeader(lines[i], &name))
+            continue;
+        if (*header >= 0) {
+            *end = i;
+            return;
+        }
+        if (sameName(name, section))
+            *header = i;
+    }
+}
+
+} // namespace
+
+IniFile::IniFile(const QString& path) : m_path(path) {}
+
+bool IniFile::fileExists() const
+{
+    return QFileInfo::exists(m_path);
+}
+
+QStringList IniFile::readLines() const
+{
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool IniFile::writeLines(const QStringList& lines, QString* error) const
+{
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    QByteArray data;
+    for (const QString& l : lines) {
+        data += l.toUtf8();
+        data += '\n';
+    }
+    f.write(data);
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
+{
+    const QStringList lines = readLines();
+    qsizetype header, end;
+    findSection(lines, section, &header, &end);
+    if (header < 0)
+        return def;
+    QString k, v;
+    for (qsizetype i = header + 1; i < end; ++i) {
+        if (keyLine(lines[i], &k, &v) && sameName(k, key))
+            return v;
+    }
+    return def;
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int def) const
+{
+    bool ok = false;
+    const int v = readString(section, key).toInt(&ok);
+    return ok ? v : def;
+}
+
+bool IniFile::sectionExists(const QString& section) const
+{
+    qsizetype header, end;
+    findSection(readLines(), section, &header, &end);
+    return header >= 0;
+}
+
+bool IniFile::valueExists(const QString& section, const QString& key) const
+{
+    return readSection(section).contains(key, Qt::CaseInsensitive);
+}
+
+QStringList IniFile::readSection(const QString& section) const
+{
+    const QStringList lines = readLines();
+    qsizetype header, end;
+    findSection(lines, section, &header, &end);
+    QStringList keys;
+    QString k;
+    for (qsizetype i = header + 1; header >= 0 && i < end; ++i) {
+        if (keyLine(lines[i], &k, nullptr))
+            keys << k;
+    }
+    return keys;
+}
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value, QString* error)
+{
+    QStringList lines = readLines();
+    qsizetype header, end;
+    findSection(lines, section, &header, &end);
+    const QString entry = key + QLatin1Char('=') + value;
+    if (header < 0) {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines << QString();
+        lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
+        return writeLines(lines, error);
+    }
+    QString k;
+    for (qsizetype i = header + 1; i < end; ++i) {
+        if (keyLine(lines[i], &k, nullptr) && sameName(k, key)) {
+            lines[i] = entry;
+            return writeLines(lines, error);
+        }
+    }
+    // New key goes after the section's last non-blank line.
+    qsizetype at = end;
+    while (at > header + 1 && lines[at - 1].trimmed().isEmpty())
+        --at;
+    lines.insert(at, entry);
+    return writeLines(lines, error);
+}
+
+bool IniFile::writeInteger(const QString& section, const QString& key, int value, QString* error)
+{
+    return writeString(section, key, QString::number(value), error);
+}
+
+bool IniFile::eraseSection(const QString& section, QString* error)
+{
+    QStringList lines = readLines();
+    qsizetype header, end;
+    findSection(lines, section, &header, &end);
+    if (header < 0)
+        return true;
+    lines.erase(lines.begin() + header, lines.begin() + end);
+    return writeLines(lines, error);
+}

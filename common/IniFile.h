@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A plain ini file (sections in brackets, key=value lines) in UTF-8 that a person can read and edit.
+// Section and key names ignore case. Every write goes to disk at once; lines the program does not
+// know are kept as they are.
+class IniFile
+{
+public:
+    explicit IniFile(const QString& path);
+
+    const QString& path() const { return m_path; }
+    bool fileExists() const;
+
+    QString readString(const QString& section, const QString& key, const QString& def = QString()) const;
+    // Text that is not a whole number gives the default.
+    int readInteger(const QString& section, const QString& key, int def) const;
+    bool sectionExists(const QString& section) const;
+    bool valueExists(const QString& section, const QString& key) const;
+    QStringList readSection(const QString& section) const;
+
+    bool writeString(const QString& section, const QString& key, const QString& value, QString* error = nullptr);
+    bool writeInteger(const QString& section, const QString& key, int value, QString* error = nullptr);
+    bool eraseSection(const QString& section, QString* error = nullptr);
+
+private:
+    QStringList readLines() const;
+    bool writeLines(const QStringList& lines, QString* error) const;
+
+    QString m_path;
+};
