@@ -1,0 +1,35 @@
+#include "SystemSettings.h"
+
+#include "AppPaths.h"
+#include "IniFile.h"
+
+#include <QHash>
+
+namespace {
+const QHash<QString, QString>& defaults()
+{
+    // Later subsystems add their keys here.
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("SntpServer"), QStringLiteral("time.bora.net")},
+    };
+    return table;
+}
+} // namespace
+
+QString SystemSettings::defaultValue(const QString& key)
+{
+    return defaults().value(key);
+}
+
+QString SystemSettings::value(const QString& key)
+{
+    IniFile ini(AppPaths::programFile(fileName()));
+    if (!ini.valueExists(QStringLiteral("System"), key))
+        return defaultValue(key);
+    return ini.readString(QStringLiteral("System"), key);
+}
+
+int SystemSettings::intValue(const QString& key)
+{
+    return value(key).toInt();
+}
