@@ -146,6 +146,17 @@ QStringList IniFile::readSection(const QString& section) const
     return keys;
 }
 
+QStringList IniFile::sections() const
+{
+    QStringList out;
+    QString name;
+    for (const QString& line : readLines()) {
+        if (sectionHeader(line, &name))
+            out << name;
+    }
+    return out;
+}
+
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value, QString* error)
 {
     QStringList lines = readLines();

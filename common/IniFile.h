@@ -20,6 +20,7 @@ public:
     bool sectionExists(const QString& section) const;
     bool valueExists(const QString& section, const QString& key) const;
     QStringList readSection(const QString& section) const;
+    QStringList sections() const;
 
     bool writeString(const QString& section, const QString& key, const QString& value, QString* error = nullptr);
     bool writeInteger(const QString& section, const QString& key, int value, QString* error = nullptr);

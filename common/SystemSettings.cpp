@@ -11,6 +11,8 @@ const QHash<QString, QString>& defaults()
     // Later subsystems add their keys here.
     static const QHash<QString, QString> table = {
         {QStringLiteral("SntpServer"), QStringLiteral("time.bora.net")},
+        {QStringLiteral("ScrambleKey"), QStringLiteral("Lw7Ex2Qk")},
+        {QStringLiteral("InitialPassword"), QStringLiteral("1234")},
     };
     return table;
 }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Where the tables live: the folder named by the alias `Entrylogix`, made on first start.
+class DataFolder
+{
+public:
+    static QString aliasName() { return QStringLiteral("Entrylogix"); }
+
+    // Resolves the data folder through the alias (adding the alias on first start) and makes the
+    // folder. On failure, message holds the text to show and the program must end.
+    static bool resolve(QString* message);
+    // The folder found by resolve(), with no trailing separator.
+    static QString path();
+    static void setPath(const QString& folder);
+    // The folder plus a separator plus a file name.
+    static QString filePath(const QString& fileName);
+    // The alias's PATH, or "Data" beside the executable when the alias cannot be read.
+    static QString lookup(const QString& alias = aliasName());
+    static QString defaultPath();
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+class QSqlQuery;
+
+// The one connection `database` to the tables of the data folder. Every table file is attached
+// under its table name, so statements name and join tables freely. Commits are durable
+// (synchronous writes) and spanning files stays atomic (rollback journals, not WAL, which also
+// keeps shared network folders working for a second desk).
+class Database : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Database(QObject* parent = nullptr);
+    ~Database() override;
+
+    bool open(const QString& dataFolder, QString* error);
+    void close();
+    bool isOpen() const;
+    const QString& dataFolder() const { return m_folder; }
+    QSqlDatabase connection() const;
+    QString connectionName() const { return m_name; }
+
+    // Runs one statement with named values (keys with or without the colon). out receives the
+    // executed query when given.
+    bool exec(const QString& sql, const QVariantMap& params = {}, QString* error = nullptr, QSqlQuery* out = nullptr);
+    // Write transaction that takes the write lock at once, so two desks queue instead of failing.
+    bool begin(QString* error = nullptr);
+    bool commit(QString* error = nullptr);
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    static QString errorText(const class QSqlError& e);
+
+signals:
+    void aboutToClose();
+    void opened();
+
+private:
+    QString m_name;
+    QString m_folder;
+    bool m_inTransaction = false;
+};

@@ -1,0 +1,281 @@
+#include "Query.h"
+
+#include "Database.h"
+
+#include <QAtomicInt>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+QAtomicInt g_resultCounter;
+
+QString normalName(const QString& name)
+{
+    return name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+}
+
+FieldType typeFromDeclared(const QString& declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return FieldType::Integer;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("NUM")) || t.contains(QLatin1String("FLOA")) ||
+        t.contains(QLatin1String("DOUB")))
+        return FieldType::Number;
+    return FieldType::Text;
+}
+} // namespace
+
+Query::Query(Database* db, QObject* parent) : DataSet(db, parent)
+{
+    connect(db, &Database::aboutToClose, this, [this] { close(); });
+}
+
+Query::~Query()
+{
+    if (m_db && m_db->isOpen())
+        dropResult();
+}
+
+void Query::setSql(const QString& sql)
+{
+    close();
+    m_sql = sql;
+}
+
+void Query::setParam(const QString& name, const QVariant& value)
+{
+    m_params.insert(normalName(name), value);
+}
+
+QVariant Query::param(const QString& name) const
+{
+    return m_params.value(normalName(name));
+}
+
+QStringList Query::paramNames() const
+{
+    // Names after a colon outside quoted texts.
+    QStringList names;
+    QChar quote;
+    for (qsizetype i = 0; i < m_sql.size(); ++i) {
+        const QChar c = m_sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            continue;
+        }
+        if (c == QLatin1Char(':') && i + 1 < m_sql.size() &&
+            (m_sql.at(i + 1).isLetter() || m_sql.at(i + 1) == QLatin1Char('_'))) {
+            qsizetype j = i + 1;
+            while (j < m_sql.size() && (m_sql.at(j).isLetterOrNumber() || m_sql.at(j) == QLatin1Char('_')))
+                ++j;
+            const QString n = m_sql.mid(i + 1, j - i - 1);
+            if (!names.contains(n))
+                names << n;
+            i = j - 1;
+        }
+    }
+    return names;
+}
+
+bool Query::bindAll(QSqlQuery& q, QString* error) const
+{
+    for (const QString& n : paramNames()) {
+        if (!m_params.contains(n)) {
+            *error = QStringLiteral("Parameter '%1' has no value").arg(n);
+            return false;
+        }
+        q.bindValue(QLatin1Char(':') + n, m_params.value(n));
+    }
+    return true;
+}
+
+void Query::dropResult()
+{
+    if (m_resultTable.isEmpty())
+        return;
+    QSqlQuery q(m_db->connection());
+    q.exec(QStringLiteral("DROP TABLE IF EXISTS temp.\"%1\"").arg(m_resultTable));
+    m_resultTable.clear();
+}
+
+bool Query::open()
+{
+    close();
+    if (!m_db->isOpen())
+        return fail(QStringLiteral("Database is not open"));
+    const QString name = QStringLiteral("qr_%1").arg(g_resultCounter.fetchAndAddRelaxed(1) + 1);
+    QSqlQuery q(m_db->connection());
+    QString error;
+    if (!q.prepare(QStringLiteral("CREATE TEMP TABLE \"%1\" AS ").arg(name) + m_sql))
+        return fail(Database::errorText(q.lastError()));
+    if (!bindAll(q, &error))
+        return fail(error);
+    if (!q.exec())
+        return fail(Database::errorText(q.lastError()));
+    q.finish();
+    m_resultTable = name;
+
+    m_fields.clear();
+    QSqlQuery info(m_db->connection());
+    info.exec(QStringLiteral("PRAGMA temp.table_info(\"%1\")").arg(name));
+    while (info.next()) {
+        FieldDef f;
+        f.name = info.value(1).toString();
+        f.type = typeFromDeclared(info.value(2).toString());
+        if (f.isNumeric())
+            f.displayFormat = m_numericFormat;
+        m_fields << f;
+    }
+    info.finish();
+    QSqlQuery count(m_db->connection());
+    count.exec(QStringLiteral("SELECT COUNT(*) FROM temp.\"%1\"").arg(name));
+    m_count = count.next() ? count.value(0).toInt() : 0;
+    count.finish();
+
+    m_buffer.clear();
+    setState(State::Browse);
+    emit afterOpen();
+    emit dataModified();
+    first();
+    return true;
+}
+
+void Query::close()
+{
+    if (!isActive())
+        return;
+    dropResult();
+    m_count = 0;
+    clearCurrent();
+    m_eof = m_bof = true;
+    setState(State::Inactive);
+    emit afterClose();
+    emit dataModified();
+}
+
+bool Query::execSql(int* rowsAffected)
+{
+    close();
+    QSqlQuery q(m_db->connection());
+    QString error;
+    if (!q.prepare(m_sql))
+        return fail(Database::errorText(q.lastError()));
+    if (!bindAll(q, &error))
+        return fail(error);
+    if (!q.exec())
+        return fail(Database::errorText(q.lastError()));
+    if (rowsAffected)
+        *rowsAffected = q.numRowsAffected();
+    q.finish();
+    return true;
+}
+
+bool Query::fetchRows(int offset, int limit, QList<Row>* rows)
+{
+    rows->clear();
+    if (!isActive() || limit <= 0)
+        return false;
+    QSqlQuery q(m_db->connection());
+    q.setForwardOnly(true);
+    // Rows of the result table are numbered from 1 in result order.
+    q.prepare(QStringLiteral("SELECT * FROM temp.\"%1\" WHERE rowid > ? AND rowid <= ? ORDER BY rowid").arg(m_resultTable));
+    q.bindValue(0, offset);
+    q.bindValue(1, qint64(offset) + limit);
+    if (!q.exec())
+        return fail(Database::errorText(q.lastError()));
+    while (q.next()) {
+        Row r(m_fields.size());
+        for (int i = 0; i < m_fields.size(); ++i)
+            r[i] = q.value(i);
+        rows->append(r);
+    }
+    q.finish();
+    return true;
+}
+
+bool Query::readAt(int row, Row* out)
+{
+    if (row < 0 || row >= m_count)
+        return false;
+    QList<Row> rows;
+    if (!fetchRows(row, 1, &rows) || rows.isEmpty())
+        return false;
+    *out = rows.first();
+    return true;
+}
+
+bool Query::first()
+{
+    Row r;
+    if (readAt(0, &r)) {
+        setCurrent(r, 0);
+        m_bof = true;
+        m_eof = false;
+    } else {
+        clearCurrent();
+        m_bof = m_eof = true;
+    }
+    emit afterScroll();
+    return m_hasRow;
+}
+
+bool Query::last()
+{
+    Row r;
+    if (readAt(m_count - 1, &r)) {
+        setCurrent(r, m_count - 1);
+        m_bof = false;
+        m_eof = true;
+    } else {
+        clearCurrent();
+        m_bof = m_eof = true;
+    }
+    emit afterScroll();
+    return m_hasRow;
+}
+
+bool Query::next()
+{
+    Row r;
+    if (!m_hasRow || !readAt(m_recNo + 1, &r)) {
+        m_eof = true;
+        return false;
+    }
+    setCurrent(r, m_recNo + 1);
+    m_bof = m_eof = false;
+    emit afterScroll();
+    return true;
+}
+
+bool Query::prior()
+{
+    Row r;
+    if (!m_hasRow || !readAt(m_recNo - 1, &r)) {
+        m_bof = true;
+        return false;
+    }
+    setCurrent(r, m_recNo - 1);
+    m_bof = m_eof = false;
+    emit afterScroll();
+    return true;
+}
+
+bool Query::moveTo(int row)
+{
+    Row r;
+    if (!readAt(row, &r))
+        return false;
+    setCurrent(r, row);
+    m_bof = row == 0;
+    m_eof = false;
+    emit afterScroll();
+    return true;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "DataSet.h"
+
+#include <QVariantMap>
+
+// A statement with named parameters (":name"), bound by name before it runs; user text is only
+// ever a parameter value. Opening a SELECT keeps its result in a temporary table of the
+// connection, so the rows can be read in any order and a grid can show hundreds of thousands of
+// them without loading them all, while no statement stays open on the data files.
+class Query : public DataSet
+{
+    Q_OBJECT
+public:
+    explicit Query(Database* db, QObject* parent = nullptr);
+    ~Query() override;
+
+    void setSql(const QString& sql);
+    const QString& sql() const { return m_sql; }
+    // Name with or without the leading colon.
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const;
+    void clearParams() { m_params.clear(); }
+    // Parameter names that the statement uses, in order of first use.
+    QStringList paramNames() const;
+
+    bool open();
+    void close();
+    // Runs a statement that returns no rows.
+    bool execSql(int* rowsAffected = nullptr);
+
+    // Display pattern for every numeric result field, such as "###,0;-###,0".
+    void setNumericDisplayFormat(const QString& format) { m_numericFormat = format; }
+
+    bool first() override;
+    bool next() override;
+    bool prior() override;
+    bool last() override;
+    bool moveTo(int row) override;
+    int recordCount() override { return m_count; }
+    bool fetchRows(int offset, int limit, QList<Row>* rows) override;
+
+protected:
+    int computeRecNo() override { return m_recNo; }
+
+private:
+    bool bindAll(class QSqlQuery& q, QString* error) const;
+    bool readAt(int row, Row* out);
+    void dropResult();
+
+    QString m_sql;
+    QVariantMap m_params;
+    QString m_numericFormat;
+    QString m_resultTable;
+    int m_count = 0;
+};

@@ -1,0 +1,102 @@
+#include "TDm.h"
+
+#include "Schema.h"
+
+namespace {
+TDm* g_dm = nullptr;
+}
+
+TDm::TDm(QObject* parent)
+    : QObject(parent),
+      database(this),
+      DbGomast(&database, Schema::gomast(), this),
+      DbVisit(&database, Schema::inOut(), this),
+      DbSetUp(&database, Schema::setup(), this),
+      DbDamdang(&database, Schema::damdang(), this),
+      DbUser(&database, Schema::user(), this),
+      QrAnalyze(&database, this),
+      QrTotal(&database, this),
+      QrSMS(&database, this),
+      DmQuery(&database, this),
+      DsGomast(&DbGomast, this),
+      DsVisit(&DbVisit, this),
+      DsSetup(&DbSetUp, this),
+      DsDamdang(&DbDamdang, this),
+      DsUser(&DbUser, this),
+      DsAnalyze(&QrAnalyze, this),
+      DsTotal(&QrTotal, this),
+      DsSMS(&QrSMS, this)
+{
+    DbGomast.setObjectName(QStringLiteral("DbGomast"));
+    DbVisit.setObjectName(QStringLiteral("DbVisit"));
+    DbSetUp.setObjectName(QStringLiteral("DbSetUp"));
+    DbDamdang.setObjectName(QStringLiteral("DbDamdang"));
+    DbUser.setObjectName(QStringLiteral("DbUser"));
+    QrAnalyze.setObjectName(QStringLiteral("QrAnalyze"));
+    QrTotal.setObjectName(QStringLiteral("QrTotal"));
+    QrSMS.setObjectName(QStringLiteral("QrSMS"));
+    DmQuery.setObjectName(QStringLiteral("DmQuery"));
+    QrAnalyze.setNumericDisplayFormat(numericDisplayFormat());
+    DmQuery.setNumericDisplayFormat(numericDisplayFormat());
+    // The visits of the current customer, newest first.
+    DbVisit.setIndexName(QStringLiteral("iGono_Gdate"));
+    DbVisit.setMasterSource(&DbGomast, QStringLiteral("Gono"));
+    g_dm = this;
+}
+
+TDm::~TDm()
+{
+    closeAll();
+    closeDatabase();
+    if (g_dm == this)
+        g_dm = nullptr;
+}
+
+TDm* TDm::instance()
+{
+    return g_dm;
+}
+
+QList<Table*> TDm::tables()
+{
+    return {&DbGomast, &DbVisit, &DbSetUp, &DbDamdang, &DbUser};
+}
+
+bool TDm::open(const QString& dataFolder, QString* error)
+{
+    m_folder = dataFolder;
+    return openDatabase(error) && openAll(error);
+}
+
+bool TDm::openDatabase(QString* error)
+{
+    if (database.isOpen())
+        return true;
+    return database.open(m_folder, error);
+}
+
+void TDm::closeDatabase()
+{
+    database.close();
+}
+
+bool TDm::openAll(QString* error)
+{
+    if (!database.isOpen() && !openDatabase(error))
+        return false;
+    for (Table* t : tables()) {
+        if (!t->open()) {
+            *error = t->lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TDm::closeAll()
+{
+    for (Table* t : tables())
+        t->close();
+    for (Query* q : {&QrAnalyze, &QrTotal, &QrSMS, &DmQuery})
+        q->close();
+}

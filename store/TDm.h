@@ -1,0 +1,53 @@
+#pragma once
+
+#include "DataSource.h"
+#include "Database.h"
+#include "Query.h"
+#include "Table.h"
+
+#include <QObject>
+
+// The data module: the connection, the shared tables, queries and data sources, for the whole
+// life of the process.
+class TDm : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDm(QObject* parent = nullptr);
+    ~TDm() override;
+
+    // The instance that the windows use; set by the constructor.
+    static TDm* instance();
+
+    // Opens the connection on the data folder and every table, in declaration order.
+    bool open(const QString& dataFolder, QString* error);
+    bool openAll(QString* error);
+    void closeAll();
+    bool openDatabase(QString* error);
+    void closeDatabase();
+
+    Database database;
+    Table DbGomast;
+    Table DbVisit;
+    Table DbSetUp;
+    Table DbDamdang;
+    Table DbUser;
+    Query QrAnalyze;
+    Query QrTotal;
+    Query QrSMS;
+    Query DmQuery;
+    DataSource DsGomast;
+    DataSource DsVisit;
+    DataSource DsSetup;
+    DataSource DsDamdang;
+    DataSource DsUser;
+    DataSource DsAnalyze;
+    DataSource DsTotal;
+    DataSource DsSMS;
+
+    static QString numericDisplayFormat() { return QStringLiteral("###,0;-###,0"); }
+
+private:
+    QList<Table*> tables();
+    QString m_folder;
+};

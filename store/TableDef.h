@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Field kinds of the tables; text widths count CP949 bytes.
+enum class FieldType { Text, AutoInc, Integer, Number, Logical, Memo };
+
+struct FieldDef
+{
+    QString name;
+    FieldType type = FieldType::Text;
+    int size = 0; // bytes for Text and Memo
+    QString label; // grid title; empty means the field name
+    bool visible = true; // shown in grids
+    int displayWidth = 0; // characters; 0 means the field's own width
+    QString displayFormat; // number pattern such as ",0;-,0"
+
+    bool isNumeric() const { return type == FieldType::AutoInc || type == FieldType::Integer || type == FieldType::Number; }
+    bool isText() const { return type == FieldType::Text || type == FieldType::Memo; }
+    QString title() const { return label.isEmpty() ? name : label; }
+};
+
+struct IndexDef
+{
+    QString name; // empty for the primary index
+    QStringList fields;
+    QStringList descFields;
+    bool caseInsensitive = false;
+    bool primary = false;
+    bool unique = false;
+};
+
+struct TableDef
+{
+    QString name; // table name inside the file and in statements
+    QString fileName; // file in the data folder
+    QList<FieldDef> fields; // file order
+    QStringList moduleOrder; // order in which the data module declares the fields (grid default)
+    QList<IndexDef> indexes; // primary first, then secondaries in creation order
+
+    int fieldIndex(const QString& field) const;
+    const FieldDef* field(const QString& field) const;
+    const IndexDef* index(const QString& name) const;
+    bool hasIndexes() const { return !indexes.isEmpty(); }
+};

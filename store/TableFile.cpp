@@ -1,0 +1,262 @@
+#include "TableFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+QString sqlType(FieldType t)
+{
+    switch (t) {
+    case FieldType::AutoInc:
+    case FieldType::Integer:
+        return QStringLiteral("INTEGER");
+    case FieldType::Number:
+        return QStringLiteral("REAL");
+    case FieldType::Logical:
+        return QStringLiteral("BOOLEAN");
+    case FieldType::Text:
+    case FieldType::Memo:
+        return QStringLiteral("TEXT");
+    }
+    return QStringLiteral("TEXT");
+}
+
+QString errorText(const QSqlError& e)
+{
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+// One connection to one file for the length of a scope.
+class FileConnection
+{
+public:
+    FileConnection(const QString& path, bool create)
+        : m_name(QStringLiteral("tablefile_") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        // Never create a file that should already exist.
+        db.setConnectOptions(create ? QString() : QStringLiteral("QSQLITE_OPEN_URI"));
+        if (!create)
+            db.setDatabaseName(QStringLiteral("file:") + QUrlPath(path) + QStringLiteral("?mode=rw"));
+        if (!db.open())
+            m_error = errorText(db.lastError());
+    }
+    ~FileConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool ok() const { return m_error.isEmpty(); }
+    const QString& error() const { return m_error; }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+    bool exec(const QString& sql, QString* error)
+    {
+        QSqlQuery q(db());
+        if (!q.exec(sql)) {
+            if (error)
+                *error = errorText(q.lastError());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static QString QUrlPath(const QString& path)
+    {
+        // Characters with a meaning in a URI are escaped.
+        QString p = path;
+        p.replace(QLatin1Char('%'), QLatin1String("%25"));
+        p.replace(QLatin1Char('?'), QLatin1String("%3f"));
+        p.replace(QLatin1Char('#'), QLatin1String("%23"));
+        return p;
+    }
+
+    QString m_name;
+    QString m_error;
+};
+
+} // namespace
+
+bool TableFile::check(const QString& path, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = f.errorString();
+        return false;
+    }
+    const QByteArray header = f.read(100);
+    const qint64 size = f.size();
+    f.close();
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16))) {
+        *error = QStringLiteral("file is not a database");
+        return false;
+    }
+    const auto byteAt = [&](int i) { return quint32(quint8(header[i])); };
+    quint32 pageSize = (byteAt(16) << 8) | byteAt(17);
+    if (pageSize == 1)
+        pageSize = 65536;
+    const quint32 pages = (byteAt(28) << 24) | (byteAt(29) << 16) | (byteAt(30) << 8) | byteAt(31);
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) {
+        *error = QStringLiteral("file is not a database");
+        return false;
+    }
+    // A file shorter than its header says has lost pages.
+    if (pages > 0 && qint64(pages) * pageSize > size) {
+        *error = QStringLiteral("database disk image is malformed");
+        return false;
+    }
+    FileConnection c(path, false);
+    if (!c.ok()) {
+        *error = c.error();
+        return false;
+    }
+    QSqlQuery q(c.db());
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        *error = errorText(q.lastError());
+        return false;
+    }
+    return true;
+}
+
+QString TableFile::createTableSql(const TableDef& def)
+{
+    QStringList cols;
+    for (const FieldDef& f : def.fields) {
+        QString c = quoted(f.name) + QLatin1Char(' ') + sqlType(f.type);
+        if (f.type == FieldType::AutoInc)
+            c += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+        cols << c;
+    }
+    return QStringLiteral("CREATE TABLE ") + quoted(def.name) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
+           QLatin1Char(')');
+}
+
+QString TableFile::createIndexSql(const TableDef& def, const IndexDef& index)
+{
+    QStringList parts;
+    for (const QString& name : index.fields) {
+        const FieldDef* f = def.field(name);
+        QString p = quoted(name);
+        if (index.caseInsensitive && f && f->isText())
+            p += QStringLiteral(" COLLATE NOCASE");
+        if (index.descFields.contains(name, Qt::CaseInsensitive))
+            p += QStringLiteral(" DESC");
+        parts << p;
+    }
+    const QString name = index.primary ? primaryIndexName(def) : index.name;
+    return QStringLiteral("CREATE ") + QString(index.unique ? QStringLiteral("UNIQUE ") : QString()) +
+           QStringLiteral("INDEX IF NOT EXISTS ") + quoted(name) + QStringLiteral(" ON ") + quoted(def.name) +
+           QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+bool TableFile::create(const QString& path, const TableDef& def, QString* error)
+{
+    if (QFileInfo::exists(path)) {
+        *error = QStringLiteral("table already exists");
+        return false;
+    }
+    bool ok = false;
+    {
+        FileConnection c(path, true);
+        if (!c.ok()) {
+            *error = c.error();
+        } else {
+            ok = c.exec(QStringLiteral("PRAGMA journal_mode=DELETE"), error) && c.exec(createTableSql(def), error);
+        }
+    }
+    if (!ok)
+        QFile::remove(path);
+    return ok;
+}
+
+bool TableFile::hasPrimaryIndex(const QString& path, const TableDef& def, bool* present, QString* error)
+{
+    *present = false;
+    FileConnection c(path, false);
+    if (!c.ok()) {
+        *error = c.error();
+        return false;
+    }
+    QSqlQuery q(c.db());
+    // The row identity declared as the table's integer key is its own primary index.
+    if (!q.exec(QStringLiteral("PRAGMA table_info(") + quoted(def.name) + QLatin1Char(')'))) {
+        *error = errorText(q.lastError());
+        return false;
+    }
+    bool tableFound = false;
+    while (q.next()) {
+        tableFound = true;
+        if (q.value(1).toString().compare(QStringLiteral("Num"), Qt::CaseInsensitive) == 0 &&
+            q.value(5).toInt() == 1 && q.value(2).toString().compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0)
+            *present = true;
+    }
+    if (!tableFound) {
+        *error = QStringLiteral("no such table: ") + def.name;
+        return false;
+    }
+    if (*present)
+        return true;
+    if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name=") +
+                quoted(primaryIndexName(def)).replace(QLatin1Char('"'), QLatin1Char('\'')))) {
+        *error = errorText(q.lastError());
+        return false;
+    }
+    *present = q.next();
+    return true;
+}
+
+bool TableFile::addIndexes(const QString& path, const TableDef& def, QString* error)
+{
+    bool primaryPresent = false;
+    if (!hasPrimaryIndex(path, def, &primaryPresent, error))
+        return false;
+    FileConnection c(path, false);
+    if (!c.ok()) {
+        *error = c.error();
+        return false;
+    }
+    for (const IndexDef& ix : def.indexes) {
+        if (ix.primary && primaryPresent)
+            continue;
+        if (!c.exec(createIndexSql(def, ix), error))
+            return false;
+    }
+    return true;
+}
+
+QStringList TableFile::indexNames(const QString& path, const TableDef& def, QString* error)
+{
+    QStringList out;
+    FileConnection c(path, false);
+    if (!c.ok()) {
+        *error = c.error();
+        return out;
+    }
+    QSqlQuery q(c.db());
+    q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=:t AND sql IS NOT NULL "
+                             "ORDER BY name"));
+    q.bindValue(QStringLiteral(":t"), def.name);
+    if (!q.exec()) {
+        *error = errorText(q.lastError());
+        return out;
+    }
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}

@@ -1,0 +1,63 @@
+#include "StoreFixture.h"
+
+#include "DataFolder.h"
+#include "SchemaUpgrade.h"
+#include "TableCreator.h"
+
+#include <QSqlQuery>
+
+bool runStoreStartup(QString* error, bool* upgraded)
+{
+    if (!DataFolder::resolve(error))
+        return false;
+    bool setupCreated = false;
+    if (!TableCreator::run(DataFolder::path(), &setupCreated, error))
+        return false;
+    const bool altered = SchemaUpgrade::run(DataFolder::path(), setupCreated);
+    if (upgraded)
+        *upgraded = altered;
+    return true;
+}
+
+StoreFixture::StoreFixture()
+{
+    if (!runStoreStartup(&m_error))
+        return;
+    m_dm = std::make_unique<TDm>();
+    m_ready = m_dm->open(DataFolder::path(), &m_error);
+}
+
+StoreFixture::~StoreFixture()
+{
+    m_dm.reset();
+}
+
+QString StoreFixture::dataFile(const QString& name) const
+{
+    return DataFolder::filePath(name);
+}
+
+int StoreFixture::addCustomer(const QString& gono, const QString& name)
+{
+    Table& t = m_dm->DbGomast;
+    t.append();
+    t.field("Gono").setAsString(gono);
+    t.field("gName").setAsString(name);
+    if (!t.post())
+        return -1;
+    return t.field("Num").asInteger();
+}
+
+int StoreFixture::addVisit(const QString& gono, const QString& date, const QString& in, const QString& out)
+{
+    // Straight into the table, whatever customer is current.
+    QSqlQuery q(m_dm->database.connection());
+    q.prepare("INSERT INTO InOut (Gono, GDate, INTime, OUTTime, GWeek) VALUES (?,?,?,?,'')");
+    q.addBindValue(gono);
+    q.addBindValue(date);
+    q.addBindValue(in);
+    q.addBindValue(out);
+    if (!q.exec())
+        return -1;
+    return q.lastInsertId().toInt();
+}

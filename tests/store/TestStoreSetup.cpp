@@ -1,0 +1,347 @@
+#include "AliasConfig.h"
+#include "AppPaths.h"
+#include "DataFolder.h"
+#include "FixedClock.h"
+#include "IniFile.h"
+#include "Schema.h"
+#include "SchemaUpgrade.h"
+#include "StoreFixture.h"
+#include "TableCreator.h"
+#include "TableFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+namespace {
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList indexesOf(const TableDef& def)
+{
+    QString err;
+    return TableFile::indexNames(DataFolder::filePath(def.fileName), def, &err);
+}
+
+// Runs statements on one file outside the program's connection.
+bool onFile(const QString& path, const QStringList& statements)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "side");
+        db.setDatabaseName(path);
+        ok = db.open();
+        QSqlQuery q(db);
+        for (const QString& s : statements)
+            ok = ok && q.exec(s);
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("side");
+    return ok;
+}
+
+QStringList columnsOf(const QString& path, const QString& table)
+{
+    QStringList out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "cols");
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec("PRAGMA table_info(\"" + table + "\")");
+        while (q.next())
+            out << q.value(1).toString();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("cols");
+    return out;
+}
+
+} // namespace
+
+class TestStoreSetup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStartMakesEverything();
+    void secondStartChangesNothing();
+    void oldSettingsTableIsUpgradedOnce();
+    void upgradeOfATableThatHasTheColumnFailsSilently();
+    void aliasPointingElsewhereIsHonoured();
+    void missingPrimaryIndexBringsBackAllIndexes();
+    void missingSecondaryIndexAloneIsLeft();
+    void badTableFileIsLeftUntouched_data();
+    void badTableFileIsLeftUntouched();
+    void dataFolderFailures_data();
+    void dataFolderFailures();
+};
+
+void TestStoreSetup::firstStartMakesEverything()
+{
+    TempProgramDir dir;
+    FixedClock clock(QDateTime(QDate(2026, 3, 4), QTime(9, 0)));
+    QString error;
+    bool upgraded = true;
+    QVERIFY2(runStoreStartup(&error, &upgraded), qPrintable(error));
+    QVERIFY(!upgraded);
+
+    QCOMPARE(DataFolder::path(), dir.dataDir());
+    QVERIFY(QFileInfo(dir.dataDir()).isDir());
+    AliasConfig aliases;
+    QVERIFY(aliases.load(&error));
+    QStringList params;
+    QVERIFY(aliases.params("Entrylogix", &params));
+    QCOMPARE(params, QStringList({"DRIVER=PARADOX", "TYPE=STANDARD", "PATH=" + dir.dataDir(), "ENABLE BCD=FALSE",
+                                  "DEFAULT DRIVER=PARADOX"}));
+    QVERIFY(QFileInfo(AliasConfig::configFilePath()).absoluteFilePath().startsWith(dir.configHome()));
+
+    for (const TableDef* def : Schema::all())
+        QVERIFY2(QFileInfo::exists(dir.dataDir() + "/" + def->fileName), qPrintable(def->fileName));
+    QCOMPARE(indexesOf(Schema::gomast()), QStringList({"IGono", "IgName"}));
+    QCOMPARE(indexesOf(Schema::inOut()), QStringList({"iGono_Gdate"}));
+    QCOMPARE(indexesOf(Schema::zipcode()), QStringList({"Idong"}));
+
+    TDm dm;
+    QVERIFY2(dm.open(DataFolder::path(), &error), qPrintable(error));
+    QCOMPARE(dm.DbSetUp.recordCount(), 1);
+    QCOMPARE(dm.DbSetUp.field("Reader").asString(), QStringLiteral("KBTYPE"));
+    QCOMPARE(dm.DbSetUp.field("Port").asString(), QStringLiteral("NONE"));
+    QCOMPARE(dm.DbSetUp.field("ReadStart").asFloat(), 1.0);
+    QCOMPARE(dm.DbSetUp.field("ReadEnd").asFloat(), 5.0);
+    QCOMPARE(dm.DbSetUp.field("CashRate").asFloat(), 10.0);
+    QCOMPARE(dm.DbSetUp.field("CreditRate").asFloat(), 5.0);
+    QCOMPARE(dm.DbSetUp.field("EventChk").asInteger(), 1);
+    QCOMPARE(dm.DbSetUp.field("BackupDate").asString(), QStringLiteral("2026-03-04"));
+    QCOMPARE(dm.DbSetUp.field("BackupChk").asInteger(), 0);
+    QCOMPARE(dm.DbSetUp.field("VisitChk").asBoolean(), false);
+    QCOMPARE(dm.DbSetUp.field("Title").asString(), QString());
+    QCOMPARE(dm.DbSetUp.field("BackupPath").asString(), dir.filePath("Backup"));
+
+    IniFile ini(dir.filePath("Entrylogix.ini"));
+    QCOMPARE(ini.readInteger("VerInfo", "Ver", 0), 110);
+}
+
+void TestStoreSetup::secondStartChangesNothing()
+{
+    TempProgramDir dir;
+    QString error;
+    QVERIFY(runStoreStartup(&error));
+    QHash<QString, QByteArray> before;
+    for (const TableDef* def : Schema::all())
+        before[def->fileName] = fileHash(DataFolder::filePath(def->fileName));
+    bool upgraded = true;
+    QVERIFY(runStoreStartup(&error, &upgraded));
+    QVERIFY(!upgraded);
+    for (const TableDef* def : Schema::all())
+        QCOMPARE(fileHash(DataFolder::filePath(def->fileName)), before[def->fileName]);
+}
+
+void TestStoreSetup::oldSettingsTableIsUpgradedOnce()
+{
+    TempProgramDir dir;
+    QString error;
+    QVERIFY(runStoreStartup(&error));
+    // A settings table of the older version: no VisitChk, and no version mark.
+    const QString setup = DataFolder::filePath("Setup.DB");
+    QVERIFY(QFile::remove(setup));
+    QVERIFY(onFile(setup, {"CREATE TABLE Setup (Num INTEGER PRIMARY KEY AUTOINCREMENT, Reader TEXT, Port TEXT, "
+                           "ReadStart REAL, ReadEnd REAL, CashRate REAL, CreditRate REAL, EventChk INTEGER, "
+                           "BackupDate TEXT, BackupChk INTEGER, Title TEXT, BackupPath TEXT)",
+                           "INSERT INTO Setup (Reader, Port, ReadStart, ReadEnd) VALUES ('JST1320','COM2',3,6)"}));
+    QVERIFY(QFile::remove(dir.filePath("Entrylogix.ini")));
+
+    bool upgraded = false;
+    QVERIFY(runStoreStartup(&error, &upgraded));
+    QVERIFY(upgraded);
+    QVERIFY(columnsOf(setup, "Setup").contains("VisitChk"));
+    QCOMPARE(IniFile(dir.filePath("Entrylogix.ini")).readInteger("VerInfo", "Ver", 0), 110);
+    {
+        TDm dm;
+        QVERIFY(dm.open(DataFolder::path(), &error));
+        QCOMPARE(dm.DbSetUp.field("Reader").asString(), QStringLiteral("JST1320"));
+        QVERIFY(dm.DbSetUp.field("VisitChk").isNull());
+        QCOMPARE(dm.DbSetUp.field("VisitChk").asBoolean(), false);
+    }
+    const QByteArray after = fileHash(setup);
+    QVERIFY(runStoreStartup(&error, &upgraded));
+    QVERIFY(!upgraded);
+    QCOMPARE(fileHash(setup), after);
+}
+
+void TestStoreSetup::upgradeOfATableThatHasTheColumnFailsSilently()
+{
+    TempProgramDir dir;
+    QString error;
+    QVERIFY(runStoreStartup(&error));
+    IniFile ini(dir.filePath("Entrylogix.ini"));
+    QVERIFY(ini.writeInteger("VerInfo", "Ver", 100));
+    bool upgraded = true;
+    QVERIFY2(runStoreStartup(&error, &upgraded), qPrintable(error));
+    QVERIFY(!upgraded);
+    QCOMPARE(ini.readInteger("VerInfo", "Ver", 0), 110);
+}
+
+void TestStoreSetup::aliasPointingElsewhereIsHonoured()
+{
+    TempProgramDir dir;
+    const QString elsewhere = dir.filePath("shared/desk");
+    QVERIFY(QDir().mkpath(dir.filePath("shared")));
+    QDir().mkpath(QFileInfo(AliasConfig::configFilePath()).absolutePath());
+    QFile f(AliasConfig::configFilePath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(("[  entryLOGIX ]\nDRIVER=PARADOX\nPATH=" + elsewhere + "\n").toUtf8());
+    f.close();
+    const QByteArray aliasFile = fileHash(AliasConfig::configFilePath());
+
+    QString error;
+    QVERIFY2(runStoreStartup(&error), qPrintable(error));
+    QCOMPARE(DataFolder::path(), elsewhere);
+    QVERIFY(QFileInfo::exists(elsewhere + "/Gomast.DB"));
+    QVERIFY(!QFileInfo::exists(dir.dataDir()));
+    QCOMPARE(fileHash(AliasConfig::configFilePath()), aliasFile);
+    QCOMPARE(DataFolder::lookup(), elsewhere);
+}
+
+void TestStoreSetup::missingPrimaryIndexBringsBackAllIndexes()
+{
+    TempProgramDir dir;
+    QString error;
+    QVERIFY(runStoreStartup(&error));
+    // A customer table file whose row identity is not its key and that has no index at all,
+    // as a table made by another tool would be.
+    const QString gomast = DataFolder::filePath("Gomast.DB");
+    QVERIFY(QFile::remove(gomast));
+    QString create = TableFile::createTableSql(Schema::gomast());
+    create.replace(" PRIMARY KEY AUTOINCREMENT", "");
+    QVERIFY(onFile(gomast, {create, "INSERT INTO Gomast (Num, Gono, gName) VALUES (7, '00007', '홍길동')"}));
+    QVERIFY(indexesOf(Schema::gomast()).isEmpty());
+
+    QVERIFY2(runStoreStartup(&error), qPrintable(error));
+    QCOMPARE(indexesOf(Schema::gomast()), QStringList({"Gomast_PK", "IGono", "IgName"}));
+
+    // Rows appended to such a table still get the next row identity.
+    TDm dm;
+    QVERIFY(dm.open(DataFolder::path(), &error));
+    dm.DbGomast.append();
+    dm.DbGomast.field("Gono").setAsString("00008");
+    QVERIFY2(dm.DbGomast.post(), qPrintable(dm.DbGomast.lastError()));
+    QCOMPARE(dm.DbGomast.field("Num").asInteger(), 8);
+}
+
+void TestStoreSetup::missingSecondaryIndexAloneIsLeft()
+{
+    TempProgramDir dir;
+    QString error;
+    QVERIFY(runStoreStartup(&error));
+    QVERIFY(onFile(DataFolder::filePath("Gomast.DB"), {"DROP INDEX IGono"}));
+    QVERIFY(runStoreStartup(&error));
+    QCOMPARE(indexesOf(Schema::gomast()), QStringList({"IgName"}));
+}
+
+void TestStoreSetup::badTableFileIsLeftUntouched_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("keepBytes"); // > 0: the real file cut to this length
+    QTest::addColumn<QString>("message");
+    QTest::newRow("garbage") << "Gomast.DB" << QByteArray(3000, 'x') << 0 << "file is not a database";
+    QTest::newRow("empty file") << "InOut.DB" << QByteArray() << 0 << "file is not a database";
+    QTest::newRow("another format") << "Zipcode.db" << QByteArray("PK\x03\x04 not a table", 18) << 0
+                                    << "file is not a database";
+    QTest::newRow("truncated") << "Gomast.DB" << QByteArray() << 2048 << "database disk image is malformed";
+}
+
+void TestStoreSetup::badTableFileIsLeftUntouched()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(int, keepBytes);
+    QFETCH(QString, message);
+    TempProgramDir dir;
+    QString error;
+    QVERIFY(runStoreStartup(&error));
+    const QString path = DataFolder::filePath(file);
+    if (keepBytes > 0) {
+        // Enough rows that the file spans several pages.
+        {
+            TDm dm;
+            QVERIFY(dm.open(DataFolder::path(), &error));
+            for (int i = 0; i < 200; ++i) {
+                dm.DbGomast.append();
+                dm.DbGomast.field("Gono").setAsString(QString::number(i));
+                dm.DbGomast.field("Juso1").setAsString(QString(30, QChar(u'가')));
+                QVERIFY(dm.DbGomast.post());
+            }
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        content = f.read(keepBytes);
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+    f.close();
+    const QByteArray before = fileHash(path);
+
+    QVERIFY(!runStoreStartup(&error));
+    QCOMPARE(error, message);
+    QCOMPARE(fileHash(path), before);
+    QCOMPARE(QFileInfo(path).size(), qint64(content.size()));
+
+    TDm dm;
+    QVERIFY(!dm.open(DataFolder::path(), &error));
+    QCOMPARE(error, message);
+    QCOMPARE(fileHash(path), before);
+}
+
+void TestStoreSetup::dataFolderFailures_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("alias cannot be saved") << "config-is-a-file" << "데이터 경로를 설정할 수 없습니다.";
+    QTest::newRow("Data cannot be made") << "data-is-blocked" << "데이터 경로를 설정할 수 없습니다.";
+    QTest::newRow("aliased folder cannot be made") << "alias-under-file" << "데이터 경로를 만들 수 없습니다.";
+}
+
+void TestStoreSetup::dataFolderFailures()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    TempProgramDir dir;
+    const auto writeFile = [](const QString& path, const QByteArray& data) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+    };
+    if (setup == "config-is-a-file") {
+        writeFile(dir.configHome() + "/EntrylogixStore", "not a folder");
+    } else if (setup == "data-is-blocked") {
+        // "Data" needs a parent that is a file: point the program folder inside a file.
+        writeFile(dir.filePath("prog"), "file");
+        AppPaths::setProgramDir(dir.filePath("prog"));
+    } else if (setup == "alias-under-file") {
+        writeFile(dir.filePath("blocker"), "file");
+        writeFile(AliasConfig::configFilePath(), ("[Entrylogix]\nPATH=" + dir.filePath("blocker/data")).toUtf8());
+    }
+    QString error;
+    QVERIFY(!runStoreStartup(&error));
+    QCOMPARE(error, message);
+    QVERIFY(!QFileInfo::exists(dir.filePath("Entrylogix.ini")));
+}
+
+QTEST_MAIN(TestStoreSetup)
+#include "TestStoreSetup.moc"
