@@ -126,15 +126,34 @@ bool Query::open()
     m_fields.clear();
     QSqlQuery info(m_db->connection());
     info.exec(QStringLiteral("PRAGMA temp.table_info(\"%1\")").arg(name));
+    QStringList untyped;
     while (info.next()) {
         FieldDef f;
         f.name = info.value(1).toString();
         f.type = typeFromDeclared(info.value(2).toString());
-        if (f.isNumeric())
-            f.displayFormat = m_numericFormat;
+        if (info.value(2).toString().isEmpty())
+            untyped << f.name;
         m_fields << f;
     }
     info.finish();
+    // An expression column has no declared type: its first value tells.
+    for (FieldDef& f : m_fields) {
+        if (!untyped.contains(f.name))
+            continue;
+        QSqlQuery t(m_db->connection());
+        const QString col = QString(f.name).replace(QLatin1Char('"'), QLatin1String("\"\""));
+        t.exec(QStringLiteral("SELECT typeof(\"%1\") FROM temp.\"%2\" WHERE \"%1\" IS NOT NULL LIMIT 1").arg(col, name));
+        const QString kind = t.next() ? t.value(0).toString() : QString();
+        t.finish();
+        if (kind == QLatin1String("integer"))
+            f.type = FieldType::Integer;
+        else if (kind == QLatin1String("real"))
+            f.type = FieldType::Number;
+    }
+    for (FieldDef& f : m_fields) {
+        if (f.isNumeric())
+            f.displayFormat = m_numericFormat;
+    }
     QSqlQuery count(m_db->connection());
     count.exec(QStringLiteral("SELECT COUNT(*) FROM temp.\"%1\"").arg(name));
     m_count = count.next() ? count.value(0).toInt() : 0;

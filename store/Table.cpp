@@ -225,7 +225,11 @@ QString Table::seekSql(const Row& row, bool forward, QVariantList* binds) const
         values << v;
     }
     const bool greater = forward != keys.first().desc;
-    if (!anyNull && uniform) {
+    int nullable = 0; // keys other than the row identity may hold empty values
+    for (const OrderKey& k : keys)
+        nullable += k.field.compare(QStringLiteral("Num"), Qt::CaseInsensitive) != 0 ? 1 : 0;
+    const bool firstNullable = keys.first().field.compare(QStringLiteral("Num"), Qt::CaseInsensitive) != 0;
+    if (!anyNull && uniform && (greater || nullable <= 1) && (greater || nullable == 0 || firstNullable)) {
         // A row value comparison walks the index as a range.
         QStringList lhs, rhs;
         for (int i = 0; i < keys.size(); ++i) {
@@ -233,10 +237,14 @@ QString Table::seekSql(const Row& row, bool forward, QVariantList* binds) const
             rhs << QStringLiteral("?");
             binds->append(values[i]);
         }
-        if (keys.size() == 1)
-            return lhs.first() + (greater ? QStringLiteral(" > ?") : QStringLiteral(" < ?"));
-        return QLatin1Char('(') + lhs.join(QLatin1Char(',')) + QStringLiteral(")") + (greater ? " > " : " < ") +
-               QLatin1Char('(') + rhs.join(QLatin1Char(',')) + QLatin1Char(')');
+        QString cmp = keys.size() == 1 ? lhs.first() + (greater ? QStringLiteral(" > ?") : QStringLiteral(" < ?"))
+                                       : QLatin1Char('(') + lhs.join(QLatin1Char(',')) + QStringLiteral(")") +
+                                             (greater ? " > " : " < ") + QLatin1Char('(') +
+                                             rhs.join(QLatin1Char(',')) + QLatin1Char(')');
+        // Empty values sort before every value, so they lie on the lower side too.
+        if (!greater && nullable == 1)
+            cmp = QLatin1Char('(') + cmp + QStringLiteral(" OR ") + quoted(keys.first().field) + QStringLiteral(" IS NULL)");
+        return cmp;
     }
     // Empty values sort first: spell the order out key by key.
     QString sql;

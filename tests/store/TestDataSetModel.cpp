@@ -1,0 +1,146 @@
+#include "DataSetModel.h"
+#include "GridBinding.h"
+#include "ScopedTransaction.h"
+#include "StoreFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+class TestDataSetModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void showsVisibleFieldsWithTheirLabels();
+    void tableModelPassesTheModelTester();
+    void queryModelPassesTheModelTester();
+    void gridAndTableKeepTheSameCurrentRow();
+    void numbersUseTheirDisplayFormat_data();
+    void numbersUseTheirDisplayFormat();
+};
+
+void TestDataSetModel::showsVisibleFieldsWithTheirLabels()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    DataSetModel customers(&fx.dm().DbGomast);
+    QStringList titles;
+    for (int c = 0; c < customers.columnCount(); ++c)
+        titles << customers.headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(titles, QStringList({"고객번호", "성명", "금년생일", "금년기념", "성별", "나이", "우편번호", "주소1",
+                                  "주소2", "전화번호", "이동전화", "방문횟수", "최초등록", "최종방문", "DM", "이메일"}));
+    DataSetModel visits(&fx.dm().DbVisit);
+    QCOMPARE(visits.columnFields(), QStringList({"GWeek", "GDate", "INTime", "OUTTime"}));
+}
+
+void TestDataSetModel::tableModelPassesTheModelTester()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    Table& t = fx.dm().DbGomast;
+    {
+        // One commit for the fixture rows keeps the test quick.
+        ScopedTransaction tx(fx.dm().database);
+        t.disableControls();
+        for (int i = 0; i < 700; ++i)
+            fx.addCustomer(QString("%1").arg(i, 5, 10, QChar('0')), QString("고객%1").arg(i));
+        t.enableControls();
+        QVERIFY(tx.commit());
+    }
+    DataSetModel model(&t);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model.rowCount(), 700);
+    t.setIndexName("IGono");
+    QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("00000"));
+    QCOMPARE(model.data(model.index(699, 1)).toString(), QStringLiteral("고객699"));
+    QCOMPARE(model.data(model.index(300, 0)).toString(), QStringLiteral("00300"));
+    fx.addCustomer("99999", "마지막");
+    QCOMPARE(model.rowCount(), 701);
+    QVERIFY(t.findKey({"00001"}));
+    QVERIFY(t.remove());
+    QCOMPARE(model.rowCount(), 700);
+    QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("00002"));
+}
+
+void TestDataSetModel::queryModelPassesTheModelTester()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    {
+        ScopedTransaction tx(fx.dm().database);
+        for (int i = 0; i < 300; ++i)
+            fx.addCustomer(QString::number(i), QString("n%1").arg(i));
+        QVERIFY(tx.commit());
+    }
+    Query& q = fx.dm().QrAnalyze;
+    q.setSql("SELECT Gono AS 고객번호, Num * 1000 AS big FROM Gomast WHERE Num > :from ORDER BY Num DESC");
+    q.setParam("from", 10);
+    QVERIFY(q.open());
+    DataSetModel model(&q);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model.rowCount(), 290);
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("고객번호"));
+    QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("299"));
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("300,000"));
+    QCOMPARE(model.data(model.index(289, 0)).toString(), QStringLiteral("10"));
+    q.setParam("from", 295);
+    QVERIFY(q.open());
+    QCOMPARE(model.rowCount(), 5);
+    q.close();
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void TestDataSetModel::gridAndTableKeepTheSameCurrentRow()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    {
+        ScopedTransaction tx(fx.dm().database);
+        for (int i = 0; i < 400; ++i)
+            fx.addCustomer(QString("%1").arg(i, 5, 10, QChar('0')), QString::number(i));
+        fx.addVisit("00123", "2026-03-01", "09:00:00");
+        QVERIFY(tx.commit());
+    }
+    Table& t = fx.dm().DbGomast;
+    t.setIndexName("IGono");
+    QTableView view;
+    DataSetModel model(&t);
+    GridBinding binding(&view, &model);
+    view.resize(600, 300);
+    view.show();
+
+    QVERIFY(t.findKey({"00250"}));
+    QCOMPARE(view.currentIndex().row(), 250);
+
+    view.setCurrentIndex(model.index(123, 0));
+    QCOMPARE(t.field("Gono").asString(), QStringLiteral("00123"));
+    QCOMPARE(fx.dm().DbVisit.recordCount(), 1); // the detail followed
+
+    t.next();
+    QCOMPARE(view.currentIndex().row(), 124);
+    t.last();
+    QCOMPARE(view.currentIndex().row(), 399);
+}
+
+void TestDataSetModel::numbersUseTheirDisplayFormat_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("thousands") << QVariant(1234567.0) << ",0;-,0" << "1,234,567";
+    QTest::newRow("negative") << QVariant(-1500) << "###,0;-###,0" << "-1,500";
+    QTest::newRow("rounded") << QVariant(2.5) << ",0;-,0" << "3";
+    QTest::newRow("empty") << QVariant() << ",0;-,0" << "";
+}
+
+void TestDataSetModel::numbersUseTheirDisplayFormat()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, format);
+    QFETCH(QString, shown);
+    QCOMPARE(DataSetModel::formatNumber(value, format), shown);
+}
+
+QTEST_MAIN(TestDataSetModel)
+#include "TestDataSetModel.moc"
