@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// Keeps a second copy of the program off the computer. The guard is an operating-system lock on
+// a file in a machine-wide folder: the system drops it when the holding process ends in any way,
+// so a crashed or killed copy never leaves it taken. The file itself stays and is harmless.
+class SingleInstance
+{
+public:
+    static constexpr int DefaultWaitMs = 250;
+
+    explicit SingleInstance(const QString& lockPath = defaultLockPath());
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // Waits at most waitMs for the guard; false when another copy holds it or the lock file
+    // cannot be opened.
+    bool acquire(int waitMs = DefaultWaitMs);
+    void release();
+    bool isHeld() const { return m_handle != InvalidHandle; }
+
+    const QString& lockPath() const { return m_path; }
+    static QString defaultLockPath();
+
+private:
+    bool tryOnce();
+
+    static constexpr qintptr InvalidHandle = -1;
+    QString m_path;
+    qintptr m_handle = InvalidHandle;
+};
