@@ -13,6 +13,10 @@ const QHash<QString, QString>& defaults()
         {QStringLiteral("SntpServer"), QStringLiteral("time.bora.net")},
         {QStringLiteral("ScrambleKey"), QStringLiteral("Lw7Ex2Qk")},
         {QStringLiteral("InitialPassword"), QStringLiteral("1234")},
+        {QStringLiteral("SellerHome"), QStringLiteral("http://www.entrylogix.co.kr")},
+        {QStringLiteral("SellerEmail"), QStringLiteral("help@entrylogix.co.kr")},
+        {QStringLiteral("SellerName"), QStringLiteral("엔트리로직스")},
+        {QStringLiteral("SellerTel"), QStringLiteral("02-000-0000")},
     };
     return table;
 }
