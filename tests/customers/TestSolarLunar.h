@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QObject>
+
+class TestSolarLunar : public QObject
+{
+    Q_OBJECT
+private slots:
+    void conversions_data();
+    void conversions();
+    void startsOnToday();
+    void badInput_data();
+    void badInput();
+    void onChangeOnlyAfterAConversion();
+    void everyDayRoundTrips();
+    void skippedSearchStepsChangeNothing();
+    void cacheChangesNothing();
+    void mansionNamesKeepTheirCodes();
+};
