@@ -1,0 +1,139 @@
+#include "FileDownloader.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+
+FileDownloader::FileDownloader(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this)) {}
+
+FileDownloader::~FileDownloader()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+void FileDownloader::start(const QUrl& url)
+{
+    if (m_reply) abort();
+    m_data.clear();
+    m_error.clear();
+    m_status = 0;
+    m_begun = false;
+    m_succeeded = false;
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/html"));
+    request.setRawHeader("Accept", "text/html, */*");
+    // The download host has always seen this agent; keep it so its rules still apply.
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/3.0 (compatible; Indy Library)"));
+
+    emit status(QStringLiteral("Connecting to %1.").arg(url.host()));
+    m_reply = m_manager->get(request);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &FileDownloader::onMetaData);
+    connect(m_reply, &QNetworkReply::readyRead, this, &FileDownloader::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &FileDownloader::onFinished);
+}
+
+void FileDownloader::abort()
+{
+    fail(QStringLiteral("Operation aborted."));
+}
+
+void FileDownloader::fail(const QString& error)
+{
+    if (!m_reply) return;
+    m_reply->disconnect(this);
+    m_reply->abort();
+    m_reply->deleteLater();
+    m_reply = nullptr;
+    finish(false, error);
+}
+
+void FileDownloader::onMetaData()
+{
+    if (m_begun || !m_reply) return;
+    const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!code.isValid()) return;
+    m_begun = true;
+    m_status = code.toInt();
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 expected = length.isValid() ? length.toLongLong() : -1;
+    emit status(QStringLiteral("Connected."));
+    emit workBegin(expected);
+    if (expected > m_maximumSize) fail(QStringLiteral("File too large (%1 bytes).").arg(expected));
+}
+
+void FileDownloader::onReadyRead()
+{
+    if (!m_reply) return;
+    if (!m_begun) onMetaData();
+    if (!m_reply) return;
+    const QByteArray chunk = m_reply->readAll();
+    if (m_data.size() + chunk.size() > m_maximumSize) {
+        fail(QStringLiteral("File too large (more than %1 bytes).").arg(m_maximumSize));
+        return;
+    }
+    m_data += chunk;
+    if (!chunk.isEmpty()) emit workProgress(m_data.size());
+}
+
+void FileDownloader::onFinished()
+{
+    QNetworkReply* reply = m_reply;
+    if (!reply) return;
+    if (!m_begun) onMetaData();
+    if (!m_reply) return; // aborted by a slot of ours
+    if (reply->bytesAvailable() > 0) onReadyRead();
+    if (!m_reply) return;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->deleteLater();
+
+    const QVariant statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (statusCode.isValid()) {
+        m_status = statusCode.toInt();
+        if (m_status < 200 || m_status > 299) {
+            const QString reason =
+                QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+            finish(false, QStringLiteral("%1 %2").arg(m_status).arg(reason).trimmed());
+            return;
+        }
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        finish(false, reply->errorString());
+        return;
+    }
+    finish(true, QString());
+}
+
+void FileDownloader::finish(bool ok, const QString& error)
+{
+    m_succeeded = ok;
+    m_error = error;
+    if (!ok) m_data.clear();
+    if (m_begun) emit workEnd();
+    emit status(ok ? QStringLiteral("Disconnected.") : error);
+    emit finished(ok);
+}
+
+bool FileDownloader::saveTo(const QString& fileName, QString* error) const
+{
+    if (!m_succeeded) {
+        if (error) *error = m_error.isEmpty() ? QStringLiteral("Nothing was downloaded.") : m_error;
+        return false;
+    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_data) != m_data.size() || !file.commit()) {
+        if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString());
+        return false;
+    }
+    return true;
+}
