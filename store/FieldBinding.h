@@ -5,7 +5,7 @@
 #include <QString>
 
 class DataSource;
-class QWidget;
+#include <QWidget>
 
 // Binds one edit control to one field of a data source, as a data-aware box: it shows the
 // current row's value, and typing puts the row in edit and writes the field when the control's

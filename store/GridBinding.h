@@ -4,7 +4,7 @@
 #include <QPointer>
 
 class DataSetModel;
-class QTableView;
+#include <QTableView>
 
 // Keeps a grid's current row and its data set's current row in step, both ways.
 class GridBinding : public QObject

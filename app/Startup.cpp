@@ -1,0 +1,102 @@
+#include "Startup.h"
+
+#include "DataFolder.h"
+#include "Dialogs.h"
+#include "SchemaUpgrade.h"
+#include "SingleInstance.h"
+#include "SntpClient.h"
+#include "TDm.h"
+#include "TFrmMain.h"
+#include "TFrmSplash.h"
+#include "TableCreator.h"
+
+#if __has_include("TFrmLogIn.h")
+#include "TFrmLogIn.h"
+#define ENTRYLOGIX_HAS_LOGIN 1
+#endif
+
+#include <QApplication>
+
+Startup::Startup() : Startup(Seams{}) {}
+
+Startup::Startup(Seams seams) : m_seams(std::move(seams))
+{
+    if (!m_seams.syncClock)
+        m_seams.syncClock = [] { SntpClient().synchronize(); };
+    if (!m_seams.login) {
+        m_seams.login = [](QWidget* parent) {
+#ifdef ENTRYLOGIX_HAS_LOGIN
+            TFrmLogIn::execute(parent);
+#else
+            Q_UNUSED(parent);
+#endif
+        };
+    }
+    if (m_seams.instanceLockPath.isEmpty()) {
+        // Tests that start the real program keep their guard apart from a running desk.
+        const QString fromEnv = qEnvironmentVariable("ENTRYLOGIX_INSTANCE_LOCK");
+        m_seams.instanceLockPath = fromEnv.isEmpty() ? SingleInstance::defaultLockPath() : fromEnv;
+    }
+}
+
+Startup::~Startup()
+{
+    m_main.reset();
+    m_dm.reset();
+}
+
+TFrmMain* Startup::prepare(int* exitCode)
+{
+    *exitCode = 0;
+    auto splash = std::make_unique<TFrmSplash>();
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    m_seams.syncClock();
+
+    QString message;
+    if (!DataFolder::resolve(&message)) {
+        Dialogs::error(nullptr, message);
+        *exitCode = 1;
+        return nullptr;
+    }
+    bool setupCreated = false;
+    if (!TableCreator::run(DataFolder::path(), &setupCreated, &message)) {
+        Dialogs::error(nullptr, message);
+        *exitCode = 1;
+        return nullptr;
+    }
+    SchemaUpgrade::run(DataFolder::path(), setupCreated);
+    QApplication::setApplicationName(QStringLiteral("출입 체크"));
+
+    m_dm = std::make_unique<TDm>();
+    if (!m_dm->open(DataFolder::path(), &message)) {
+        Dialogs::error(nullptr, message);
+        *exitCode = 1;
+        return nullptr;
+    }
+
+    // A second copy on this computer ends here, silently.
+    auto guard = std::make_unique<SingleInstance>(m_seams.instanceLockPath);
+    if (!guard->acquire(SingleInstance::DefaultWaitMs))
+        return nullptr;
+    m_main = std::make_unique<TFrmMain>(m_dm.get());
+    m_main->holdInstanceGuard(std::move(guard));
+
+    splash->hide();
+    splash.reset();
+
+    m_seams.login(m_main.get());
+    return m_main.get();
+}
+
+int Startup::run()
+{
+    int exitCode = 0;
+    TFrmMain* main = prepare(&exitCode);
+    if (!main)
+        return exitCode;
+    main->show();
+    return QApplication::exec();
+}

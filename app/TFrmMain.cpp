@@ -1,0 +1,489 @@
+#include "TFrmMain.h"
+
+#include "DataFolder.h"
+#include "DataSetModel.h"
+#include "FieldBinding.h"
+#include "GridBinding.h"
+#include "GridLayout.h"
+#include "AppPaths.h"
+#include "LoginState.h"
+#include "SellerInfo.h"
+#include "SingleInstance.h"
+#include "Skin.h"
+#include "SwitchButton.h"
+#include "TDm.h"
+
+#if __has_include("TFrmSetup.h")
+#include "TFrmDamdang.h"
+#include "TFrmLogIn.h"
+#include "TFrmSetup.h"
+#include "TFrmUser.h"
+#define ENTRYLOGIX_HAS_STAFF 1
+#endif
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#ifndef ENTRYLOGIX_VERSION
+#define ENTRYLOGIX_VERSION ""
+#endif
+
+namespace {
+std::function<void(QWidget*)>& autoBackupHook()
+{
+    static std::function<void(QWidget*)> hook;
+    return hook;
+}
+
+QString captionFor(bool entry)
+{
+    return entry ? QStringLiteral("출입 체크 프로그램 [입장 상태]") : QStringLiteral("출입 체크 프로그램 [퇴장 상태]");
+}
+
+// A label that reports clicks (the detail panel's "자택전화" and "최종방문").
+class ClickLabel : public QLabel
+{
+public:
+    ClickLabel(const QString& text, std::function<void()> onClick, QWidget* parent)
+        : QLabel(text, parent), m_onClick(std::move(onClick))
+    {
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override
+    {
+        if (m_onClick)
+            m_onClick();
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+} // namespace
+
+TFrmMain::TFrmMain(TDm* dm, QWidget* parent) : QMainWindow(parent), m_dm(dm)
+{
+    setObjectName(QStringLiteral("FrmMain"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(800, 600);
+    setWindowTitle(captionFor(true));
+
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_toolbar = new QWidget(central);
+    m_toolbar->setObjectName(QStringLiteral("pnlToolbar"));
+    m_toolbar->setFixedHeight(57);
+    buildToolbar(m_toolbar);
+    outer->addWidget(m_toolbar);
+    auto* body = new QWidget(central);
+    buildCentre(body);
+    outer->addWidget(body, 1);
+    setCentralWidget(central);
+    buildMenus();
+    buildStatusBar();
+
+    Skin::apply(this);
+    updateCaption();
+}
+
+TFrmMain::~TFrmMain() = default;
+
+void TFrmMain::holdInstanceGuard(std::unique_ptr<SingleInstance> guard)
+{
+    m_guard = std::move(guard);
+}
+
+QToolButton* TFrmMain::toolButton(const char* name, const QString& caption, const QString& hint)
+{
+    auto* b = new QToolButton(m_toolbar);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolTip(hint);
+    // Clicks leave the keyboard focus on the grid that had it.
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMinimumSize(64, 45);
+    QFont f = b->font();
+    f.setPointSize(11);
+    f.setBold(true);
+    b->setFont(f);
+    return b;
+}
+
+void TFrmMain::buildToolbar(QWidget* host)
+{
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(6, 5, 6, 5);
+    row->setSpacing(4);
+    btnInsert = toolButton("btnInsert", QStringLiteral("신규"), QStringLiteral("고객을 신규로 등록합니다.\n단축키 : INSERT"));
+    btnEdit = toolButton("btnEdit", QStringLiteral("수정"), QStringLiteral("선택한 고객 정보를 수정합니다."));
+    btnDelete = toolButton("btnDelete", QStringLiteral("삭제"),
+                           QStringLiteral("선택된 고객 또는 거래 자료를 삭제합니다.\n단축키 : DELETE "));
+    btnFind = toolButton("btnFind", QStringLiteral("찾기"), QStringLiteral("고객을 찾습니다.\n단축키 : SPACE BAR"));
+    Switch = new SwitchButton(host);
+    Switch->setObjectName(QStringLiteral("Switch"));
+    Switch->setToolTip(QStringLiteral("입장 / 퇴장 반전 스위치 \n단축키 : F5"));
+    btnSales = toolButton("btnSales", QStringLiteral("체크"), QStringLiteral("입장/ 퇴장 처리\n단축키 : 엔터"));
+    btnAnalyze = toolButton("btnAnalyze", QStringLiteral("분석"),
+                            QStringLiteral("고객등록현황, 기간 입출 현황,  메세지 전송등"));
+    btnQuit = toolButton("btnQuit", QStringLiteral("닫기"), QStringLiteral("화면을 닫습니다.\n단축키:ESC"));
+    for (QWidget* w : std::initializer_list<QWidget*>{btnInsert, btnEdit, btnDelete, btnFind, Switch, btnSales,
+                                                       btnAnalyze, btnQuit})
+        row->addWidget(w);
+    row->addStretch(1);
+    connect(Switch, &QAbstractButton::toggled, this, &TFrmMain::updateCaption);
+    connect(btnQuit, &QToolButton::clicked, this, &QWidget::close);
+}
+
+void TFrmMain::buildCentre(QWidget* host)
+{
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    auto* middle = new QWidget(host);
+    auto* mid = new QHBoxLayout(middle);
+    mid->setContentsMargins(0, 0, 0, 0);
+    m_grid1 = new QTableView(middle);
+    m_grid1->setObjectName(QStringLiteral("DBGrid1"));
+    m_model1 = new DataSetModel(&m_dm->DbGomast, this);
+    new GridBinding(m_grid1, m_model1, this);
+    GridLayout::applyDefaultWidths(m_grid1);
+    mid->addWidget(m_grid1, 1);
+
+    auto* detail = new QWidget(middle);
+    detail->setObjectName(QStringLiteral("pnlDetail"));
+    detail->setFixedWidth(411);
+    auto* form = new QGridLayout(detail);
+    const auto box = [&](const char* name, const QString& field, bool readOnly) {
+        auto* e = new QLineEdit(detail);
+        e->setObjectName(QLatin1String(name));
+        e->setReadOnly(readOnly);
+        e->setFocusPolicy(Qt::ClickFocus);
+        auto* b = new FieldBinding(e, &m_dm->DsGomast, field, e);
+        b->setReadOnly(readOnly);
+        return e;
+    };
+    int r = 0;
+    form->addWidget(new ClickLabel(QStringLiteral("자택전화"), [this] { m_monitor->setVisible(true); }, detail), r, 0);
+    form->addWidget(box("dspTel1", QStringLiteral("Tel1"), true), r++, 1);
+    form->addWidget(new QLabel(QStringLiteral("이동전화"), detail), r, 0);
+    form->addWidget(box("dspHP", QStringLiteral("HP"), true), r++, 1);
+    form->addWidget(new ClickLabel(QStringLiteral("최종방문"), [this] { m_monitor->setVisible(false); }, detail), r, 0);
+    form->addWidget(box("dspLastDate", QStringLiteral("LastDate"), true), r++, 1);
+    form->addWidget(new QLabel(QStringLiteral("최초등록"), detail), r, 0);
+    form->addWidget(box("dspFirstDate", QStringLiteral("FirstDate"), true), r++, 1);
+    form->addWidget(new QLabel(QStringLiteral("방문횟수"), detail), r, 0);
+    form->addWidget(box("dspIncount", QStringLiteral("Incount"), true), r++, 1);
+    form->addWidget(new QLabel(QStringLiteral("생년월일"), detail), r, 0);
+    form->addWidget(box("dspBirthDay", QStringLiteral("BirthDay"), true), r++, 1);
+    form->addWidget(new QLabel(QStringLiteral("주소"), detail), r, 0);
+    form->addWidget(box("dspJuso1", QStringLiteral("Juso1"), true), r++, 1);
+    QLineEdit* juso2 = box("edtJuso2", QStringLiteral("Juso2"), false);
+    Skin::setHangulInput(juso2);
+    form->addWidget(juso2, r++, 1);
+    form->addWidget(new QLabel(QStringLiteral("메모"), detail), r, 0, Qt::AlignTop);
+    auto* memo = new QPlainTextEdit(detail);
+    memo->setObjectName(QStringLiteral("dspMemo"));
+    memo->setReadOnly(true);
+    memo->setFocusPolicy(Qt::ClickFocus);
+    (new FieldBinding(memo, &m_dm->DsGomast, QStringLiteral("Memo"), memo))->setReadOnly(true);
+    form->addWidget(memo, r++, 1);
+    form->setRowStretch(r - 1, 1);
+    mid->addWidget(detail);
+    layout->addWidget(middle, 1);
+
+    m_bottom = new QWidget(host);
+    m_bottom->setObjectName(QStringLiteral("pnlBottom"));
+    auto* bottom = new QHBoxLayout(m_bottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    m_grid2 = new QTableView(m_bottom);
+    m_grid2->setObjectName(QStringLiteral("DBGrid2"));
+    m_model2 = new DataSetModel(&m_dm->DbVisit, this);
+    new GridBinding(m_grid2, m_model2, this);
+    GridLayout::applyDefaultWidths(m_grid2);
+    bottom->addWidget(m_grid2, 1);
+    m_monitor = new QListWidget(m_bottom);
+    m_monitor->setObjectName(QStringLiteral("lstMonitor"));
+    m_monitor->setFixedWidth(200);
+    m_monitor->setStyleSheet(QStringLiteral("QListWidget { background: #1d2b3a; color: white; }"));
+    m_monitor->setFocusPolicy(Qt::NoFocus);
+    m_monitor->setVisible(false);
+    bottom->addWidget(m_monitor);
+    layout->addWidget(m_bottom);
+
+    for (QTableView* g : {m_grid1, m_grid2}) {
+        g->verticalHeader()->setDefaultSectionSize(22);
+        g->verticalHeader()->setVisible(false);
+        g->setAlternatingRowColors(true);
+        // Card numbers typed into the grids arrive as digits.
+        g->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhDigitsOnly);
+        g->installEventFilter(this);
+    }
+}
+
+void TFrmMain::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    QAction* blank = bar->addAction(QString());
+    blank->setEnabled(false);
+    const auto item = [this](QMenu* menu, const char* name, const QString& caption) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    QMenu* basics = bar->addMenu(QStringLiteral("기초항목"));
+    basics->setObjectName(QStringLiteral("menuBasics"));
+    menuSetup = item(basics, "menuSetup", QStringLiteral("기초 설정"));
+    QAction* user = item(basics, "MenuUser", QStringLiteral("사업자 정보"));
+    item(basics, "menuZipcode", QStringLiteral("우편번호"));
+    QAction* userList = item(basics, "menuUserList", QStringLiteral("사용자 등록"));
+    QAction* logOff = item(basics, "menuLogOff", QStringLiteral("로그 오프"));
+    QMenu* data = bar->addMenu(QStringLiteral("자료관리"));
+    data->setObjectName(QStringLiteral("menuData"));
+    item(data, "menuBackup", QStringLiteral("자료 백업"));
+    item(data, "menuRestore", QStringLiteral("자료 복구"));
+    item(data, "menuDataRebuild", QStringLiteral("자료 정리"));
+    item(data, "menuEventDay", QStringLiteral("생일/기념일 정리"));
+    QMenu* help = bar->addMenu(QStringLiteral("도움말"));
+    help->setObjectName(QStringLiteral("menuHelpMenu"));
+    item(help, "menuAbout", QStringLiteral("About"));
+    item(help, "menuHelp", QStringLiteral("도움말"));
+    item(help, "meuUpdate", QStringLiteral("프로그램 업데이트"));
+    item(help, "menuUtilDown", QStringLiteral("유틸리티 다운로드"));
+    item(help, "menuZipcodeDown", QStringLiteral("우편번호 다운로드"));
+
+    connect(menuSetup, &QAction::triggered, this, &TFrmMain::menuSetupClick);
+    connect(user, &QAction::triggered, this, &TFrmMain::menuUserClick);
+    connect(userList, &QAction::triggered, this, &TFrmMain::menuUserListClick);
+    connect(logOff, &QAction::triggered, this, &TFrmMain::menuLogOffClick);
+}
+
+void TFrmMain::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    const int widths[] = {50, 100, 50, 100, 50, 200, 200, 50};
+    for (int i = 0; i < 8; ++i) {
+        auto* l = new QLabel(bar);
+        l->setObjectName(QStringLiteral("pnlStatus%1").arg(i));
+        l->setMinimumWidth(widths[i]);
+        if (i < 7)
+            l->setFixedWidth(widths[i]);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        bar->addWidget(l, i == 7 ? 1 : 0);
+        m_panels << l;
+    }
+    m_panels[0]->setText(QStringLiteral("사용자"));
+    m_panels[2]->setText(QStringLiteral("권한"));
+    m_panels[4]->setText(QStringLiteral("판매자"));
+}
+
+QLabel* TFrmMain::statusPanel(int i) const
+{
+    return m_panels.value(i);
+}
+
+QString TFrmMain::versionText()
+{
+    const QString v = QStringLiteral(ENTRYLOGIX_VERSION);
+    const QStringList parts = v.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return QStringLiteral("알수없음");
+    return v;
+}
+
+QString TFrmMain::iniPath() const
+{
+    return AppPaths::programFile(QStringLiteral("Entrylogix.ini"));
+}
+
+void TFrmMain::saveGridLayouts()
+{
+    GridLayout::save(m_grid1, iniPath(), QStringLiteral("GOMAST"));
+    GridLayout::save(m_grid2, iniPath(), QStringLiteral("VISIT"));
+}
+
+void TFrmMain::restoreGridLayouts()
+{
+    GridLayout::restore(m_grid1, iniPath(), QStringLiteral("GOMAST"));
+    GridLayout::restore(m_grid2, iniPath(), QStringLiteral("VISIT"));
+    m_grid1->viewport()->update();
+    m_grid2->viewport()->update();
+}
+
+bool TFrmMain::entryMode() const
+{
+    return Switch->isChecked();
+}
+
+void TFrmMain::setEntryMode(bool entry)
+{
+    Switch->setChecked(entry);
+}
+
+void TFrmMain::updateCaption()
+{
+    setWindowTitle(captionFor(Switch->isChecked()));
+}
+
+void TFrmMain::activate()
+{
+    if (m_closing)
+        return;
+    if (!LoginState::loggedIn()) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    if (!isMaximized())
+        setWindowState(windowState() | Qt::WindowMaximized);
+    restoreGridLayouts();
+    const SellerInfo seller = SellerInfo::read();
+    m_panels[5]->setText(seller.name + QStringLiteral(" Tel:") + seller.tel);
+    m_panels[6]->setText(QStringLiteral("프로그램 버전 : ") + versionText());
+    m_panels[7]->setText(QStringLiteral("데이터 경로 : ") + DataFolder::lookup());
+    m_cardBuffer.clear();
+    m_dm->DbGomast.setIndexFieldNames(QStringLiteral("Gono"));
+    refreshLoginState();
+    emit activated();
+}
+
+void TFrmMain::refreshLoginState()
+{
+    m_panels[1]->setText(LoginState::staffName());
+    m_panels[3]->setText(LoginState::staffLevel());
+    for (QToolButton* b : {btnInsert, btnSales, btnDelete, btnAnalyze})
+        b->setEnabled(true);
+    menuSetup->setEnabled(true);
+    if (LoginState::staffLevel() == LoginState::restrictedLevel()) {
+        btnDelete->setEnabled(false);
+        btnAnalyze->setEnabled(false);
+        menuSetup->setEnabled(false);
+    }
+}
+
+void TFrmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_firstShow)
+        activate();
+}
+
+void TFrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_firstShow) {
+        m_firstShow = false;
+        QTimer::singleShot(0, this, &TFrmMain::activate);
+    }
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    m_closing = true;
+    // A detail box being typed into is saved first.
+    FieldBinding::commitAll(this);
+    m_dm->DbGomast.checkBrowseMode();
+    saveGridLayouts();
+    for (const auto& step : m_closeSteps)
+        step();
+    if (LoginState::loggedIn() && autoBackupHook())
+        autoBackupHook()(this);
+    event->accept();
+}
+
+void TFrmMain::setAutoBackupHook(std::function<void(QWidget*)> hook)
+{
+    autoBackupHook() = std::move(hook);
+}
+
+void TFrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    fitBottomPanel();
+}
+
+void TFrmMain::fitBottomPanel()
+{
+    if (!m_bottom)
+        return;
+    // The area above the status bar, toolbar included, less 300 pixels.
+    const int area = centralWidget() ? centralWidget()->height() : height();
+    m_bottom->setFixedHeight(qMax(60, area - 300));
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_grid1 || watched == m_grid2) && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Escape:
+            close();
+            return true;
+        case Qt::Key_F5:
+            Switch->toggle();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFrmMain::openModal(const std::function<void()>& open)
+{
+    open();
+    activate();
+}
+
+void TFrmMain::menuSetupClick()
+{
+#ifdef ENTRYLOGIX_HAS_STAFF
+    openModal([this] { TFrmSetup::execute(this); });
+#endif
+}
+
+void TFrmMain::menuUserClick()
+{
+#ifdef ENTRYLOGIX_HAS_STAFF
+    openModal([this] { TFrmUser::execute(this); });
+#endif
+}
+
+void TFrmMain::menuUserListClick()
+{
+#ifdef ENTRYLOGIX_HAS_STAFF
+    openModal([this] { TFrmDamdang::execute(this); });
+#endif
+}
+
+void TFrmMain::menuLogOffClick()
+{
+#ifdef ENTRYLOGIX_HAS_STAFF
+    TFrmLogIn::execute(this);
+#endif
+    refreshLoginState();
+    activate();
+}

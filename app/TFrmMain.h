@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class DataSetModel;
+class GridBinding;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QTableView;
+class QToolButton;
+class SingleInstance;
+class SwitchButton;
+class TDm;
+
+// The main window: toolbar, the customer grid with the current customer's details and visits,
+// the status bar and the menus. It keeps itself in step with the login state each time it
+// becomes active, and saves its grid layouts when it closes.
+class TFrmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TFrmMain(TDm* dm, QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    // Keeps the single-instance guard until the window is destroyed.
+    void holdInstanceGuard(std::unique_ptr<SingleInstance> guard);
+
+    // What happens each time the window becomes active; also called after every modal window
+    // opened from here closes.
+    void activate();
+    void refreshLoginState();
+
+    bool entryMode() const;
+    void setEntryMode(bool entry);
+    QString& cardBuffer() { return m_cardBuffer; }
+
+    QString iniPath() const;
+    void saveGridLayouts();
+    void restoreGridLayouts();
+
+    TDm* dm() const { return m_dm; }
+    QTableView* customerGrid() const { return m_grid1; }
+    QTableView* visitGrid() const { return m_grid2; }
+    QListWidget* monitorList() const { return m_monitor; }
+    QLabel* statusPanel(int i) const;
+
+    // Runs while the window closes, after the layouts are saved (the card reader closes its
+    // port here) and, only with somebody logged in, the automatic backup check.
+    static void setAutoBackupHook(std::function<void(QWidget*)> hook);
+    void addCloseStep(std::function<void()> step) { m_closeSteps.push_back(std::move(step)); }
+
+    static QString versionText();
+
+signals:
+    void activated();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildToolbar(QWidget* host);
+    void buildCentre(QWidget* host);
+    void buildMenus();
+    void buildStatusBar();
+    QToolButton* toolButton(const char* name, const QString& caption, const QString& hint);
+    void updateCaption();
+    void fitBottomPanel();
+    void openModal(const std::function<void()>& open);
+
+    void menuSetupClick();
+    void menuUserClick();
+    void menuUserListClick();
+    void menuLogOffClick();
+
+    TDm* m_dm;
+    std::unique_ptr<SingleInstance> m_guard;
+    QString m_cardBuffer;
+    bool m_closing = false;
+    bool m_firstShow = true;
+    std::vector<std::function<void()>> m_closeSteps;
+
+    QToolButton* btnInsert = nullptr;
+    QToolButton* btnEdit = nullptr;
+    QToolButton* btnDelete = nullptr;
+    QToolButton* btnFind = nullptr;
+    SwitchButton* Switch = nullptr;
+    QToolButton* btnSales = nullptr;
+    QToolButton* btnAnalyze = nullptr;
+    QToolButton* btnQuit = nullptr;
+    QTableView* m_grid1 = nullptr;
+    QTableView* m_grid2 = nullptr;
+    DataSetModel* m_model1 = nullptr;
+    DataSetModel* m_model2 = nullptr;
+    QListWidget* m_monitor = nullptr;
+    QWidget* m_bottom = nullptr;
+    QWidget* m_toolbar = nullptr;
+    QList<QLabel*> m_panels;
+    QAction* menuSetup = nullptr;
+};

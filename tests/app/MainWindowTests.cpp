@@ -1,0 +1,269 @@
+#include "DataFolder.h"
+#include "DataSetModel.h"
+#include "IniFile.h"
+#include "LoginState.h"
+#include "ScriptedDialogs.h"
+#include "Startup.h"
+#include "StoreFixture.h"
+#include "TFrmMain.h"
+#include "TempProgramDir.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+Startup::Seams quietSeams(QDir lockDir, std::function<void(QWidget*)> login)
+{
+    Startup::Seams s;
+    s.syncClock = [] {};
+    s.login = std::move(login);
+    s.instanceLockPath = lockDir.filePath("instance.lock");
+    return s;
+}
+
+QStringList statusTexts(TFrmMain* w)
+{
+    QStringList out;
+    for (int i = 0; i < 8; ++i)
+        out << w->statusPanel(i)->text();
+    return out;
+}
+
+} // namespace
+
+class MainWindowTests : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { LoginState::clear(); }
+    void startToLoggedInMainWindow();
+    void cancelledLoginEndsWithoutAutomaticBackup();
+    void secondStartOnTheSameComputerIsRefused();
+    void levelRulesFollowLogOff();
+    void gridLayoutSurvivesRestartAndActivationUndoesChanges();
+    void everyMenuItemIsThere_data();
+    void everyMenuItemIsThere();
+    void switchAndEscapeKeys();
+    void monitorListShowsAndHides();
+};
+
+void MainWindowTests::startToLoggedInMainWindow()
+{
+    TempProgramDir dir;
+    int logins = 0;
+    Startup startup(quietSeams(dir.path(), [&](QWidget*) {
+        ++logins;
+        LoginState::set("홍길동", LoginState::masterLevel());
+        LoginState::setLoggedIn(true);
+    }));
+    int code = -1;
+    TFrmMain* w = startup.prepare(&code);
+    QVERIFY(w);
+    QCOMPARE(logins, 1);
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("출입 체크"));
+    w->show();
+    QTRY_VERIFY(w->isMaximized());
+    QCOMPARE(w->windowTitle(), QStringLiteral("출입 체크 프로그램 [입장 상태]"));
+    const QStringList panels = statusTexts(w);
+    QCOMPARE(panels[0], QStringLiteral("사용자"));
+    QCOMPARE(panels[1], QStringLiteral("홍길동"));
+    QCOMPARE(panels[2], QStringLiteral("권한"));
+    QCOMPARE(panels[3], QStringLiteral("마스터"));
+    QCOMPARE(panels[4], QStringLiteral("판매자"));
+    QVERIFY(panels[5].contains(" Tel:"));
+    QCOMPARE(panels[6], QStringLiteral("프로그램 버전 : 1.1.0.0"));
+    QCOMPARE(panels[7], QStringLiteral("데이터 경로 : ") + dir.dataDir());
+    QVERIFY(w->isVisible());
+    w->close();
+}
+
+void MainWindowTests::cancelledLoginEndsWithoutAutomaticBackup()
+{
+    TempProgramDir dir;
+    int backups = 0;
+    TFrmMain::setAutoBackupHook([&](QWidget*) { ++backups; });
+    Startup startup(quietSeams(dir.path(), [](QWidget*) { LoginState::setLoggedIn(false); }));
+    int code = -1;
+    TFrmMain* w = startup.prepare(&code);
+    QVERIFY(w);
+    w->show();
+    QTRY_VERIFY(!w->isVisible());
+    QCOMPARE(backups, 0);
+    // The layouts were still saved on the way out.
+    QVERIFY(IniFile(dir.filePath("Entrylogix.ini")).sectionExists("GOMAST"));
+    QVERIFY(IniFile(dir.filePath("Entrylogix.ini")).sectionExists("VISIT"));
+    TFrmMain::setAutoBackupHook({});
+
+    // With somebody logged in, closing runs the check.
+    LoginState::setLoggedIn(true);
+    TFrmMain::setAutoBackupHook([&](QWidget*) { ++backups; });
+    TFrmMain again(startup.dm());
+    again.close();
+    QCOMPARE(backups, 1);
+    TFrmMain::setAutoBackupHook({});
+}
+
+void MainWindowTests::secondStartOnTheSameComputerIsRefused()
+{
+    TempProgramDir dir;
+    const auto login = [](QWidget*) {
+        LoginState::set("a", LoginState::masterLevel());
+        LoginState::setLoggedIn(true);
+    };
+    Startup first(quietSeams(dir.path(), login));
+    int code = -1;
+    QVERIFY(first.prepare(&code));
+    int logins = 0;
+    Startup second(quietSeams(dir.path(), [&](QWidget*) { ++logins; }));
+    QVERIFY(!second.prepare(&code));
+    QCOMPARE(code, 0);
+    QCOMPARE(logins, 0);
+}
+
+void MainWindowTests::levelRulesFollowLogOff()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    LoginState::set("관리자", LoginState::masterLevel());
+    LoginState::setLoggedIn(true);
+    TFrmMain w(&fx.dm());
+    w.activate();
+    auto* del = w.findChild<QToolButton*>("btnDelete");
+    auto* analyze = w.findChild<QToolButton*>("btnAnalyze");
+    auto* setup = w.findChild<QAction*>("menuSetup");
+    QVERIFY(del && analyze && setup);
+    QVERIFY(del->isEnabled() && analyze->isEnabled() && setup->isEnabled());
+
+    // The login after a log off decides at once, without a restart.
+    LoginState::set("직원", LoginState::restrictedLevel());
+    w.refreshLoginState();
+    QVERIFY(!del->isEnabled() && !analyze->isEnabled() && !setup->isEnabled());
+    QVERIFY(w.findChild<QToolButton*>("btnInsert")->isEnabled());
+    QVERIFY(w.findChild<QToolButton*>("btnSales")->isEnabled());
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("직원"));
+    QCOMPARE(w.statusPanel(3)->text(), QStringLiteral("사용제한"));
+
+    // A level text other than the two is not restricted.
+    LoginState::set("x", QStringLiteral("손님"));
+    w.refreshLoginState();
+    QVERIFY(del->isEnabled() && analyze->isEnabled() && setup->isEnabled());
+    LoginState::set("관리자", LoginState::masterLevel());
+    w.refreshLoginState();
+    QVERIFY(del->isEnabled());
+    w.close();
+}
+
+void MainWindowTests::gridLayoutSurvivesRestartAndActivationUndoesChanges()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    LoginState::set("관리자", LoginState::masterLevel());
+    LoginState::setLoggedIn(true);
+    const auto column = [](TFrmMain& w, const QString& field) {
+        auto* model = qobject_cast<DataSetModel*>(w.customerGrid()->model());
+        return model->columnOfField(field);
+    };
+    {
+        TFrmMain w(&fx.dm());
+        w.activate();
+        QHeaderView* h = w.customerGrid()->horizontalHeader();
+        h->resizeSection(column(w, "gName"), 177);
+        h->setSectionHidden(column(w, "Email"), true);
+        h->moveSection(h->visualIndex(column(w, "HP")), 0);
+        w.visitGrid()->horizontalHeader()->resizeSection(1, 133);
+        w.close();
+    }
+    IniFile ini(fx.dir().filePath("Entrylogix.ini"));
+    QVERIFY(ini.readString("GOMAST", "DBGrid1.gName").startsWith("2,177,0,1"));
+    QCOMPARE(ini.readString("GOMAST", "DBGrid1.Email").split(',').value(3), QStringLiteral("0"));
+    QCOMPARE(ini.readString("VISIT", "DBGrid2.GDate").split(',').value(1), QStringLiteral("133"));
+
+    TFrmMain w(&fx.dm());
+    w.activate();
+    QHeaderView* h = w.customerGrid()->horizontalHeader();
+    QCOMPARE(h->sectionSize(column(w, "gName")), 177);
+    QVERIFY(h->isSectionHidden(column(w, "Email")));
+    QCOMPARE(h->logicalIndex(0), column(w, "HP"));
+    QCOMPARE(w.visitGrid()->horizontalHeader()->sectionSize(1), 133);
+
+    // A column widened since the last close goes back when the window becomes active again.
+    h->resizeSection(column(w, "gName"), 300);
+    w.activate();
+    QCOMPARE(h->sectionSize(column(w, "gName")), 177);
+    w.close();
+}
+
+void MainWindowTests::everyMenuItemIsThere_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    const QList<QPair<const char*, const char*>> items = {
+        {"menuSetup", "기초 설정"},        {"MenuUser", "사업자 정보"},        {"menuZipcode", "우편번호"},
+        {"menuUserList", "사용자 등록"},   {"menuLogOff", "로그 오프"},        {"menuBackup", "자료 백업"},
+        {"menuRestore", "자료 복구"},      {"menuDataRebuild", "자료 정리"},   {"menuEventDay", "생일/기념일 정리"},
+        {"menuAbout", "About"},           {"menuHelp", "도움말"},             {"meuUpdate", "프로그램 업데이트"},
+        {"menuUtilDown", "유틸리티 다운로드"}, {"menuZipcodeDown", "우편번호 다운로드"}};
+    for (const auto& i : items)
+        QTest::newRow(i.first) << QString(i.first) << QString::fromUtf8(i.second);
+}
+
+void MainWindowTests::everyMenuItemIsThere()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    TFrmMain w(&fx.dm());
+    auto* a = w.findChild<QAction*>(name);
+    QVERIFY2(a, qPrintable(name));
+    QCOMPARE(a->text(), caption);
+}
+
+void MainWindowTests::switchAndEscapeKeys()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    LoginState::set("관리자", LoginState::masterLevel());
+    LoginState::setLoggedIn(true);
+    TFrmMain w(&fx.dm());
+    w.show();
+    QTest::keyClick(w.customerGrid(), Qt::Key_F5);
+    QCOMPARE(w.windowTitle(), QStringLiteral("출입 체크 프로그램 [퇴장 상태]"));
+    QVERIFY(!w.entryMode());
+    QTest::keyClick(w.visitGrid(), Qt::Key_F5);
+    QCOMPARE(w.windowTitle(), QStringLiteral("출입 체크 프로그램 [입장 상태]"));
+    QTest::keyClick(w.visitGrid(), Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+}
+
+void MainWindowTests::monitorListShowsAndHides()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    TFrmMain w(&fx.dm());
+    w.show();
+    QVERIFY(!w.monitorList()->isVisible());
+    QLabel* tel = nullptr;
+    QLabel* last = nullptr;
+    for (QLabel* l : w.findChildren<QLabel*>()) {
+        if (l->text() == "자택전화")
+            tel = l;
+        if (l->text() == "최종방문")
+            last = l;
+    }
+    QVERIFY(tel && last);
+    QTest::mouseClick(tel, Qt::LeftButton);
+    QVERIFY(w.monitorList()->isVisible());
+    QTest::mouseClick(last, Qt::LeftButton);
+    QVERIFY(!w.monitorList()->isVisible());
+}
+
+QTEST_MAIN(MainWindowTests)
+#include "MainWindowTests.moc"

@@ -1,0 +1,70 @@
+#include "TempProgramDir.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+// The real program, started as a desk would start it, from a program folder of its own.
+class StartupProcessTests : public QObject
+{
+    Q_OBJECT
+private slots:
+    void secondCopyEndsAndAKilledFirstCopyHoldsNothing();
+
+private:
+    void startProgram(QProcess& p, const TempProgramDir& dir);
+};
+
+void StartupProcessTests::startProgram(QProcess& p, const TempProgramDir& dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", dir.configHome());
+    env.insert("ENTRYLOGIX_INSTANCE_LOCK", dir.filePath("instance.lock"));
+    p.setProcessEnvironment(env);
+    p.setProgram(dir.filePath("entrylogix"));
+    p.start();
+}
+
+void StartupProcessTests::secondCopyEndsAndAKilledFirstCopyHoldsNothing()
+{
+    TempProgramDir dir;
+    QVERIFY(QFile::copy(ENTRYLOGIX_EXE, dir.filePath("entrylogix")));
+    QFile::setPermissions(dir.filePath("entrylogix"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // No time server: the test must not touch the network or the clock.
+    QFile sys(dir.filePath("System.ini"));
+    QVERIFY(sys.open(QIODevice::WriteOnly));
+    sys.write("[System]\nSntpServer=\n");
+    sys.close();
+
+    QProcess first;
+    startProgram(first, dir);
+    QVERIFY(first.waitForStarted());
+    // The first copy is up once its tables exist and it waits at the login.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("Data/Setup.DB")), 10000);
+    QTest::qWait(1500);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    QProcess second;
+    startProgram(second, dir);
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    first.kill(); // SIGKILL: nothing of ours runs on the way out
+    QVERIFY(first.waitForFinished(5000));
+
+    QProcess third;
+    startProgram(third, dir);
+    QVERIFY(third.waitForStarted());
+    QVERIFY(!third.waitForFinished(2500));
+    QCOMPARE(third.state(), QProcess::Running);
+    third.kill();
+    third.waitForFinished(5000);
+}
+
+QTEST_MAIN(StartupProcessTests)
+#include "StartupProcessTests.moc"
