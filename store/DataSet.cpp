@@ -144,7 +144,7 @@ bool DataSet::toFieldValue(const FieldDef& def, const QVariant& in, QVariant* ou
     const QString text = isText ? in.toString().trimmed() : QString();
     switch (def.type) {
     case FieldType::Text:
-        *out = Cp949::truncate(in.toString(), def.size);
+        *out = def.byteText ? in.toString().left(def.size) : Cp949::truncate(in.toString(), def.size);
         return true;
     case FieldType::Memo:
         *out = in.toString();

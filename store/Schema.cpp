@@ -66,8 +66,11 @@ TableDef makeDamdang()
     TableDef t;
     t.name = QStringLiteral("Damdang");
     t.fileName = QStringLiteral("Damdang.DB");
-    t.fields = {autoInc(), shown(QStringLiteral("dName"), 20, QStringLiteral("성명")),
-                text(QStringLiteral("Passwd"), 20), shown(QStringLiteral("Level"), 10, QStringLiteral("권한"))};
+    // The scrambled password is any bytes, kept one character a byte.
+    FieldDef passwd = text(QStringLiteral("Passwd"), 20);
+    passwd.byteText = true;
+    t.fields = {autoInc(), shown(QStringLiteral("dName"), 20, QStringLiteral("성명")), passwd,
+                shown(QStringLiteral("Level"), 10, QStringLiteral("권한"))};
     t.moduleOrder = namesOf(t.fields);
     t.indexes = {primaryIndex()};
     return t;

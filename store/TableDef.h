@@ -16,6 +16,9 @@ struct FieldDef
     bool visible = true; // shown in grids
     int displayWidth = 0; // characters; 0 means the field's own width
     QString displayFormat; // number pattern such as ",0;-,0"
+    // Raw bytes kept as one character each (U+0000..U+00FF): the width counts characters and no
+    // CP949 cut applies, which would split or drop such characters.
+    bool byteText = false;
 
     bool isNumeric() const { return type == FieldType::AutoInc || type == FieldType::Integer || type == FieldType::Number; }
     bool isText() const { return type == FieldType::Text || type == FieldType::Memo; }

@@ -1,0 +1,53 @@
+#include "LoginCheck.h"
+
+#include "LoginState.h"
+#include "PasswordScramble.h"
+#include "StaffPassword.h"
+#include "Table.h"
+
+LoginCheck::LoginCheck(Table& accounts) : m_accounts(accounts) {}
+
+QString LoginCheck::firstAccountCaption()
+{
+    return QStringLiteral("로 그 인(초기암호:") + PasswordScramble::initialPassword() + QStringLiteral(")");
+}
+
+bool LoginCheck::ensureFirstAccount(bool* created, QString* error)
+{
+    *created = false;
+    if (m_accounts.recordCount() > 0) return true;
+    const bool ok =
+        m_accounts.append() && m_accounts.field("dName").setAsString(firstAccountName()) &&
+        m_accounts.field("Passwd").setAsString(StaffPassword::stored(PasswordScramble::initialPassword())) &&
+        m_accounts.field("Level").setAsString(LoginState::masterLevel()) && m_accounts.post();
+    if (!ok) {
+        if (error) *error = m_accounts.lastError();
+        m_accounts.cancel();
+        return false;
+    }
+    *created = true;
+    return true;
+}
+
+QStringList LoginCheck::names()
+{
+    QStringList list;
+    for (m_accounts.first(); !m_accounts.eof(); m_accounts.next())
+        list << m_accounts.field("dName").asString();
+    return list;
+}
+
+LoginCheck::Result LoginCheck::check(const QString& name, const QString& password, QString* level, QString* error)
+{
+    m_accounts.setError(QString());
+    if (!m_accounts.locate(QStringLiteral("dName"), name, true)) {
+        if (m_accounts.lastError().isEmpty()) return Result::UnknownName;
+        if (error) *error = m_accounts.lastError();
+        return Result::Failed;
+    }
+    // The lookup compares within the field's width; a longer name is nobody's.
+    if (m_accounts.field("dName").asString().compare(name, Qt::CaseInsensitive) != 0) return Result::UnknownName;
+    if (!StaffPassword::matches(m_accounts.field("Passwd").asString(), password)) return Result::WrongPassword;
+    if (level) *level = m_accounts.field("Level").asString();
+    return Result::Ok;
+}

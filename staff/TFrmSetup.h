@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// The settings window ("기초설정"): edits the settings row in place. It only takes the values
+// into the row; whoever opened it posts the row on "확인" and cancels it otherwise.
+class TFrmSetup : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrmSetup(QWidget* parent = nullptr);
+
+    // Shows the window modally, then posts or cancels the settings row. True when posted.
+    static bool execute(QWidget* parent);
+    // The opener's half: post the row after "확인", cancel it otherwise.
+    static bool finish(bool accepted, QWidget* parent);
+
+    void btnOkClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QComboBox* cbReader;
+    QComboBox* cbPort;
+    QLineEdit* edtReadStart;
+    QLineEdit* edtReadEnd;
+    QLineEdit* edtEventChk;
+    QLineEdit* edtBackupChk;
+    QLineEdit* edtBackupPath;
+    QCheckBox* chkVisitChk;
+    QPushButton* btnOk;
+};
