@@ -7,6 +7,7 @@
 #include "GridLayout.h"
 #include "AppPaths.h"
 #include "LoginState.h"
+#include "MainCommands.h"
 #include "SellerInfo.h"
 #include "SingleInstance.h"
 #include "Skin.h"
@@ -19,6 +20,11 @@
 #include "TFrmSetup.h"
 #include "TFrmUser.h"
 #define ENTRYLOGIX_HAS_STAFF 1
+#endif
+
+#if __has_include("TFrmBirthDayCalcu.h")
+#include "TFrmBirthDayCalcu.h"
+#define ENTRYLOGIX_HAS_BIRTHDAYS 1
 #endif
 
 #include <QCloseEvent>
@@ -100,6 +106,10 @@ TFrmMain::TFrmMain(TDm* dm, QWidget* parent) : QMainWindow(parent), m_dm(dm)
 
     Skin::apply(this);
     updateCaption();
+
+    m_commands = new MainCommands(this, m_dm);
+    m_commands->openReader();
+    addCloseStep([this] { m_commands->closeReader(); });
 }
 
 TFrmMain::~TFrmMain() = default;
@@ -260,7 +270,7 @@ void TFrmMain::buildMenus()
     item(data, "menuBackup", QStringLiteral("자료 백업"));
     item(data, "menuRestore", QStringLiteral("자료 복구"));
     item(data, "menuDataRebuild", QStringLiteral("자료 정리"));
-    item(data, "menuEventDay", QStringLiteral("생일/기념일 정리"));
+    QAction* eventDay = item(data, "menuEventDay", QStringLiteral("생일/기념일 정리"));
     QMenu* help = bar->addMenu(QStringLiteral("도움말"));
     help->setObjectName(QStringLiteral("menuHelpMenu"));
     item(help, "menuAbout", QStringLiteral("About"));
@@ -273,6 +283,11 @@ void TFrmMain::buildMenus()
     connect(user, &QAction::triggered, this, &TFrmMain::menuUserClick);
     connect(userList, &QAction::triggered, this, &TFrmMain::menuUserListClick);
     connect(logOff, &QAction::triggered, this, &TFrmMain::menuLogOffClick);
+#ifdef ENTRYLOGIX_HAS_BIRTHDAYS
+    connect(eventDay, &QAction::triggered, this, [this] { openModal([this] { TFrmBirthDayCalcu::execute(this); }); });
+#else
+    Q_UNUSED(eventDay);
+#endif
 }
 
 void TFrmMain::buildStatusBar()
@@ -438,16 +453,8 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == m_grid1 || watched == m_grid2) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-        case Qt::Key_Escape:
-            close();
+        if (m_commands->gridKey(static_cast<QTableView*>(watched), key->key(), key->text()))
             return true;
-        case Qt::Key_F5:
-            Switch->toggle();
-            return true;
-        default:
-            break;
-        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class DataSetModel;
+class MainCommands;
 class GridBinding;
 class QAction;
 class QLabel;
@@ -45,6 +46,7 @@ public:
     void restoreGridLayouts();
 
     TDm* dm() const { return m_dm; }
+    MainCommands* commands() const { return m_commands; }
     QTableView* customerGrid() const { return m_grid1; }
     QTableView* visitGrid() const { return m_grid2; }
     QListWidget* monitorList() const { return m_monitor; }
@@ -83,6 +85,7 @@ private:
     void menuLogOffClick();
 
     TDm* m_dm;
+    MainCommands* m_commands = nullptr;
     std::unique_ptr<SingleInstance> m_guard;
     QString m_cardBuffer;
     bool m_closing = false;

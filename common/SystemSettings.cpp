@@ -13,10 +13,20 @@ const QHash<QString, QString>& defaults()
         {QStringLiteral("SntpServer"), QStringLiteral("time.bora.net")},
         {QStringLiteral("ScrambleKey"), QStringLiteral("Lw7Ex2Qk")},
         {QStringLiteral("InitialPassword"), QStringLiteral("1234")},
+        {QStringLiteral("SerialCOM1"), QStringLiteral("/dev/ttyS0")},
+        {QStringLiteral("SerialCOM2"), QStringLiteral("/dev/ttyS1")},
+        {QStringLiteral("SerialCOM3"), QStringLiteral("/dev/ttyS2")},
+        {QStringLiteral("SerialCOM4"), QStringLiteral("/dev/ttyS3")},
+        {QStringLiteral("SerialCOM5"), QStringLiteral("/dev/ttyUSB0")},
+        {QStringLiteral("SerialCOM6"), QStringLiteral("/dev/ttyUSB1")},
+        {QStringLiteral("SerialCOM7"), QStringLiteral("/dev/ttyUSB2")},
+        {QStringLiteral("SerialCOM8"), QStringLiteral("/dev/ttyUSB3")},
         {QStringLiteral("SellerHome"), QStringLiteral("http://www.entrylogix.co.kr")},
         {QStringLiteral("SellerEmail"), QStringLiteral("help@entrylogix.co.kr")},
         {QStringLiteral("SellerName"), QStringLiteral("엔트리로직스")},
         {QStringLiteral("SellerTel"), QStringLiteral("02-000-0000")},
+        {QStringLiteral("DownloadHost"), QStringLiteral("www.entrylogix.co.kr")},
+        {QStringLiteral("UpdaterSha256"), QString()},
     };
     return table;
 }

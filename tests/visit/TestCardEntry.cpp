@@ -1,0 +1,392 @@
+#include "CardNumber.h"
+#include "CardReader.h"
+#include "LoginState.h"
+#include "MainCommands.h"
+#include "ScriptedDialogs.h"
+#include "StoreFixture.h"
+#include "TFrmMain.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// A pseudo-terminal whose far end the program opens as its serial port.
+class Pty
+{
+public:
+    Pty()
+    {
+        char name[256] = {};
+        if (openpty(&m_master, &m_slave, name, nullptr, nullptr) == 0) {
+            m_name = QString::fromLocal8Bit(name);
+            termios t;
+            tcgetattr(m_slave, &t);
+            cfmakeraw(&t);
+            tcsetattr(m_slave, TCSANOW, &t);
+        }
+    }
+    ~Pty()
+    {
+        if (m_master >= 0)
+            ::close(m_master);
+        if (m_slave >= 0)
+            ::close(m_slave);
+    }
+    bool isValid() const { return !m_name.isEmpty(); }
+    const QString& name() const { return m_name; }
+    void send(const QByteArray& bytes) { QVERIFY(::write(m_master, bytes.constData(), bytes.size()) == bytes.size()); }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_name;
+};
+
+int visitCount(TDm& dm, const QString& gono)
+{
+    QSqlQuery q(dm.database.connection());
+    q.prepare("SELECT COUNT(*) FROM InOut WHERE Gono = ?");
+    q.addBindValue(gono);
+    q.exec();
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+void setSettings(TDm& dm, const QString& reader, const QString& port, int readStart, int readEnd, int eventChk)
+{
+    Table& s = dm.DbSetUp;
+    s.edit();
+    s.field("Reader").setAsString(reader);
+    s.field("Port").setAsString(port);
+    s.field("ReadStart").setAsFloat(readStart);
+    s.field("ReadEnd").setAsFloat(readEnd);
+    s.field("EventChk").setAsInteger(eventChk);
+    s.field("VisitChk").setAsBoolean(true);
+    s.post();
+}
+
+void mapCom1(StoreFixture& fx, const QString& device)
+{
+    QFile f(fx.dir().filePath("System.ini"));
+    f.open(QIODevice::WriteOnly);
+    f.write(("[System]\nSerialCOM1=" + device + "\n").toUtf8());
+}
+
+} // namespace
+
+class TestCardEntry : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        LoginState::set("관리자", LoginState::masterLevel());
+        LoginState::setLoggedIn(true);
+    }
+    void cutByReadStartAndReadEnd_data();
+    void cutByReadStartAndReadEnd();
+    void generatedNumbers_data();
+    void generatedNumbers();
+    void serialCardsAreLookedUpAndChecked_data();
+    void serialCardsAreLookedUpAndChecked();
+    void aCardDuringANoticeIsCheckedToo();
+    void portThatCannotOpenIsReportedAndTypingStillWorks();
+    void typedNumbersAndEnter();
+    void deleteCustomerWithItsVisits();
+    void deleteOneVisitLowersTheCount();
+    void restrictedDeleteKeyDoesNothing();
+    void namesakeAnsweredNoAddsNothing();
+};
+
+void TestCardEntry::cutByReadStartAndReadEnd_data()
+{
+    QTest::addColumn<QString>("buffer");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("exact") << "12345\r" << 1 << 5 << "12345";
+    QTest::newRow("longer card") << "1234567\r" << 1 << 5 << "12345";
+    QTest::newRow("short card keeps the return") << "123\r" << 1 << 5 << "123\r";
+    QTest::newRow("start character skipped") << "\x02" "12345678\r" << 2 << 8 << "12345678";
+    QTest::newRow("position below one") << "12345" << 0 << 3 << "123";
+    QTest::newRow("position past the end") << "123" << 4 << 2 << "";
+    QTest::newRow("negative count") << "123" << 1 << -1 << "";
+}
+
+void TestCardEntry::cutByReadStartAndReadEnd()
+{
+    QFETCH(QString, buffer);
+    QFETCH(int, start);
+    QFETCH(int, count);
+    QFETCH(QString, number);
+    QCOMPARE(CardNumber::cut(buffer, start, count), number);
+}
+
+void TestCardEntry::generatedNumbers_data()
+{
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<int>("readEnd");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("next of 41") << "00041" << false << 5 << "00042" << true;
+    QTest::newRow("three digits") << "00041" << false << 3 << "042" << true;
+    QTest::newRow("empty table") << "" << true << 5 << "00001" << true;
+    QTest::newRow("more digits than the mask") << "99999" << false << 5 << "100000" << true;
+    QTest::newRow("mask too long is empty") << "7" << false << 16 << "8" << true;
+    QTest::newRow("not a whole number") << "A001" << false << 5 << "" << false;
+}
+
+void TestCardEntry::generatedNumbers()
+{
+    QFETCH(QString, last);
+    QFETCH(bool, empty);
+    QFETCH(int, readEnd);
+    QFETCH(QString, number);
+    QFETCH(bool, ok);
+    QString got, error;
+    QCOMPARE(CardNumber::next(last, empty, readEnd, &got, &error), ok);
+    if (ok)
+        QCOMPARE(got, number);
+    else
+        QCOMPARE(error, QStringLiteral("'A001' is not a valid integer value"));
+}
+
+void TestCardEntry::serialCardsAreLookedUpAndChecked_data()
+{
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<int>("readStart");
+    QTest::addColumn<int>("readEnd");
+    QTest::addColumn<QStringList>("checked"); // customers with a visit afterwards
+    QTest::addColumn<int>("questions"); // "not registered" questions asked
+    QTest::newRow("12345 CR") << QByteArrayList{"12345\r"} << 1 << 5 << QStringList{"12345"} << 0;
+    QTest::newRow("three pieces") << QByteArrayList{"12", "34", "5\r"} << 1 << 5 << QStringList{"12345"} << 0;
+    QTest::newRow("longer card") << QByteArrayList{"1234567\r"} << 1 << 5 << QStringList{"12345"} << 0;
+    QTest::newRow("short card") << QByteArrayList{"123\r"} << 1 << 5 << QStringList() << 1;
+    QTest::newRow("start character") << QByteArrayList{"\x02" "00012345\r"} << 2 << 8 << QStringList{"00012345"} << 0;
+    QTest::newRow("CR LF shifts the next card") << QByteArrayList{"12345\r", "\n", "12345\r"} << 1 << 5
+                                                << QStringList{"12345"} << 1;
+    QTest::newRow("garbage without return") << QByteArrayList{QByteArray(10000, '\x07')} << 1 << 5 << QStringList()
+                                            << 0;
+    QTest::newRow("return alone") << QByteArrayList{"\r"} << 1 << 5 << QStringList() << 1;
+}
+
+void TestCardEntry::serialCardsAreLookedUpAndChecked()
+{
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(int, readStart);
+    QFETCH(int, readEnd);
+    QFETCH(QStringList, checked);
+    QFETCH(int, questions);
+    Pty pty;
+    QVERIFY(pty.isValid());
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    ScriptedDialogs dialogs;
+    for (int i = 0; i < questions; ++i)
+        dialogs.answerQuestion(false);
+    mapCom1(fx, pty.name());
+    setSettings(fx.dm(), "MST1222", "COM1", readStart, readEnd, 0);
+    fx.addCustomer("12345", "카드");
+    fx.addCustomer("00012345", "시작문자");
+    fx.addCustomer("12346", "다른");
+    TFrmMain w(&fx.dm());
+    QVERIFY(w.commands()->reader()->isOpen());
+    w.show();
+    // Becoming active empties the card buffer; let that pass before the card comes.
+    QTest::qWait(200);
+    for (const QByteArray& piece : pieces) {
+        pty.send(piece);
+        QTest::qWait(150);
+    }
+    // Each notice closes at its first tick with a display time of 0.
+    QTest::qWait(1200);
+    for (const QString& g : {QStringLiteral("12345"), QStringLiteral("00012345"), QStringLiteral("12346")})
+        QCOMPARE(visitCount(fx.dm(), g), checked.contains(g) ? 1 : 0);
+    QCOMPARE(dialogs.questions().size(), questions);
+    QCOMPARE(dialogs.unexpected(), 0);
+    w.close();
+}
+
+void TestCardEntry::aCardDuringANoticeIsCheckedToo()
+{
+    Pty pty;
+    QVERIFY(pty.isValid());
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    mapCom1(fx, pty.name());
+    setSettings(fx.dm(), "JST1320", "COM1", 1, 5, 1);
+    fx.addCustomer("11111", "첫째");
+    fx.addCustomer("22222", "둘째");
+    TFrmMain w(&fx.dm());
+    w.show();
+    pty.send("11111\r");
+    QTRY_VERIFY(visitCount(fx.dm(), "11111") == 1);
+    // The first notice is still up (one second) when the second card comes.
+    pty.send("22222\r");
+    QTRY_VERIFY(visitCount(fx.dm(), "22222") == 1);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 5000);
+    QCOMPARE(visitCount(fx.dm(), "11111"), 1);
+    w.close();
+}
+
+void TestCardEntry::portThatCannotOpenIsReportedAndTypingStillWorks()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    ScriptedDialogs dialogs;
+    mapCom1(fx, fx.dir().filePath("no-such-device"));
+    setSettings(fx.dm(), "KT2220", "COM1", 1, 5, 0);
+    fx.addCustomer("00042", "키보드");
+    TFrmMain w(&fx.dm());
+    QCOMPARE(dialogs.messages().size(), 1);
+    QVERIFY(!w.commands()->reader()->isOpen());
+    w.show();
+    w.activate();
+    w.customerGrid()->setFocus();
+    QTest::keyClicks(w.customerGrid(), "00042");
+    QTest::keyClick(w.customerGrid(), Qt::Key_Return);
+    QTRY_COMPARE(visitCount(fx.dm(), "00042"), 1);
+    w.close();
+}
+
+void TestCardEntry::typedNumbersAndEnter()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    ScriptedDialogs dialogs;
+    setSettings(fx.dm(), "KBTYPE", "NONE", 1, 5, 0);
+    fx.addCustomer("00041", "사십일");
+    fx.addCustomer("00042", "사십이");
+    TFrmMain w(&fx.dm());
+    w.show();
+    w.activate();
+    QTableView* visits = w.visitGrid();
+    visits->setFocus();
+    // A number typed into the visit grid selects that customer and checks them.
+    QTest::keyClicks(visits, "00042");
+    QCOMPARE(w.cardBuffer(), QStringLiteral("00042"));
+    QTest::keyClick(visits, Qt::Key_Return);
+    QTRY_COMPARE(visitCount(fx.dm(), "00042"), 1);
+    QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("00042"));
+    QVERIFY(w.cardBuffer().isEmpty());
+    // Enter alone checks the current customer.
+    QTest::keyClick(w.customerGrid(), Qt::Key_Return);
+    QTRY_COMPARE(visitCount(fx.dm(), "00042"), 2);
+    // Backspace is a character of the number like any other: no such customer.
+    dialogs.answerQuestion(false);
+    QTest::keyClick(w.customerGrid(), Qt::Key_7);
+    QTest::keyClick(w.customerGrid(), Qt::Key_Backspace);
+    QTest::keyClick(w.customerGrid(), Qt::Key_8);
+    QCOMPARE(w.cardBuffer(), QStringLiteral("7\b8"));
+    QTest::keyClick(w.customerGrid(), Qt::Key_Return);
+    QCOMPARE(dialogs.questions(), QStringList{"등록되어 있지  않은 고객입니다.\r\r신규로 등록할 까요?.."});
+    QVERIFY(w.cardBuffer().isEmpty());
+    QCOMPARE(visitCount(fx.dm(), "00041"), 0);
+    w.close();
+}
+
+void TestCardEntry::deleteCustomerWithItsVisits()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    ScriptedDialogs dialogs;
+    fx.addCustomer("00001", "남음");
+    fx.addCustomer("00002", "지움");
+    for (int i = 1; i <= 12; ++i)
+        fx.addVisit("00002", QString("2024-01-%1").arg(i, 2, 10, QChar('0')), "09:00:00");
+    fx.addVisit("00001", "2024-01-01", "09:00:00");
+    TFrmMain w(&fx.dm());
+    w.show();
+    w.activate();
+    QVERIFY(fx.dm().DbGomast.findKey({"00002"}));
+    w.customerGrid()->setFocus();
+    dialogs.answerQuestion(true);
+    QTest::keyClick(w.customerGrid(), Qt::Key_Delete);
+    QCOMPARE(dialogs.questions(), QStringList{"선택된 고객을 삭제합니다.\r\r삭제 할까요?"});
+    QCOMPARE(visitCount(fx.dm(), "00002"), 0);
+    QCOMPARE(visitCount(fx.dm(), "00001"), 1);
+    QCOMPARE(fx.dm().DbGomast.recordCount(), 1);
+    QCOMPARE(fx.dm().DbVisit.recordCount(), 1); // the visit grid follows the customer now current
+    w.close();
+}
+
+void TestCardEntry::deleteOneVisitLowersTheCount()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    ScriptedDialogs dialogs;
+    fx.addCustomer("00001", "다섯번");
+    for (int i = 1; i <= 5; ++i)
+        fx.addVisit("00001", QString("2024-01-0%1").arg(i), "09:00:00");
+    Table& c = fx.dm().DbGomast;
+    c.refresh();
+    c.edit();
+    c.field("Incount").setAsFloat(5);
+    c.field("LastDate").setAsString("2024-01-05");
+    c.post();
+    TFrmMain w(&fx.dm());
+    w.show();
+    w.activate();
+    w.visitGrid()->setFocus();
+    fx.dm().DbVisit.moveTo(2); // 2024-01-03
+    dialogs.answerQuestion(true);
+    w.findChild<QToolButton*>("btnDelete")->click();
+    QCOMPARE(dialogs.questions(), QStringList{"선택한 내역을 삭제합니다.\r\r삭제 할까요?"});
+    QCOMPARE(c.field("Incount").asInteger(), 4);
+    QCOMPARE(c.field("LastDate").asString(), QStringLiteral("2024-01-05"));
+    QSqlQuery q(fx.dm().database.connection());
+    QVERIFY(q.exec("SELECT GDate FROM InOut ORDER BY GDate"));
+    QStringList left;
+    while (q.next())
+        left << q.value(0).toString();
+    QCOMPARE(left, QStringList({"2024-01-01", "2024-01-02", "2024-01-04", "2024-01-05"}));
+    w.close();
+}
+
+void TestCardEntry::restrictedDeleteKeyDoesNothing()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    ScriptedDialogs dialogs;
+    fx.addCustomer("00001", "보호");
+    LoginState::set("직원", LoginState::restrictedLevel());
+    TFrmMain w(&fx.dm());
+    w.show();
+    w.activate();
+    w.customerGrid()->setFocus();
+    QTest::keyClick(w.customerGrid(), Qt::Key_Delete);
+    QVERIFY(dialogs.shown().isEmpty());
+    QCOMPARE(fx.dm().DbGomast.recordCount(), 1);
+    w.close();
+}
+
+void TestCardEntry::namesakeAnsweredNoAddsNothing()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    ScriptedDialogs dialogs;
+    fx.addCustomer("00001", "Kim");
+    fx.addCustomer("00002", "Lee");
+    TFrmMain w(&fx.dm());
+    w.show();
+    w.activate();
+    dialogs.answerInput("KIM");
+    dialogs.answerQuestion(false);
+    w.findChild<QToolButton*>("btnInsert")->click();
+    QCOMPARE(dialogs.questions(), QStringList{"같은 이름이 이미 있습니다.\r\r 등록하시겠습니까?"});
+    QCOMPARE(fx.dm().DbGomast.recordCount(), 2);
+    QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("00001"));
+    w.close();
+}
+
+QTEST_MAIN(TestCardEntry)
+#include "TestCardEntry.moc"

@@ -1,0 +1,266 @@
+#include "DataFolder.h"
+#include "FixedClock.h"
+#include "ScriptedDialogs.h"
+#include "StoreFixture.h"
+#include "TFrmVisit.h"
+#include "VisitRecorder.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+// A visit as "date|in|out".
+QStringList visitsOf(TDm& dm, const QString& gono)
+{
+    QStringList out;
+    QSqlQuery q(dm.database.connection());
+    q.prepare("SELECT GDate, INTime, OUTTime, GWeek FROM InOut WHERE Gono = ? ORDER BY GDate DESC, Num DESC");
+    q.addBindValue(gono);
+    q.exec();
+    while (q.next())
+        out << q.value(0).toString() + "|" + q.value(1).toString() + "|" + q.value(2).toString();
+    return out;
+}
+
+void setVisitChk(TDm& dm, bool allowed)
+{
+    dm.DbSetUp.edit();
+    dm.DbSetUp.field("VisitChk").setAsBoolean(allowed);
+    dm.DbSetUp.post();
+}
+
+const QDateTime kNow(QDate(2024, 1, 7), QTime(10, 0, 0)); // a Sunday
+
+} // namespace
+
+class TestVisitRecorder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void checkFollowsTheNewestVisit_data();
+    void checkFollowsTheNewestVisit();
+    void noticeShowsTheCheckAndClosesAfterTheDisplayTime();
+    void enterAndDoubleClickCloseTheNotice();
+    void outlineCutsTheCornerColour();
+    void twoDesksCheckingTogetherAreBothCounted();
+    void aCheckSurvivesAKill();
+};
+
+void TestVisitRecorder::checkFollowsTheNewestVisit_data()
+{
+    QTest::addColumn<bool>("visitChk");
+    QTest::addColumn<bool>("entry");
+    QTest::addColumn<QStringList>("before"); // in the order the rows were written
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("after"); // newest first
+    QTest::addColumn<int>("counted");
+    const QString t = "2024-01-07", y = "2024-01-06", m = "2024-01-08";
+    QTest::newRow("first visit") << false << true << QStringList() << "2024-01-07 10:00:00"
+                                 << QStringList{t + "|10:00:00|"} << 1;
+    QTest::newRow("second entry refused") << false << true << QStringList{t + "|09:00:00|"}
+                                          << "이미 체크하셨습니다." << QStringList{t + "|09:00:00|"} << 0;
+    QTest::newRow("second entry allowed") << true << true << QStringList{t + "|09:00:00|"} << "2024-01-07 10:00:00"
+                                          << QStringList{t + "|10:00:00|", t + "|09:00:00|"} << 1;
+    QTest::newRow("entry from yesterday") << false << true << QStringList{y + "|09:00:00|"} << "2024-01-07 10:00:00"
+                                          << QStringList{t + "|10:00:00|", y + "|09:00:00|"} << 1;
+    QTest::newRow("exit closes today's entry") << false << false << QStringList{t + "|09:00:00|"} << "2024-01-07 10:00"
+                                               << QStringList{t + "|09:00:00|10:00:00"} << 0;
+    QTest::newRow("exit twice") << false << false << QStringList{t + "|09:00:00|09:30:00"} << "2024-01-07 10:00"
+                                << QStringList{t + "||10:00:00", t + "|09:00:00|09:30:00"} << 1;
+    QTest::newRow("exit with yesterday open") << false << false << QStringList{y + "|09:00:00|"} << "2024-01-07 10:00"
+                                              << QStringList{t + "||10:00:00", y + "|09:00:00|"} << 1;
+    QTest::newRow("exit without any visit") << false << false << QStringList() << "2024-01-07 10:00"
+                                            << QStringList{t + "||10:00:00"} << 1;
+    QTest::newRow("two open entries, one exit")
+        << true << false << QStringList{t + "|08:00:00|", t + "|09:00:00|"} << "2024-01-07 10:00"
+        << QStringList{t + "|09:00:00|10:00:00", t + "|08:00:00|"} << 0;
+    QTest::newRow("entry after a visit dated tomorrow")
+        << true << true << QStringList{m + "|09:00:00|"} << "날짜에 문제가 있습니다." << QStringList{m + "|09:00:00|"}
+        << 0;
+    QTest::newRow("exit after a visit dated tomorrow")
+        << false << false << QStringList{m + "|09:00:00|"} << "2024-01-07 10:00"
+        << QStringList{m + "|09:00:00|", t + "||10:00:00"} << 1;
+}
+
+void TestVisitRecorder::checkFollowsTheNewestVisit()
+{
+    QFETCH(bool, visitChk);
+    QFETCH(bool, entry);
+    QFETCH(QStringList, before);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, after);
+    QFETCH(int, counted);
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    FixedClock clock(kNow);
+    setVisitChk(fx.dm(), visitChk);
+    fx.addCustomer("00007", "홍길동");
+    Table& c = fx.dm().DbGomast;
+    c.edit();
+    c.field("Incount").setAsFloat(3);
+    c.field("LastDate").setAsString("2020-01-01");
+    QVERIFY(c.post());
+    for (const QString& v : before) {
+        const QStringList p = v.split('|');
+        fx.addVisit("00007", p[0], p[1], p[2]);
+    }
+    c.refresh();
+
+    const VisitRecorder::Outcome out = VisitRecorder(&fx.dm()).check(entry, kNow);
+    QCOMPARE(out.nameText, QStringLiteral("홍길동님 ") + (entry ? "입장" : "퇴장"));
+    QCOMPARE(out.timeText, shown);
+    QCOMPARE(out.recorded, !out.refused);
+    QCOMPARE(visitsOf(fx.dm(), "00007"), after);
+    QCOMPARE(c.field("Incount").asInteger(), 3 + counted);
+    QCOMPARE(c.field("LastDate").asString(), counted ? QStringLiteral("2024-01-07") : QStringLiteral("2020-01-01"));
+    // The visit grid follows: its first row is the newest visit.
+    QCOMPARE(fx.dm().DbVisit.recordCount(), after.size());
+    if (out.recorded && counted) {
+        QSqlQuery q(fx.dm().database.connection());
+        QVERIFY(q.exec("SELECT GWeek FROM InOut WHERE GDate = '2024-01-07' ORDER BY Num DESC LIMIT 1"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("일"));
+    }
+}
+
+void TestVisitRecorder::noticeShowsTheCheckAndClosesAfterTheDisplayTime()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    FixedClock clock(kNow);
+    fx.addCustomer("00001", "김철수");
+    fx.dm().DbSetUp.edit();
+    fx.dm().DbSetUp.field("EventChk").setAsInteger(3);
+    fx.dm().DbSetUp.post();
+    TFrmVisit notice(&fx.dm(), true);
+    notice.show();
+    QTRY_VERIFY(notice.checkDone());
+    QCOMPARE(notice.findChild<QLabel*>("dspGName")->text(), QStringLiteral("김철수님 입장"));
+    QCOMPARE(notice.findChild<QLabel*>("dspTime")->text(), QStringLiteral("2024-01-07 10:00:00"));
+    QVERIFY(notice.recorded());
+    QVERIFY(notice.timer()->isActive());
+
+    clock.set(kNow.addMSecs(2900));
+    QTest::qWait(1100);
+    QVERIFY(notice.isVisible());
+    // The display time is read again at every tick.
+    clock.set(kNow.addMSecs(3000));
+    QTRY_VERIFY_WITH_TIMEOUT(!notice.isVisible(), 2000);
+    QVERIFY(!notice.timer()->isActive());
+    // Shown again, it does not record a second time.
+    notice.show();
+    QTest::qWait(50);
+    QCOMPARE(fx.dm().DbVisit.recordCount(), 1);
+}
+
+void TestVisitRecorder::enterAndDoubleClickCloseTheNotice()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    FixedClock clock(kNow);
+    fx.addCustomer("00001", "김철수");
+    {
+        TFrmVisit notice(&fx.dm(), false);
+        notice.show();
+        QTRY_VERIFY(notice.checkDone());
+        QCOMPARE(notice.findChild<QLabel*>("dspTime")->text(), QStringLiteral("2024-01-07 10:00"));
+        QTest::keyClick(notice.findChild<QLineEdit*>("Edit1"), Qt::Key_Return);
+        QVERIFY(!notice.isVisible());
+    }
+    {
+        TFrmVisit notice(&fx.dm(), false);
+        notice.show();
+        QTRY_VERIFY(notice.checkDone());
+        QTest::mouseDClick(&notice, Qt::LeftButton, {}, QPoint(200, 150));
+        QVERIFY(!notice.isVisible());
+    }
+}
+
+void TestVisitRecorder::outlineCutsTheCornerColour()
+{
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 0, 255));
+    for (int y = 2; y < 8; ++y)
+        for (int x = 3; x < 17; ++x)
+            picture.setPixel(x, y, qRgb(10, 20, 30));
+    const QRegion r = TFrmVisit::outline(picture);
+    QVERIFY(!r.contains(QPoint(0, 0)));
+    QVERIFY(!r.contains(QPoint(2, 5)));
+    QVERIFY(r.contains(QPoint(3, 2)));
+    QVERIFY(r.contains(QPoint(16, 7)));
+    QCOMPARE(r.boundingRect(), QRect(3, 2, 14, 6));
+}
+
+void TestVisitRecorder::twoDesksCheckingTogetherAreBothCounted()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    setVisitChk(fx.dm(), true);
+    fx.addCustomer("00001", "동시");
+    const QString folder = DataFolder::path();
+    constexpr int perDesk = 40;
+    // Each desk is its own connection on its own thread, as a second program would be.
+    const auto desk = [&] {
+        TDm dm;
+        QString error;
+        if (!dm.open(folder, &error))
+            return 0;
+        dm.DbGomast.setIndexName("IGono");
+        dm.DbGomast.findKey({"00001"});
+        int done = 0;
+        for (int i = 0; i < perDesk; ++i)
+            done += VisitRecorder(&dm).check(true, QDateTime(QDate(2024, 1, 7), QTime(10, 0, i))).recorded;
+        return done;
+    };
+    int a = 0, b = 0;
+    QThread* ta = QThread::create([&] { a = desk(); });
+    QThread* tb = QThread::create([&] { b = desk(); });
+    ta->start();
+    tb->start();
+    QVERIFY(ta->wait(120000));
+    QVERIFY(tb->wait(120000));
+    delete ta;
+    delete tb;
+    QCOMPARE(a + b, 2 * perDesk);
+    fx.dm().DbGomast.refresh();
+    QCOMPARE(fx.dm().DbGomast.field("Incount").asInteger(), 2 * perDesk);
+    QCOMPARE(fx.dm().DbVisit.recordCount(), 2 * perDesk);
+}
+
+void TestVisitRecorder::aCheckSurvivesAKill()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    fx.addCustomer("00001", "강제종료");
+    QProcess victim;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", fx.dir().configHome());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    victim.setProcessEnvironment(env);
+    victim.start(VISIT_CRASH_HELPER, {fx.dir().path()});
+    QVERIFY(victim.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += victim.readAllStandardOutput()).contains("recorded") ||
+                                 victim.state() != QProcess::Running,
+                             20000);
+    QCOMPARE(victim.state(), QProcess::Running);
+    victim.kill();
+    QVERIFY(victim.waitForFinished(5000));
+
+    fx.dm().DbGomast.refresh();
+    QCOMPARE(fx.dm().DbGomast.field("Incount").asInteger(), 1);
+    QCOMPARE(fx.dm().DbVisit.recordCount(), 1);
+    QSqlQuery q(fx.dm().database.connection());
+    QVERIFY(q.exec("PRAGMA main.integrity_check"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+}
+
+QTEST_MAIN(TestVisitRecorder)
+#include "TestVisitRecorder.moc"

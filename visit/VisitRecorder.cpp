@@ -1,0 +1,111 @@
+#include "VisitRecorder.h"
+
+#include "DateText.h"
+#include "ScopedTransaction.h"
+#include "TDm.h"
+
+#include <QSqlQuery>
+
+namespace {
+// The newest visit under the visit index: latest date, then highest row identity.
+const char* const kNewestVisit =
+    "SELECT Num, GDate, OUTTime FROM InOut WHERE Gono COLLATE NOCASE = :gono "
+    "ORDER BY Gono COLLATE NOCASE, GDate COLLATE NOCASE DESC, Num DESC LIMIT 1";
+const char* const kVisitAllowed = "SELECT VisitChk FROM Setup ORDER BY Num LIMIT 1";
+const char* const kAppendVisit =
+    "INSERT INTO InOut (Gono, GWeek, GDate, INTime, OUTTime) VALUES (:gono, :week, :date, :intime, :outtime)";
+const char* const kCloseVisit = "UPDATE InOut SET OUTTime = :outtime WHERE Num = :num";
+const char* const kCountVisit =
+    "UPDATE Gomast SET Incount = COALESCE(Incount, 0) + 1, LastDate = :date WHERE Num = :num";
+} // namespace
+
+VisitRecorder::Outcome VisitRecorder::check(bool entry, const QDateTime& now)
+{
+    Outcome out;
+    Table& gomast = m_dm->DbGomast;
+    // A pending in-place edit of the customer is saved first.
+    if (!gomast.checkBrowseMode()) {
+        out.error = gomast.lastError();
+        return out;
+    }
+    const QString name = gomast.field(QStringLiteral("gName")).asString();
+    const QString gono = gomast.field(QStringLiteral("Gono")).asString();
+    const QVariant customer = gomast.rowKey();
+    const QString today = DateText::fromDate(now.date());
+    const QString time = DateText::fromTime(now.time());
+    out.nameText = name + (entry ? QStringLiteral("님 입장") : QStringLiteral("님 퇴장"));
+    out.timeText = now.toString(entry ? QStringLiteral("yyyy-MM-dd hh:mm:ss") : QStringLiteral("yyyy-MM-dd hh:mm"));
+
+    Database& db = m_dm->database;
+    QString error;
+    ScopedTransaction tx(db, &error);
+    if (!tx.isActive()) {
+        out.error = error;
+        return out;
+    }
+    QSqlQuery newest;
+    if (!db.exec(QLatin1String(kNewestVisit), {{QStringLiteral("gono"), gono}}, &error, &newest)) {
+        out.error = error;
+        return out;
+    }
+    const bool hasVisit = newest.next();
+    const QVariant newestNum = hasVisit ? newest.value(0) : QVariant();
+    const QString newestDate = hasVisit ? newest.value(1).toString() : QString();
+    const QString newestOut = hasVisit ? newest.value(2).toString() : QString();
+    newest.finish();
+
+    bool appendRow = true;
+    QVariantMap row{{QStringLiteral("gono"), gono},
+                    {QStringLiteral("week"), DateText::weekdaySyllable(now.date())},
+                    {QStringLiteral("date"), today},
+                    {QStringLiteral("intime"), QString()},
+                    {QStringLiteral("outtime"), QString()}};
+    if (entry) {
+        QSqlQuery allowed;
+        if (!db.exec(QLatin1String(kVisitAllowed), {}, &error, &allowed)) {
+            out.error = error;
+            return out;
+        }
+        const bool repeatAllowed = allowed.next() && !allowed.value(0).isNull() && allowed.value(0).toBool();
+        allowed.finish();
+        if (!repeatAllowed && newestDate == today) {
+            out.timeText = alreadyChecked();
+            out.refused = true;
+            return out;
+        }
+        // Texts "YYYY-MM-DD" compare in date order.
+        if (newestDate.compare(today) > 0) {
+            out.timeText = dateProblem();
+            out.refused = true;
+            return out;
+        }
+        row[QStringLiteral("intime")] = time;
+    } else {
+        if (hasVisit && newestDate == today && newestOut.isEmpty()) {
+            if (!db.exec(QLatin1String(kCloseVisit), {{QStringLiteral("outtime"), time}, {QStringLiteral("num"), newestNum}},
+                         &error)) {
+                out.error = error;
+                return out;
+            }
+            appendRow = false;
+        } else {
+            row[QStringLiteral("outtime")] = time;
+        }
+    }
+    if (appendRow) {
+        if (!db.exec(QLatin1String(kAppendVisit), row, &error) ||
+            !db.exec(QLatin1String(kCountVisit), {{QStringLiteral("date"), today}, {QStringLiteral("num"), customer}},
+                     &error)) {
+            out.error = error;
+            return out;
+        }
+    }
+    if (!tx.commit(&error)) {
+        out.error = error;
+        return out;
+    }
+    out.recorded = true;
+    // The grids show the new count and the new or closed visit.
+    gomast.refresh();
+    return out;
+}
