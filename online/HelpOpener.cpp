@@ -1,0 +1,22 @@
+#include "HelpOpener.h"
+
+#include "AppPaths.h"
+#include "Dialogs.h"
+#include "ShellOpen.h"
+#include "TFrmHelpDown.h"
+
+#include <QFileInfo>
+
+QString HelpOpener::helpPath()
+{
+    return AppPaths::programFile(TFrmHelpDown::fileName());
+}
+
+void HelpOpener::open(QWidget* parent)
+{
+    const QString path = helpPath();
+    if (QFileInfo::exists(path))
+        ShellOpen::open(path, AppPaths::programDir());
+    else if (Dialogs::question(parent, missingQuestion()))
+        TFrmHelpDown::execute(parent);
+}

@@ -1,0 +1,33 @@
+#include "TFrmDownload.h"
+
+#include "AppPaths.h"
+#include "FileDownloader.h"
+#include "UpdateOpener.h"
+
+#include <QFile>
+
+TFrmDownload::TFrmDownload(QWidget* parent)
+    : TFrmFileDownload({QStringLiteral("유틸리티 다운로드"),
+                        QStringLiteral("/upfile/") + UpdateOpener::utilityFileName(),
+                        QStringLiteral("받기가  완료 되었습니다."),
+                        QStringLiteral("서버에 파일이 없거나, 서버에 연결할 수 없습니다.")},
+                       parent)
+{
+    setObjectName(QStringLiteral("TFrmDownload"));
+}
+
+void TFrmDownload::execute(QWidget* parent)
+{
+    TFrmDownload window(parent);
+    window.exec();
+}
+
+bool TFrmDownload::save(const QByteArray&, QString* error)
+{
+    const QString path = UpdateOpener::utilityPath();
+    if (!downloader()->saveTo(path, error)) return false;
+#ifndef Q_OS_WIN
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
+#endif
+    return true;
+}

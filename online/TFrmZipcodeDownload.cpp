@@ -1,0 +1,26 @@
+#include "TFrmZipcodeDownload.h"
+
+#include "DataFolder.h"
+#include "ZipcodeTableInstaller.h"
+
+TFrmZipcodeDownload::TFrmZipcodeDownload(QWidget* parent)
+    : TFrmFileDownload({QStringLiteral("우편번호 다운로드"), QStringLiteral("/zipcode/Zipcode.DB"),
+                        QStringLiteral("받기가 완료 되었습니다.프로그램을 다시 실행하세요"),
+                        QStringLiteral("서버에 파일[Zipcode.DB]이 없거나, 서버에 연결할 수 없습니다.")},
+                       parent)
+{
+    setObjectName(QStringLiteral("TFrmZipcodeDownload"));
+}
+
+bool TFrmZipcodeDownload::execute(QWidget* parent)
+{
+    TFrmZipcodeDownload window(parent);
+    window.exec();
+    return true;
+}
+
+bool TFrmZipcodeDownload::save(const QByteArray& content, QString* error)
+{
+    const QString folder = DataFolder::path().isEmpty() ? DataFolder::lookup() : DataFolder::path();
+    return ZipcodeTableInstaller::install(content, folder, error);
+}
