@@ -27,6 +27,15 @@
 #define ENTRYLOGIX_HAS_BIRTHDAYS 1
 #endif
 
+#if __has_include("TFrmAbout.h")
+#include "HelpOpener.h"
+#include "TFrmAbout.h"
+#include "TFrmDownload.h"
+#include "TFrmZipcodeDownload.h"
+#include "UpdateOpener.h"
+#define ENTRYLOGIX_HAS_ONLINE 1
+#endif
+
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -273,11 +282,32 @@ void TFrmMain::buildMenus()
     QAction* eventDay = item(data, "menuEventDay", QStringLiteral("생일/기념일 정리"));
     QMenu* help = bar->addMenu(QStringLiteral("도움말"));
     help->setObjectName(QStringLiteral("menuHelpMenu"));
-    item(help, "menuAbout", QStringLiteral("About"));
-    item(help, "menuHelp", QStringLiteral("도움말"));
-    item(help, "meuUpdate", QStringLiteral("프로그램 업데이트"));
-    item(help, "menuUtilDown", QStringLiteral("유틸리티 다운로드"));
-    item(help, "menuZipcodeDown", QStringLiteral("우편번호 다운로드"));
+    QAction* about = item(help, "menuAbout", QStringLiteral("About"));
+    QAction* helpFile = item(help, "menuHelp", QStringLiteral("도움말"));
+    QAction* update = item(help, "meuUpdate", QStringLiteral("프로그램 업데이트"));
+    QAction* utilDown = item(help, "menuUtilDown", QStringLiteral("유틸리티 다운로드"));
+    QAction* zipDown = item(help, "menuZipcodeDown", QStringLiteral("우편번호 다운로드"));
+#ifdef ENTRYLOGIX_HAS_ONLINE
+    connect(about, &QAction::triggered, this, [this] { openModal([this] { TFrmAbout::execute(this); }); });
+    connect(helpFile, &QAction::triggered, this, [this] { openModal([this] { HelpOpener::open(this); }); });
+    connect(utilDown, &QAction::triggered, this, [this] { openModal([this] { TFrmDownload::execute(this); }); });
+    // The update utility replaces the program: it ends here in every case, without a backup.
+    connect(update, &QAction::triggered, this, [this] {
+        UpdateOpener::run(this);
+        close();
+    });
+    // A new postal code table is read at the next start.
+    connect(zipDown, &QAction::triggered, this, [this] {
+        TFrmZipcodeDownload::execute(this);
+        close();
+    });
+#else
+    Q_UNUSED(about);
+    Q_UNUSED(helpFile);
+    Q_UNUSED(update);
+    Q_UNUSED(utilDown);
+    Q_UNUSED(zipDown);
+#endif
 
     connect(menuSetup, &QAction::triggered, this, &TFrmMain::menuSetupClick);
     connect(user, &QAction::triggered, this, &TFrmMain::menuUserClick);

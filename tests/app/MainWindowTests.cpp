@@ -51,6 +51,7 @@ private slots:
     void everyMenuItemIsThere_data();
     void everyMenuItemIsThere();
     void switchAndEscapeKeys();
+    void updateCommandEndsTheProgramWithoutBackup();
     void monitorListShowsAndHides();
 };
 
@@ -263,6 +264,27 @@ void MainWindowTests::monitorListShowsAndHides()
     QVERIFY(w.monitorList()->isVisible());
     QTest::mouseClick(last, Qt::LeftButton);
     QVERIFY(!w.monitorList()->isVisible());
+}
+
+void MainWindowTests::updateCommandEndsTheProgramWithoutBackup()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    ScriptedDialogs dialogs;
+    LoginState::set("관리자", LoginState::masterLevel());
+    LoginState::setLoggedIn(true);
+    int backups = 0;
+    TFrmMain::setAutoBackupHook([&](QWidget*) { ++backups; });
+    TFrmMain w(&fx.dm());
+    w.show();
+    w.activate();
+    // No utility beside the program, and the offer to download it answered No.
+    dialogs.answerQuestion(false);
+    w.findChild<QAction*>("meuUpdate")->trigger();
+    QVERIFY(!w.isVisible());
+    QVERIFY(!LoginState::loggedIn());
+    QCOMPARE(backups, 0);
+    TFrmMain::setAutoBackupHook({});
 }
 
 QTEST_MAIN(MainWindowTests)
