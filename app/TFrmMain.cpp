@@ -225,7 +225,12 @@ void TFrmMain::buildCentre(QWidget* host)
     form->addWidget(memo, r++, 1);
     form->setRowStretch(r - 1, 1);
     mid->addWidget(detail);
-    layout->addWidget(middle, 1);
+    // The toolbar and the middle together keep 300 pixels; the visit panel below takes the rest.
+    middle->setFixedHeight(300 - 57);
+    form->setContentsMargins(6, 4, 6, 4);
+    form->setVerticalSpacing(2);
+    memo->setMinimumHeight(20);
+    layout->addWidget(middle);
 
     m_bottom = new QWidget(host);
     m_bottom->setObjectName(QStringLiteral("pnlBottom"));
@@ -244,7 +249,7 @@ void TFrmMain::buildCentre(QWidget* host)
     m_monitor->setFocusPolicy(Qt::NoFocus);
     m_monitor->setVisible(false);
     bottom->addWidget(m_monitor);
-    layout->addWidget(m_bottom);
+    layout->addWidget(m_bottom, 1);
 
     for (QTableView* g : {m_grid1, m_grid2}) {
         g->verticalHeader()->setDefaultSectionSize(22);
@@ -462,21 +467,6 @@ void TFrmMain::closeEvent(QCloseEvent* event)
 void TFrmMain::setAutoBackupHook(std::function<void(QWidget*)> hook)
 {
     autoBackupHook() = std::move(hook);
-}
-
-void TFrmMain::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    fitBottomPanel();
-}
-
-void TFrmMain::fitBottomPanel()
-{
-    if (!m_bottom)
-        return;
-    // The area above the status bar, toolbar included, less 300 pixels.
-    const int area = centralWidget() ? centralWidget()->height() : height();
-    m_bottom->setFixedHeight(qMax(60, area - 300));
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event)

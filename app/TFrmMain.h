@@ -66,7 +66,6 @@ protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -76,7 +75,6 @@ private:
     void buildStatusBar();
     QToolButton* toolButton(const char* name, const QString& caption, const QString& hint);
     void updateCaption();
-    void fitBottomPanel();
     void openModal(const std::function<void()>& open);
 
     void menuSetupClick();

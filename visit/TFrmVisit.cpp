@@ -38,7 +38,9 @@ TFrmVisit::TFrmVisit(TDm* dm, bool entry, QWidget* parent)
         auto* l = new QLabel(QStringLiteral(".."), this);
         l->setObjectName(QLatin1String(name));
         l->setFont(f);
-        l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        // Spelled out in the style sheet too: the opener's skin would set its own font size.
+        l->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 24px; font-weight: bold; "
+                                        "font-family: \"굴림체\", \"NanumGothicCoding\", \"NanumGothic\";"));
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->setGeometry(143, top, width() - 143 - 20, 32);
         return l;

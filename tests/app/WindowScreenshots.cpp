@@ -1,0 +1,86 @@
+// Takes pictures of the main windows for the README: window_screenshots <output folder>
+// Run under a real X server (scripts/screenshots.sh uses Xvfb) with a Korean font installed.
+#include "AppPaths.h"
+#include "DataFolder.h"
+#include "LoginState.h"
+#include "StoreFixture.h"
+#include "TFrmLogIn.h"
+#include "TFrmMain.h"
+#include "TFrmSetup.h"
+#include "TFrmVisit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+void save(QWidget* w, const QString& folder, const QString& name)
+{
+    QTest::qWait(300);
+    w->grab().save(QDir(folder).filePath(name));
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    const QString out = app.arguments().value(1, QStringLiteral("."));
+    QDir().mkpath(out);
+    QTemporaryDir program;
+    qputenv("XDG_CONFIG_HOME", program.filePath(QStringLiteral(".config")).toLocal8Bit());
+    AppPaths::setProgramDir(program.path());
+    QString error;
+    if (!runStoreStartup(&error))
+        return 1;
+    TDm dm;
+    if (!dm.open(DataFolder::path(), &error))
+        return 2;
+    const QStringList names = {"김민준", "이서연", "박도윤", "최지우", "정하준", "강서윤", "조은우", "윤지민"};
+    QSqlQuery q(dm.database.connection());
+    for (int i = 0; i < names.size(); ++i) {
+        q.prepare("INSERT INTO Gomast (Gono, gName, YbirthDay, Sex, Nai, Zipcode, Juso1, Juso2, Tel1, HP, Incount, "
+                  "FirstDate, LastDate, Dmyn, Email) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        for (const QVariant& v : QVariantList{QString("%1").arg(i + 1, 5, 10, QChar('0')), names[i], "2026-05-1" + QString::number(i),
+                                              i % 2 ? "여" : "남", 30 + i, "135-080", "서울 강남구 역삼동", QString("%1동 %2호").arg(101 + i).arg(1203),
+                                              "02-555-12" + QString::number(10 + i), "010-1234-56" + QString::number(10 + i), 12 + i,
+                                              "2025-03-02", "2026-12-1" + QString::number(i % 5), "허용",
+                                              QString("member%1@example.com").arg(i)})
+            q.addBindValue(v);
+        q.exec();
+    }
+    for (int d = 1; d <= 9; ++d)
+        q.exec(QString("INSERT INTO InOut (Gono, GWeek, GDate, INTime, OUTTime) VALUES ('00001','월','2026-12-0%1','09:1%1:00','18:0%1:00')").arg(d));
+    dm.DbGomast.refresh();
+
+    {
+        TFrmLogIn login;
+        login.show();
+        save(&login, out, QStringLiteral("login.png"));
+    }
+    LoginState::set(QStringLiteral("마스터"), LoginState::masterLevel());
+    LoginState::setLoggedIn(true);
+    TFrmMain main(&dm);
+    main.show();
+    main.activate();
+    main.showNormal();
+    main.resize(1180, 720);
+    save(&main, out, QStringLiteral("main.png"));
+    {
+        TFrmSetup setup(&main);
+        setup.show();
+        save(&setup, out, QStringLiteral("settings.png"));
+        setup.reject();
+        TFrmSetup::finish(false, &main);
+    }
+    {
+        TFrmVisit notice(&dm, true, &main);
+        notice.show();
+        save(&notice, out, QStringLiteral("visit.png"));
+        notice.accept();
+    }
+    main.close();
+    return 0;
+}
