@@ -1,0 +1,75 @@
+#include "ConditionBuilder.h"
+
+#include "uQuerySQL.h"
+
+namespace {
+// A number of any length: whole numbers that fit are exact, longer ones become floating point.
+QVariant numberOf(const QString& digits)
+{
+    bool ok = false;
+    const qlonglong v = digits.toLongLong(&ok);
+    if (ok) return v;
+    return digits.toDouble();
+}
+} // namespace
+
+ConditionBuilder::ValueClass ConditionBuilder::valueClass(FieldType type)
+{
+    switch (type) {
+    case FieldType::AutoInc:
+    case FieldType::Integer:
+    case FieldType::Number:
+        return ValueClass::Numeric;
+    case FieldType::Logical:
+        return ValueClass::Logical;
+    default:
+        return ValueClass::Text;
+    }
+}
+
+QString ConditionBuilder::digitsOf(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) out += c;
+    }
+    return out;
+}
+
+bool ConditionBuilder::apply(TMyCollection& conditions, int kind, const FieldDef& field, const QString& title,
+                             const QString& startText, const QString& endText, QString* error)
+{
+    if (!uQuerySQL::isFieldName(field.name)) {
+        if (error) *error = QStringLiteral("Invalid field name: %1").arg(field.name);
+        return false;
+    }
+    const ValueClass kindOfValue = valueClass(field.type);
+    QString low, high;
+    QVariant lowValue, highValue;
+    if (kindOfValue == ValueClass::Numeric) {
+        low = digitsOf(startText);
+        high = digitsOf(endText);
+        if (low.isEmpty() || high.isEmpty()) {
+            if (error) *error = noDigitMessage();
+            return false;
+        }
+        lowValue = numberOf(low);
+        highValue = numberOf(high);
+    } else {
+        low = startText.trimmed();
+        high = endText.trimmed();
+        lowValue = low;
+        highValue = high;
+    }
+
+    const QString column = uQuerySQL::qualifiedField(kind, field.name);
+    const QString param = QString(column).replace(QLatin1Char('.'), QLatin1Char('_'));
+    const QString from = param + QStringLiteral("_from");
+    const QString to = param + QStringLiteral("_to");
+    const QString filter = QStringLiteral("(%1 >= :%2) AND (%1 <= :%3)").arg(column, from, to);
+    const QString label = QStringLiteral("(\"%1 <= 조건 <= %2\")").arg(low, high);
+
+    if (conditions.indexOf(title) >= 0) conditions.remove(title);
+    conditions.add(title, filter, label, QVariantMap{{from, lowValue}, {to, highValue}});
+    return true;
+}

@@ -1,0 +1,357 @@
+#include "ListExporter.h"
+
+#include "DataSet.h"
+#include "DataSetModel.h"
+#include "XlsWriter.h"
+
+#include <QSaveFile>
+#include <QStringList>
+#include <memory>
+
+namespace {
+constexpr int kPage = 1000;
+
+QString csvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')))
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+QString textField(const QString& text)
+{
+    // Tabs and line breaks inside a value would break the row apart.
+    QString t = text;
+    t.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return t;
+}
+
+QString rtfText(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+            out += QLatin1Char('\\') + c;
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\line ");
+        else if (c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+            out += QLatin1Char(' ');
+        else if (u < 0x20)
+            continue;
+        else if (u < 0x80)
+            out += c;
+        else
+            out += QStringLiteral("\\u%1?").arg(qint16(u));
+    }
+    return out;
+}
+
+// Plain numbers for the machine-read formats: whole values without a fraction.
+QVariant rawNumber(const QVariant& v)
+{
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok) return v.toString();
+    return d;
+}
+
+QString rawNumberText(const QVariant& v)
+{
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok) return v.toString();
+    return QString::number(d, 'g', 15);
+}
+
+class Sink
+{
+public:
+    virtual ~Sink() = default;
+    virtual void begin(const QStringList& titles) = 0;
+    virtual void row(const QList<const FieldDef*>& defs, const Row& values, const QList<int>& fields) = 0;
+    virtual QByteArray end() = 0;
+    // Bytes ready to write now, for the streaming formats.
+    QByteArray take()
+    {
+        QByteArray b = m_buffer;
+        m_buffer.clear();
+        return b;
+    }
+
+protected:
+    QByteArray m_buffer;
+};
+
+class DelimitedSink : public Sink
+{
+public:
+    explicit DelimitedSink(bool csv) : m_csv(csv) {}
+    void begin(const QStringList& titles) override
+    {
+        m_buffer += "\xEF\xBB\xBF"; // lets spreadsheets read the Korean text as UTF-8
+        line(titles);
+    }
+    void row(const QList<const FieldDef*>& defs, const Row& values, const QList<int>& fields) override
+    {
+        QStringList cells;
+        for (int i = 0; i < fields.size(); ++i) {
+            const QVariant v = values.value(fields[i]);
+            if (!v.isValid() || v.isNull())
+                cells << QString();
+            else if (m_csv && defs[i]->isNumeric())
+                cells << rawNumberText(v);
+            else
+                cells << ListExporter::displayText(*defs[i], v);
+        }
+        line(cells);
+    }
+    QByteArray end() override { return QByteArray(); }
+
+private:
+    void line(const QStringList& cells)
+    {
+        QStringList out;
+        for (const QString& c : cells)
+            out << (m_csv ? csvField(c) : textField(c));
+        m_buffer += out.join(m_csv ? QLatin1Char(',') : QLatin1Char('\t')).toUtf8();
+        m_buffer += "\r\n";
+    }
+    bool m_csv;
+};
+
+class HtmlSink : public Sink
+{
+public:
+    void begin(const QStringList& titles) override
+    {
+        m_buffer += "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title></title>\r\n</head>\r\n"
+                    "<body>\r\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n<thead>\r\n<tr>";
+        for (const QString& t : titles)
+            m_buffer += ("<th>" + t.toHtmlEscaped() + "</th>").toUtf8();
+        m_buffer += "</tr>\r\n</thead>\r\n<tbody>\r\n";
+    }
+    void row(const QList<const FieldDef*>& defs, const Row& values, const QList<int>& fields) override
+    {
+        QString line = QStringLiteral("<tr>");
+        for (int i = 0; i < fields.size(); ++i) {
+            const QString text = ListExporter::displayText(*defs[i], values.value(fields[i]));
+            line += defs[i]->isNumeric() ? QStringLiteral("<td align=\"right\">") : QStringLiteral("<td>");
+            line += text.isEmpty() ? QStringLiteral("&nbsp;") : text.toHtmlEscaped();
+            line += QStringLiteral("</td>");
+        }
+        line += QStringLiteral("</tr>\r\n");
+        m_buffer += line.toUtf8();
+    }
+    QByteArray end() override { return "</tbody>\r\n</table>\r\n</body>\r\n</html>\r\n"; }
+};
+
+class RtfSink : public Sink
+{
+public:
+    explicit RtfSink(const QList<int>& widths) : m_widths(widths) {}
+    void begin(const QStringList& titles) override
+    {
+        m_buffer += "{\\rtf1\\ansi\\ansicpg949\\deff0\\uc1\r\n"
+                    "{\\fonttbl{\\f0\\fnil\\fcharset129 Gulim;}}\r\n"
+                    "\\paperw11906\\paperh16838\\margl567\\margr567\\margt567\\margb567\\f0\\fs18\r\n";
+        // Cell edges in twips, from the screen widths.
+        int edge = 0;
+        m_rowDef = "\\trowd\\trgaph60\\trleft0";
+        for (int w : m_widths) {
+            edge += qMax(300, w * 15);
+            m_rowDef += QStringLiteral("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+                                       "\\clbrdrr\\brdrs\\brdrw10\\cellx%1")
+                            .arg(edge)
+                            .toLatin1();
+        }
+        line(titles, true);
+    }
+    void row(const QList<const FieldDef*>& defs, const Row& values, const QList<int>& fields) override
+    {
+        QStringList cells;
+        for (int i = 0; i < fields.size(); ++i)
+            cells << ListExporter::displayText(*defs[i], values.value(fields[i]));
+        line(cells, false);
+    }
+    QByteArray end() override { return "\\pard\\par\r\n}\r\n"; }
+
+private:
+    void line(const QStringList& cells, bool bold)
+    {
+        m_buffer += m_rowDef + "\r\n";
+        for (const QString& c : cells) {
+            m_buffer += bold ? "\\pard\\intbl\\b " : "\\pard\\intbl ";
+            m_buffer += rtfText(c).toLatin1();
+            m_buffer += bold ? "\\b0\\cell\r\n" : "\\cell\r\n";
+        }
+        m_buffer += "\\row\r\n";
+    }
+    QList<int> m_widths;
+    QByteArray m_rowDef;
+};
+
+class XlsSink : public Sink
+{
+public:
+    XlsSink(const QStringList& titles, const QList<int>& widths) : m_writer(titles, charWidths(widths)) {}
+    void begin(const QStringList&) override {}
+    void row(const QList<const FieldDef*>& defs, const Row& values, const QList<int>& fields) override
+    {
+        QVariantList cells;
+        for (int i = 0; i < fields.size(); ++i) {
+            const QVariant v = values.value(fields[i]);
+            if (!v.isValid() || v.isNull())
+                cells << QVariant();
+            else if (defs[i]->isNumeric())
+                cells << rawNumber(v);
+            else
+                cells << ListExporter::displayText(*defs[i], v);
+        }
+        m_writer.addRow(cells);
+    }
+    QByteArray end() override { return m_writer.fileData(); }
+
+private:
+    static QList<int> charWidths(const QList<int>& pixels)
+    {
+        QList<int> out;
+        for (int p : pixels)
+            out << qMax(4, p / 7);
+        return out;
+    }
+    XlsWriter m_writer;
+};
+} // namespace
+
+QString ListExporter::dialogFilter()
+{
+    return QStringLiteral("텍스트 파일 (*.txt);;쉼표 구분자 텍스트 파일 (*.csv);;HTML file (*.htm);;"
+                          "서식 있는 텍스트 파일 (*.rtf);;엑셀 파일 (*.xls)");
+}
+
+bool ListExporter::formatOfFilter(const QString& selectedFilter, Format* format)
+{
+    const QStringList filters = dialogFilter().split(QStringLiteral(";;"));
+    const int i = int(filters.indexOf(selectedFilter));
+    if (i < 0) return false;
+    *format = Format(i + 1);
+    return true;
+}
+
+QString ListExporter::extension(Format format)
+{
+    switch (format) {
+    case Format::Text:
+        return QStringLiteral("txt");
+    case Format::Csv:
+        return QStringLiteral("csv");
+    case Format::Html:
+        return QStringLiteral("htm");
+    case Format::Rtf:
+        return QStringLiteral("rtf");
+    case Format::Xls:
+        return QStringLiteral("xls");
+    }
+    return QString();
+}
+
+QString ListExporter::withExtension(const QString& fileName, Format format)
+{
+    const QString ext = extension(format);
+    if (fileName.right(3).compare(ext, Qt::CaseInsensitive) == 0) return fileName;
+    return fileName + QLatin1Char('.') + ext;
+}
+
+QString ListExporter::displayText(const FieldDef& def, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) return QString();
+    if (def.type == FieldType::Logical) return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (!def.displayFormat.isEmpty()) return DataSetModel::formatNumber(value, def.displayFormat);
+    if (value.typeId() == QMetaType::Double) return QString::number(value.toDouble(), 'g', 15);
+    return value.toString();
+}
+
+bool ListExporter::write(DataSet& dataSet, const QList<Column>& columns, Format format, const QString& path,
+                         const Progress& progress, QString* error)
+{
+    if (!dataSet.isActive()) {
+        *error = QStringLiteral("Dataset is not open");
+        return false;
+    }
+    QStringList titles;
+    QList<int> widths;
+    QList<int> fields;
+    QList<const FieldDef*> defs;
+    for (const Column& c : columns) {
+        if (c.field < 0 || c.field >= dataSet.fields().size()) continue;
+        titles << c.title;
+        widths << c.width;
+        fields << c.field;
+        defs << &dataSet.fields().at(c.field);
+    }
+
+    std::unique_ptr<Sink> sink;
+    switch (format) {
+    case Format::Text:
+        sink = std::make_unique<DelimitedSink>(false);
+        break;
+    case Format::Csv:
+        sink = std::make_unique<DelimitedSink>(true);
+        break;
+    case Format::Html:
+        sink = std::make_unique<HtmlSink>();
+        break;
+    case Format::Rtf:
+        sink = std::make_unique<RtfSink>(widths);
+        break;
+    case Format::Xls:
+        sink = std::make_unique<XlsSink>(titles, widths);
+        break;
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    auto flush = [&](const QByteArray& bytes) {
+        if (!bytes.isEmpty() && file.write(bytes) != bytes.size()) {
+            *error = file.errorString();
+            return false;
+        }
+        return true;
+    };
+
+    const qint64 total = dataSet.recordCount();
+    sink->begin(titles);
+    if (progress) progress(0, total);
+    QList<Row> rows;
+    for (qint64 offset = 0; offset < total; offset += kPage) {
+        if (!dataSet.fetchRows(int(offset), kPage, &rows)) {
+            *error = dataSet.lastError();
+            file.cancelWriting();
+            return false;
+        }
+        for (const Row& r : rows)
+            sink->row(defs, r, fields);
+        if (!flush(sink->take())) {
+            file.cancelWriting();
+            return false;
+        }
+        if (progress) progress(qMin(total, offset + kPage), total);
+        if (rows.size() < kPage) break;
+    }
+    if (!flush(sink->take()) || !flush(sink->end())) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "ColumnTitles.h"
+#include "GridPrintLayout.h"
+#include "ListExporter.h"
+#include "TMyCollection.h"
+
+#include <QDialog>
+#include <functional>
+
+class AnalysisModel;
+class GridBinding;
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class TDm;
+
+// The analysis window ("분석"): the member list or the visits of a period in a grid, with
+// conditions, sorting, hidden columns, sum and average, export, printing, and the members who
+// allow mail handed on to the label and message windows.
+class TFrmAnalyze : public QDialog
+{
+    Q_OBJECT
+public:
+    // The message windows live elsewhere; they register how they are opened. Without an opener
+    // their commands do nothing.
+    using XroshotOpener = std::function<void(QWidget* parent)>;
+    using SuremOpener = std::function<void(QWidget* parent, QProgressBar* progress)>;
+    static void setXroshotOpener(XroshotOpener opener);
+    static void setSuremOpener(SuremOpener opener);
+
+    explicit TFrmAnalyze(QWidget* parent = nullptr);
+    ~TFrmAnalyze() override;
+
+    // Shows the window modally over the main window and frees it when it closes.
+    static void execute(QWidget* parent);
+
+    // The report kind chosen in ComboBox1, -1 for none.
+    int reportKind() const { return m_kind; }
+    const TMyCollection& conditions() const { return m_conditions; }
+    QString sortField() const { return m_sortField; }
+    QString sortDirection() const { return m_sortDirection; }
+    AnalysisModel* model() const { return m_model; }
+    // The print layout of the list as it stands, as BtnPrint would preview it.
+    GridPrintLayout printLayout();
+
+    // Handlers, named after their controls.
+    void FormActivate();
+    void btnFindClick();
+    void ComboBox1Change();
+    void menuFilterClick();
+    void menuFilterClearClick();
+    void menuUpSortClick();
+    void menuDownSortClick();
+    void menuHideClick();
+    void menuViewClick();
+    void PopupMenuPopup();
+    void menuSumClick();
+    void btnSaveClick();
+    void BtnPrintClick();
+    void menuXroshotClick();
+    void MenuSuremClick();
+    void menuDmClick();
+
+    void done(int result) override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Search();
+    bool RunReport();
+    void RestoreGridLayout();
+    void SaveGridLayout();
+    bool RunMailingList(const QString& orderColumn);
+    void refreshConditions();
+    void sortBy(const QString& direction);
+    // The grid's current column, -1 when there is none.
+    int selectedColumn() const;
+    QList<ListExporter::Column> visibleColumns() const;
+    void showProgress(qint64 done, qint64 total);
+    void hideProgress();
+
+    TDm& m_dm;
+    TMyCollection m_conditions;
+    ColumnTitles m_titles;
+    QString m_sortField;
+    QString m_sortDirection;
+    int m_kind = -1;
+    QString m_printTitle;
+    bool m_closing = false;
+
+    QDateEdit* Edit1;
+    QDateEdit* Edit2;
+    QComboBox* ComboBox1;
+    QLabel* dspcnt;
+    QPushButton* btnFind;
+    QPushButton* btnMessage;
+    QPushButton* btnSave;
+    QPushButton* BtnPrint;
+    QPushButton* btnQuit;
+    QTableView* DBGrid;
+    QMenu* PopupMenu;
+    QAction* menuFilter;
+    QAction* menuFilterClear;
+    QAction* menuUpSort;
+    QAction* menuDownSort;
+    QAction* menuHide;
+    QAction* menuView;
+    QAction* menuXroshot;
+    QAction* MenuSurem;
+    QAction* menuDm;
+    QAction* menuSum;
+    QFrame* pnProgress;
+    QProgressBar* ProgressBar;
+    QListWidget* ListBox1;
+    QListWidget* ListBox2;
+    AnalysisModel* m_model;
+    GridBinding* m_binding;
+};

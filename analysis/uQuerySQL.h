@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ColumnTitles.h"
+#include "TMyCollection.h"
+
+#include <QString>
+#include <QStringList>
+
+class Query;
+
+// The statements of the analysis lists (run on QrAnalyze) and of the mailing lists (run on
+// DmQuery), built from the condition list, the sort order and the period. Every condition value
+// and both days are bound parameters; only field names of our own lists and the words ASC/DESC
+// ever become statement text, and those are checked first.
+class uQuerySQL
+{
+public:
+    enum ReportKind
+    {
+        NoKind = -1,
+        MemberKind = 0,
+        VisitKind = 1
+    };
+
+    // Items of the report kind list, by kind.
+    static QStringList reportTitles();
+
+    static bool OpenMemberList(Query& query, const TMyCollection& conditions, const QString& sortColumn,
+                               const QString& sortDirection, ColumnTitles* titles, QString* error);
+    static bool OpenVisitList(Query& query, const TMyCollection& conditions, const QString& sortColumn,
+                              const QString& sortDirection, const QString& firstDay, const QString& lastDay,
+                              ColumnTitles* titles, QString* error);
+    static bool OpenMailingMembers(Query& query, const TMyCollection& conditions, const QString& orderColumn,
+                                   QString* error);
+    static bool OpenMailingVisitors(Query& query, const TMyCollection& conditions, const QString& orderColumn,
+                                    const QString& firstDay, const QString& lastDay, QString* error);
+
+    static ColumnTitles TitleMemberColumns();
+    static ColumnTitles TitleVisitColumns();
+
+    // The statements themselves; an empty text (with the reason in error) when a name or a
+    // direction is not one we would write.
+    static QString memberListSql(const TMyCollection& conditions, const QString& sortColumn,
+                                 const QString& sortDirection, QString* error = nullptr);
+    static QString visitListSql(const TMyCollection& conditions, const QString& sortColumn,
+                                const QString& sortDirection, QString* error = nullptr);
+    static QString mailingMembersSql(const TMyCollection& conditions, const QString& orderColumn,
+                                     QString* error = nullptr);
+    static QString mailingVisitorsSql(const TMyCollection& conditions, const QString& orderColumn,
+                                      QString* error = nullptr);
+
+    // A field as the statements of this kind name it: the visit lists join two tables, so their
+    // fields carry the table's short name ("S.Gono", "G.gName").
+    static QString qualifiedField(int kind, const QString& field);
+    // A plain field name: letters, digits and underscores, not starting with a digit.
+    static bool isFieldName(const QString& name);
+};

@@ -1,0 +1,344 @@
+#include "AnalysisFixture.h"
+#include "GridPrintLayout.h"
+#include "ListExporter.h"
+#include "XlsWriter.h"
+#include "uQuerySQL.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+using Table2 = QList<QStringList>;
+
+// Every reader prints the cells it found as JSON: a list of rows of texts.
+const char* const kReadCsv = R"(
+import csv, json, sys
+with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:
+    print(json.dumps(list(csv.reader(f))))
+)";
+const char* const kReadTxt = R"(
+import json, sys
+data = open(sys.argv[1], 'rb').read()
+assert data.startswith(b'\xef\xbb\xbf')
+lines = data.decode('utf-8-sig').split('\r\n')
+assert lines[-1] == ''
+print(json.dumps([l.split('\t') for l in lines[:-1]]))
+)";
+const char* const kReadHtml = R"(
+import json, sys
+from html.parser import HTMLParser
+class P(HTMLParser):
+    def __init__(self):
+        super().__init__(); self.rows = []; self.cell = None; self.stack = []
+    def handle_starttag(self, tag, attrs):
+        if tag in ('meta', 'br'): return
+        self.stack.append(tag)
+        if tag == 'tr': self.rows.append([])
+        if tag in ('td', 'th'): self.cell = ''
+    def handle_endtag(self, tag):
+        assert self.stack.pop() == tag, tag
+        if tag in ('td', 'th'): self.rows[-1].append(self.cell.replace('\xa0', '')); self.cell = None
+    def handle_data(self, d):
+        if self.cell is not None: self.cell += d
+p = P(); p.feed(open(sys.argv[1], encoding='utf-8').read()); p.close()
+assert p.stack == [], p.stack
+print(json.dumps(p.rows))
+)";
+// Checks the braces and the control words, then reads the table's cells back.
+const char* const kReadRtf = R"(
+import json, re, sys
+s = open(sys.argv[1], 'rb').read().decode('ascii')
+assert s.startswith('{\\rtf1'), s[:20]
+depth = 0
+i = 0
+while i < len(s):
+    c = s[i]
+    if c == '\\': i += 2; continue
+    if c == '{': depth += 1
+    if c == '}':
+        depth -= 1
+        assert depth >= 0 or i == len(s) - 1
+    i += 1
+assert depth == 0, depth
+body = s[s.index('\\trowd'):]
+rows = []
+for row in re.split(r'\\row(?![a-z])', body)[:-1]:
+    cells = []
+    for cell in re.split(r'\\cell(?![a-z])', row)[:-1]:
+        text = cell[cell.rindex('\\intbl'):] if '\\intbl' in cell else cell
+        text = re.sub(r'\\u(-?\d+)\?', lambda m: chr(int(m.group(1)) % 65536), text)
+        text = re.sub(r'\\([{}\\])', r'\1', text)
+        text = re.sub(r'\\[a-z]+-?\d* ?', '', text)
+        cells.append(text.strip('\r\n'))
+    rows.append(cells)
+print(json.dumps(rows))
+)";
+const char* const kReadXls = R"(
+import json, sys, xlrd
+book = xlrd.open_workbook(sys.argv[1])
+out = []
+for sheet in book.sheets():
+    for r in range(sheet.nrows):
+        row = []
+        for c in range(sheet.ncols):
+            cell = sheet.cell(r, c)
+            if cell.ctype == xlrd.XL_CELL_NUMBER:
+                row.append('%.15g' % cell.value)
+            else:
+                row.append(cell.value)
+        out.append(row)
+print(json.dumps(out))
+)";
+
+Table2 parseJson(const QString& json)
+{
+    Table2 out;
+    for (const QJsonValue& row : QJsonDocument::fromJson(json.toUtf8()).array()) {
+        QStringList cells;
+        for (const QJsonValue& c : row.toArray())
+            cells << c.toString();
+        out << cells;
+    }
+    return out;
+}
+
+void fillMembers(AnalysisFixture& f)
+{
+    f.addMember(
+        {{"Gono", "00001"}, {"gName", "홍길동"}, {"Nai", 42}, {"Incount", 1234}, {"Juso1", "서울 강남구, 역삼동"}});
+    f.addMember({{"Gono", "00002"}, {"gName", "김 \"철수\""}, {"Nai", 7}, {"Juso1", "<b>부산</b> & {중구}\\"}});
+    f.addMember({{"Gono", "00003"}, {"gName", "이영희"}, {"Incount", 1234567}, {"Juso1", "대구\t수성구"}});
+}
+
+QList<ListExporter::Column> columnsOf(Query& q, const QStringList& fields)
+{
+    const ColumnTitles titles = uQuerySQL::TitleMemberColumns();
+    QList<ListExporter::Column> out;
+    for (const QString& f : fields)
+        out.append({q.fieldIndex(f), titles.title(f), 90});
+    return out;
+}
+} // namespace
+
+class TestExport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void eachFileReadsBackInItsOwnReader_data();
+    void eachFileReadsBackInItsOwnReader();
+    void largeWorkbookSpansSheetsAndRecords();
+    void unwritablePathReportsAndKeepsTheList();
+    void extensionIsAddedByTheLastThreeCharacters_data();
+    void extensionIsAddedByTheLastThreeCharacters();
+    void printedPagesCarryTitleDateAndPageNumbers();
+};
+
+void TestExport::eachFileReadsBackInItsOwnReader_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QStringList>("expected"); // rows joined by '|'
+    const QString head = "고객번호|성명|주소1|나이|방문횟수";
+    QTest::newRow("txt") << int(ListExporter::Format::Text) << kReadTxt
+                         << QStringList{head, "00001|홍길동|서울 강남구, 역삼동|42|1,234",
+                                        "00002|김 \"철수\"|<b>부산</b> & {중구}\\|7|",
+                                        "00003|이영희|대구 수성구||1,234,567"};
+    QTest::newRow("csv") << int(ListExporter::Format::Csv) << kReadCsv
+                         << QStringList{head, "00001|홍길동|서울 강남구, 역삼동|42|1234",
+                                        "00002|김 \"철수\"|<b>부산</b> & {중구}\\|7|",
+                                        "00003|이영희|대구\t수성구||1234567"};
+    QTest::newRow("htm") << int(ListExporter::Format::Html) << kReadHtml
+                         << QStringList{head, "00001|홍길동|서울 강남구, 역삼동|42|1,234",
+                                        "00002|김 \"철수\"|<b>부산</b> & {중구}\\|7|",
+                                        "00003|이영희|대구\t수성구||1,234,567"};
+    QTest::newRow("rtf") << int(ListExporter::Format::Rtf) << kReadRtf
+                         << QStringList{head, "00001|홍길동|서울 강남구, 역삼동|42|1,234",
+                                        "00002|김 \"철수\"|<b>부산</b> & {중구}\\|7|",
+                                        "00003|이영희|대구 수성구||1,234,567"};
+    QTest::newRow("xls") << int(ListExporter::Format::Xls) << kReadXls
+                         << QStringList{head, "00001|홍길동|서울 강남구, 역삼동|42|1234",
+                                        "00002|김 \"철수\"|<b>부산</b> & {중구}\\|7|",
+                                        "00003|이영희|대구\t수성구||1234567"};
+}
+
+void TestExport::eachFileReadsBackInItsOwnReader()
+{
+    QFETCH(int, format);
+    QFETCH(QString, reader);
+    QFETCH(QStringList, expected);
+    AnalysisFixture f;
+    fillMembers(f);
+    Query& q = f.store.dm().QrAnalyze;
+    QString error;
+    QVERIFY(uQuerySQL::OpenMemberList(q, TMyCollection(), "Gono", "ASC", nullptr, &error));
+    q.moveTo(1);
+    const QString path = f.store.dir().filePath("list." + ListExporter::extension(ListExporter::Format(format)));
+    QFile::remove(path);
+    QList<qint64> progress;
+    QVERIFY2(ListExporter::write(
+                 q, columnsOf(q, {"Gono", "gName", "Juso1", "Nai", "Incount"}), ListExporter::Format(format), path,
+                 [&](qint64 done, qint64 total) { progress << done << total; }, &error),
+             qPrintable(error));
+    QCOMPARE(q.recNo(), 1); // the list's current row stays
+    QCOMPARE(progress.mid(progress.size() - 2), QList<qint64>({3, 3}));
+    QString out;
+    QVERIFY2(runPython(reader, {path}, &out), qPrintable(out));
+    QStringList rows;
+    for (const QStringList& r : parseJson(out))
+        rows << r.join('|');
+    QCOMPARE(rows, expected);
+}
+
+// More rows than a sheet takes, strings that cross record boundaries, and a file beyond the
+// 109 allocation sectors that the container's header lists.
+void TestExport::largeWorkbookSpansSheetsAndRecords()
+{
+    QTemporaryDir dir;
+    const int rows = XlsWriter::MaxRowsPerSheet + 4000;
+    XlsWriter xls({"번호", "이름", "긴 글"}, {8, 10, 40});
+    const QString longText = QString(5000, QChar(0xD55C)) + "끝";
+    for (int i = 0; i < rows; ++i)
+        xls.addRow({i, QStringLiteral("회원%1 가나다라마바사아자차카타파하").arg(i),
+                    i % 9000 == 0 ? longText : QString("x%1").arg(i)});
+    QCOMPARE(xls.sheetCount(), 2);
+    const QByteArray data = xls.fileData();
+    QVERIFY(data.size() > 109 * 128 * 512);
+    const QString path = dir.filePath("big.xls");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    file.close();
+    const char* const script = R"(
+import sys, xlrd
+book = xlrd.open_workbook(sys.argv[1])
+a, b = book.sheets()
+print(a.nrows, b.nrows, a.cell_value(0, 1), a.cell_value(65535, 0), a.cell_value(65535, 1))
+print(b.cell_value(0, 2), b.cell_value(1, 0), b.cell_value(4000, 1))
+print(len(a.cell_value(1, 2)), a.cell_value(1, 2)[-2:], a.cell_value(9001, 2) == a.cell_value(1, 2))
+)";
+    QString out;
+    QVERIFY2(runPython(script, {path}, &out), qPrintable(out));
+    const QStringList lines = out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], "65536 4002 이름 65534.0 회원65534 가나다라마바사아자차카타파하");
+    QCOMPARE(lines[1], "긴 글 65535.0 회원69534 가나다라마바사아자차카타파하");
+    QCOMPARE(lines[2], "5001 한끝 True");
+}
+
+void TestExport::unwritablePathReportsAndKeepsTheList()
+{
+    AnalysisFixture f;
+    fillMembers(f);
+    Query& q = f.store.dm().QrAnalyze;
+    QString error;
+    QVERIFY(uQuerySQL::OpenMemberList(q, TMyCollection(), QString(), QString(), nullptr, &error));
+    const QString blocker = f.store.dir().filePath("plain.txt");
+    QFile b(blocker);
+    QVERIFY(b.open(QIODevice::WriteOnly));
+    b.close();
+    for (int format = 1; format <= 5; ++format) {
+        error.clear();
+        QVERIFY(!ListExporter::write(q, columnsOf(q, {"Gono"}), ListExporter::Format(format), blocker + "/out.csv", {},
+                                     &error));
+        QVERIFY(!error.isEmpty());
+    }
+    QVERIFY(q.isActive());
+    QCOMPARE(q.recordCount(), 3);
+}
+
+void TestExport::extensionIsAddedByTheLastThreeCharacters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "list" << int(ListExporter::Format::Csv) << "list.csv";
+    QTest::newRow("upper case") << "list.CsV" << int(ListExporter::Format::Csv) << "list.CsV";
+    QTest::newRow("no point") << "mylistcsv" << int(ListExporter::Format::Csv) << "mylistcsv";
+    QTest::newRow("other type") << "list.csv" << int(ListExporter::Format::Xls) << "list.csv.xls";
+    QTest::newRow("htm") << "a.html" << int(ListExporter::Format::Html) << "a.html.htm";
+}
+
+void TestExport::extensionIsAddedByTheLastThreeCharacters()
+{
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    QFETCH(QString, expected);
+    QCOMPARE(ListExporter::withExtension(name, ListExporter::Format(format)), expected);
+}
+
+void TestExport::printedPagesCarryTitleDateAndPageNumbers()
+{
+    QTemporaryDir dir;
+    GridPrintLayout layout;
+    layout.setTitle("기간 출입 현황[2026-03-01~2026-03-31]");
+    layout.setTextBeforeGrid("출력일 : 2026-03-05");
+    layout.setColumns({{"고객번호", false}, {"성명", false}, {"주소1", false}, {"방문횟수", true}});
+    const int rows = 150;
+    layout.setRows(rows, [](int offset, int limit, QList<QStringList>* out) {
+        out->clear();
+        for (int i = offset; i < offset + limit; ++i)
+            out->append({QStringLiteral("%1").arg(i + 1, 5, 10, QChar('0')), QStringLiteral("회원%1").arg(i + 1),
+                         i == 3 ? QString("아주 긴 주소 ").repeated(30) : QStringLiteral("서울 강남구 역삼동"),
+                         QString::number(i * 100)});
+        return true;
+    });
+    const QString pdf = dir.filePath("grid.pdf");
+    int pages = 0;
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(300);
+        pages = layout.print(&writer);
+    }
+    QVERIFY(pages >= 3);
+    QList<PdfWord> words;
+    double height = 0;
+    QVERIFY(readPdfWords(pdf, &words, &height));
+    QVERIFY(height > 840 && height < 843); // A4 portrait in points
+    const double width = 595.3;
+    const double margin = 5 * 72 / 25.4;
+
+    auto find = [&](int page, const QString& text) -> const PdfWord* {
+        for (const PdfWord& w : words) {
+            if (w.page == page && w.text == text) return &w;
+        }
+        return nullptr;
+    };
+    const PdfWord* title = find(1, "기간 출입 현황[2026-03-01~2026-03-31]");
+    const PdfWord* date = find(1, "출력일 : 2026-03-05");
+    const PdfWord* heading = find(1, "고객번호");
+    QVERIFY(title && date && heading);
+    QVERIFY(title->yMax <= date->yMin && date->yMax <= heading->yMin);
+    QVERIFY(date->xMin < margin + 2);
+    QVERIFY(qAbs((title->xMin + title->xMax) / 2 - width / 2) < 5);
+    QVERIFY(!find(2, "출력일 : 2026-03-05"));
+    for (int page = 1; page <= pages; ++page) {
+        const PdfWord* number = find(page, "Page. " + QString::number(page));
+        QVERIFY2(number, qPrintable(QString::number(page)));
+        QVERIFY(number->yMin > height * 0.9);
+        QVERIFY(qAbs((number->xMin + number->xMax) / 2 - width / 2) < 5);
+        QVERIFY(find(page, "방문횟수")); // the headings again on every page
+    }
+    for (const PdfWord& w : words) {
+        QVERIFY2(w.xMin >= margin - 1 && w.xMax <= width - margin + 1, qPrintable(w.text));
+        QVERIFY2(w.yMax <= height - margin + 1, qPrintable(w.text));
+    }
+    QVERIFY(find(pages, "회원150"));
+    // The long address wraps inside its cell instead of running over the next column.
+    const PdfWord* name = find(1, "회원4");
+    const PdfWord* count = find(1, "300");
+    QString wrapped;
+    const double rowTop = find(1, "00003")->yMax;
+    const double rowBottom = find(1, "00005")->yMin;
+    for (const PdfWord& w : words) {
+        if (w.page == 1 && w.yMin > rowTop && w.yMax < rowBottom && w.xMin > name->xMax && w.xMax < count->xMin)
+            wrapped += w.text;
+    }
+    QCOMPARE(wrapped.remove(' '), QString("아주긴주소").repeated(30));
+}
+
+QTEST_MAIN(TestExport)
+#include "TestExport.moc"
