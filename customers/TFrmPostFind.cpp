@@ -1,0 +1,89 @@
+#include "TFrmPostFind.h"
+
+#include "GridBinding.h"
+#include "Skin.h"
+#include "TDm.h"
+#include "TitledDataSetModel.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TFrmPostFind::TFrmPostFind(QWidget* parent, Query* rows) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmPostFind"));
+    setWindowTitle(QStringLiteral("우편번호 찾기(선택 후 엔터를 누르세요)"));
+    // No buttons in the title bar: the choice is made with the two buttons or the keys.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    if (!rows) rows = &TDm::instance()->QrAnalyze;
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    m_model = new TitledDataSetModel(rows,
+                                     {{QStringLiteral("Zipcode"), QStringLiteral("우편번호"), 8},
+                                      {QStringLiteral("Sido"), QStringLiteral("시도"), 6},
+                                      {QStringLiteral("Gugun"), QStringLiteral("시군구"), 10},
+                                      {QStringLiteral("Dong"), QStringLiteral("읍면동"), 10},
+                                      {QStringLiteral("Ri"), QStringLiteral("리"), 10},
+                                      {QStringLiteral("iland"), QStringLiteral("도서"), 10},
+                                      {QStringLiteral("Bunji"), QStringLiteral("번지"), 10},
+                                      {QStringLiteral("abulk"), QStringLiteral("대량발송처"), 20}},
+                                     this);
+    new GridBinding(DBGrid1, m_model, this);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 8);
+    m_model->applyWidths(DBGrid1);
+    DBGrid1->installEventFilter(this);
+    connect(DBGrid1, &QTableView::doubleClicked, this, &QDialog::accept);
+
+    btnSelect = new QPushButton(QStringLiteral("선택"), this);
+    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    btnCancel = new QPushButton(QStringLiteral("취소"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton* b : {btnSelect, btnCancel})
+        b->setAutoDefault(false);
+    connect(btnSelect, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSelect);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(DBGrid1, 1);
+    layout->addLayout(buttons);
+    resize(840, 360);
+
+    Skin::apply(this);
+    DBGrid1->setFocus();
+}
+
+void TFrmPostFind::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    DBGrid1->setFocus();
+}
+
+bool TFrmPostFind::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            accept();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
