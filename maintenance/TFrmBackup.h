@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ArchiveWindow.h"
+
+// "자료저장": the manual backup of the data folder into "YYMMDD_hhmm.zip" in the backup folder.
+class TFrmBackup : public ArchiveWindow
+{
+    Q_OBJECT
+public:
+    explicit TFrmBackup(QWidget* parent = nullptr);
+
+    static void execute(QWidget* parent);
+
+    void btnBackupClick();
+
+private:
+    QPushButton* btnBackup;
+    QPushButton* btnClose;
+};

@@ -1,0 +1,107 @@
+#include "TableRebuild.h"
+
+#include "TDm.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+constexpr const char* kPackStatements[] = {
+    "PRAGMA synchronous=FULL",
+    "VACUUM",
+    "REINDEX",
+};
+
+QString uriFor(const QString& path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('%'), QLatin1String("%25"));
+    p.replace(QLatin1Char('?'), QLatin1String("%3f"));
+    p.replace(QLatin1Char('#'), QLatin1String("%23"));
+    return QStringLiteral("file:") + p + QStringLiteral("?mode=rw");
+}
+
+QString engineText(const QSqlError& e)
+{
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+} // namespace
+
+QStringList TableRebuild::workList(const QString& dataFolder)
+{
+    QStringList list;
+    if (dataFolder.isEmpty()) return list;
+    // Name filters match without regard to case unless told otherwise.
+    const QDir dir(dataFolder, QStringLiteral("*.db"), QDir::Unsorted, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& info : dir.entryInfoList())
+        list << info.absoluteFilePath();
+    return list;
+}
+
+bool TableRebuild::packTable(const QString& path, QString* error)
+{
+    static std::atomic_int serial = 0;
+    const QString name = QStringLiteral("tablerebuild_%1").arg(++serial);
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(uriFor(path));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open()) {
+            ok = false;
+            if (error) *error = engineText(db.lastError());
+        }
+        for (const char* statement : kPackStatements) {
+            if (!ok) break;
+            QSqlQuery q(db);
+            if (!q.exec(QLatin1String(statement))) {
+                ok = false;
+                if (error) *error = engineText(q.lastError());
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+bool TableRebuild::packOne(const QString& path, QString* error)
+{
+    if (!m_keepEventsMoving) return packTable(path, error);
+    bool ok = false;
+    QString text;
+    QEventLoop loop;
+    std::unique_ptr<QThread> worker(QThread::create([&] { ok = packTable(path, &text); }));
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    if (!ok && error) *error = text;
+    return ok;
+}
+
+bool TableRebuild::run(const QString& dataFolder, QString* error)
+{
+    const QStringList list = workList(dataFolder);
+    if (list.isEmpty()) return true;
+    if (m_dm) {
+        m_dm->closeAll();
+        m_dm->closeDatabase();
+    }
+    QString failure;
+    for (int i = 0; i < list.size(); ++i) {
+        if (!packOne(list.at(i), &failure)) break;
+        if (m_handler) m_handler(i, int(list.size()));
+    }
+    QString reopenError;
+    const bool reopened = !m_dm || (m_dm->openDatabase(&reopenError) && m_dm->openAll(&reopenError));
+    if (error) *error = !failure.isEmpty() ? failure : reopenError;
+    return failure.isEmpty() && reopened;
+}

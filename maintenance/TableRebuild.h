@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TDm;
+
+// Packs the table files of the data folder: each "*.db" file (any letter case) is rewritten
+// without the space of deleted rows, and its indexes are built again.
+class TableRebuild
+{
+public:
+    explicit TableRebuild(TDm* dm) : m_dm(dm) {}
+
+    // Full paths of the "*.db" files directly in the folder, in the file system's order.
+    static QStringList workList(const QString& dataFolder);
+    // VACUUM and REINDEX on one file through a connection of its own; the engine's message on
+    // failure. The file must exist: it is never created.
+    static bool packTable(const QString& path, QString* error);
+
+    // Called after each file with its 0-based place in the work list.
+    void setProgressHandler(std::function<void(int index, int count)> handler) { m_handler = std::move(handler); }
+    // Runs each pack on a worker thread while the caller's event loop keeps going, so a window
+    // goes on painting through a long table.
+    void setKeepEventsMoving(bool on) { m_keepEventsMoving = on; }
+
+    // With a non-empty list: closes every table and the connection, packs the files in order
+    // until the first failure, and opens everything again whatever happened. False with the
+    // first error (a pack's or the reopening's).
+    bool run(const QString& dataFolder, QString* error);
+
+private:
+    bool packOne(const QString& path, QString* error);
+
+    TDm* m_dm;
+    std::function<void(int, int)> m_handler;
+    bool m_keepEventsMoving = false;
+};

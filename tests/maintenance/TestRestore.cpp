@@ -1,0 +1,268 @@
+#include "DataBackup.h"
+#include "LoginState.h"
+#include "MaintenanceFixture.h"
+#include "TFrmRestore.h"
+#include "ZipArchiver.h"
+#include "ZipExtractor.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+const QString kDone = QStringLiteral("압축 풀기 완료 : 7");
+const QString kQuestion = QStringLiteral("기존의 사용중인 모든 자료가 삭제됩니다.\r\r복구 하시겠습니까?.");
+const QString kBadArchive = QStringLiteral("압축 파일에 문제가 있어 복구하지 않았습니다.");
+const QString kUnopenable =
+    QStringLiteral("복구한 자료에 문제가 있거나, 프로그램 버전과 맞지 않습니다.\r\r구입처에 문의하세요");
+
+// The widest stretch between two zip headers: the inside of the biggest entry's data.
+qsizetype middleOfBiggestEntry(const QByteArray& zip)
+{
+    QList<qsizetype> marks;
+    for (qsizetype at = zip.indexOf("PK"); at >= 0; at = zip.indexOf("PK", at + 1)) {
+        const QByteArray sig = zip.mid(at, 4);
+        if (sig == QByteArray("PK\x03\x04", 4) || sig == QByteArray("PK\x01\x02", 4)) marks << at;
+    }
+    qsizetype best = 0;
+    qsizetype middle = -1;
+    for (int i = 0; i + 1 < marks.size(); ++i) {
+        if (marks[i + 1] - marks[i] > best) {
+            best = marks[i + 1] - marks[i];
+            middle = marks[i] + best / 2;
+        }
+    }
+    return middle;
+}
+} // namespace
+
+class TestRestore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void restorePutsEveryTableBack();
+    void badArchiveChangesNothing_data();
+    void badArchiveChangesNothing();
+    void declinedRestoreDoesNothing_data();
+    void declinedRestoreDoesNothing();
+    void undoingARestoreInTheSameMinute();
+    void unopenableDataEndsTheProgram();
+
+private:
+    QString backUpNow();
+    // Answers Yes and the archive, clicks "복구" on a shown window.
+    std::unique_ptr<TFrmRestore> restore(const QString& archive);
+    // The current data: more members, fewer visits, other settings.
+    void changeData();
+    void verifyTablesOpen();
+
+    std::unique_ptr<MaintenanceFixture> m_fx;
+};
+
+void TestRestore::init()
+{
+    m_fx = std::make_unique<MaintenanceFixture>();
+    QVERIFY2(m_fx->store.isReady(), qPrintable(m_fx->store.error()));
+    QVERIFY(m_fx->addSampleData(60, 8));
+}
+
+void TestRestore::cleanup()
+{
+    m_fx.reset();
+}
+
+QString TestRestore::backUpNow()
+{
+    QString archive;
+    QString error;
+    const int count = DataBackup().run(m_fx->dataDir(), QString(), DataBackup::Kind::Backup, &archive, &error);
+    return count == 7 ? archive : QStringLiteral("failed: ") + error;
+}
+
+std::unique_ptr<TFrmRestore> TestRestore::restore(const QString& archive)
+{
+    m_fx->dialogs.answerQuestion(true);
+    m_fx->dialogs.answerFileName(archive);
+    auto window = std::make_unique<TFrmRestore>();
+    window->show();
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btnRestore")), Qt::LeftButton);
+    return window;
+}
+
+void TestRestore::changeData()
+{
+    QVERIFY(m_fx->addSampleData(15, 2));
+    QVERIFY(m_fx->dm().database.exec(QStringLiteral("DELETE FROM InOut WHERE Num % 3 = 0")));
+    QVERIFY(m_fx->setSetup(QStringLiteral("BackupChk"), 9));
+    QVERIFY(m_fx->setSetup(QStringLiteral("Reader"), QStringLiteral("JST1320")));
+}
+
+void TestRestore::verifyTablesOpen()
+{
+    TDm& dm = m_fx->dm();
+    for (Table* t : {&dm.DbGomast, &dm.DbVisit, &dm.DbSetUp, &dm.DbDamdang, &dm.DbUser})
+        QVERIFY2(t->isActive(), qPrintable(t->objectName()));
+    QVERIFY(dm.DbGomast.first());
+    QVERIFY(!dm.DbGomast.field(QStringLiteral("Gono")).asString().isEmpty());
+}
+
+void TestRestore::restorePutsEveryTableBack()
+{
+    const TableDump saved = dumpTables(m_fx->dm().database);
+    const QString archive = backUpNow();
+    QVERIFY2(QFileInfo(archive).isFile(), qPrintable(archive));
+
+    changeData();
+    const TableDump changed = dumpTables(m_fx->dm().database);
+    QVERIFY(changed != saved);
+    const FolderSnapshot changedFiles = snapshotFolder(m_fx->dataDir());
+
+    m_fx->clock.advanceSeconds(60);
+    auto window = restore(archive);
+    QCOMPARE(m_fx->dialogs.questions(), QStringList{kQuestion});
+    QCOMPARE(m_fx->dialogs.messages(), QStringList{kDone});
+    QVERIFY(!window->mustEndProgram());
+    QVERIFY(LoginState::loggedIn());
+    QVERIFY(window->findChild<QPushButton*>(QStringLiteral("btnClose"))->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("lstFiles"))->count(), 7);
+
+    verifyTablesOpen();
+    QCOMPARE(dumpTables(m_fx->dm().database), saved);
+    QCOMPARE(m_fx->dm().DbSetUp.field(QStringLiteral("Reader")).asString(), QStringLiteral("KBTYPE"));
+
+    // The safety copy holds the data as it was just before.
+    const QString safety = QDir(m_fx->backupDir()).filePath(QStringLiteral("Auto_240315_0931.zip"));
+    QTemporaryDir out;
+    QString error;
+    QCOMPARE(ZipExtractor().unpack(safety, out.path(), &error), 7);
+    QCOMPARE(snapshotFolder(out.path()), changedFiles);
+}
+
+void TestRestore::badArchiveChangesNothing_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("safetyCopy"); // found only while unpacking, after the safety copy
+    QTest::newRow("truncated") << "truncate" << false;
+    QTest::newRow("corrupted entry") << "corrupt" << true;
+    QTest::newRow("not a zip archive") << "text" << false;
+    QTest::newRow("empty file") << "empty" << false;
+}
+
+void TestRestore::badArchiveChangesNothing()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, safetyCopy);
+    const QString good = backUpNow();
+    QVERIFY2(QFileInfo(good).isFile(), qPrintable(good));
+    changeData();
+
+    QByteArray bytes = readFile(good);
+    if (damage == QLatin1String("truncate")) {
+        bytes.truncate(bytes.size() * 2 / 3);
+    } else if (damage == QLatin1String("corrupt")) {
+        const qsizetype at = middleOfBiggestEntry(bytes);
+        QVERIFY(at > 0);
+        for (qsizetype i = at; i < at + 64; ++i)
+            bytes[i] = char(bytes[i] ^ 0x5a);
+    } else if (damage == QLatin1String("text")) {
+        bytes = QStringLiteral("고객 명단\n00001,김민준\n").toUtf8();
+    } else {
+        bytes.clear();
+    }
+    const QString bad = m_fx->store.dir().filePath(QStringLiteral("bad.zip"));
+    QVERIFY(writeFile(bad, bytes));
+
+    const TableDump tables = dumpTables(m_fx->dm().database);
+    const FolderSnapshot data = snapshotFolder(m_fx->dataDir());
+    FolderSnapshot program = snapshotFolder(m_fx->programDir());
+    m_fx->clock.advanceSeconds(60);
+    auto window = restore(bad);
+
+    QCOMPARE(m_fx->dialogs.messages().size(), 1);
+    QVERIFY2(m_fx->dialogs.lastMessage().startsWith(kBadArchive), qPrintable(m_fx->dialogs.lastMessage()));
+    QVERIFY(!window->mustEndProgram());
+    QVERIFY(LoginState::loggedIn());
+    QVERIFY(!QApplication::overrideCursor());
+    verifyTablesOpen();
+    QCOMPARE(dumpTables(m_fx->dm().database), tables);
+    QCOMPARE(snapshotFolder(m_fx->dataDir()), data);
+    // Nothing left over beside the data folder either; only the safety copy is new.
+    const QString safety = QStringLiteral("Backup/Auto_240315_0931.zip");
+    FolderSnapshot after = snapshotFolder(m_fx->programDir());
+    QCOMPARE(after.contains(safety), safetyCopy);
+    after.remove(safety);
+    program.remove(QStringLiteral("Backup/"));
+    after.remove(QStringLiteral("Backup/"));
+    QCOMPARE(after.keys(), program.keys());
+}
+
+void TestRestore::declinedRestoreDoesNothing_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No to the question") << false;
+    QTest::newRow("no archive chosen") << true;
+}
+
+void TestRestore::declinedRestoreDoesNothing()
+{
+    QFETCH(bool, yes);
+    m_fx->dialogs.answerQuestion(yes);
+    m_fx->dialogs.answerFileName(QString());
+    const FolderSnapshot program = snapshotFolder(m_fx->programDir());
+    TFrmRestore window;
+    window.show();
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnRestore")), Qt::LeftButton);
+    QCOMPARE(m_fx->dialogs.messages(), QStringList());
+    QCOMPARE(snapshotFolder(m_fx->programDir()), program);
+    verifyTablesOpen();
+}
+
+void TestRestore::undoingARestoreInTheSameMinute()
+{
+    const TableDump before = dumpTables(m_fx->dm().database);
+    const QString archive = backUpNow();
+    changeData();
+    const TableDump changed = dumpTables(m_fx->dm().database);
+
+    m_fx->clock.advanceSeconds(60);
+    restore(archive);
+    QCOMPARE(dumpTables(m_fx->dm().database), before);
+
+    // The safety copy of this minute, chosen at once: the data of just before comes back.
+    m_fx->clock.advanceSeconds(20);
+    restore(QDir(m_fx->backupDir()).filePath(QStringLiteral("Auto_240315_0931.zip")));
+    QCOMPARE(m_fx->dialogs.messages(), (QStringList{kDone, kDone}));
+    QCOMPARE(dumpTables(m_fx->dm().database), changed);
+}
+
+void TestRestore::unopenableDataEndsTheProgram()
+{
+    // A well-formed archive whose customer table is no table at all.
+    QTemporaryDir source;
+    QVERIFY(writeFile(QDir(source.path()).filePath(QStringLiteral("Gomast.DB")), "this is no table"));
+    const QString archive = m_fx->store.dir().filePath(QStringLiteral("other.zip"));
+    QCOMPARE(ZipArchiver().packFolder(source.path(), archive), 1);
+
+    m_fx->dialogs.answerQuestion(true);
+    m_fx->dialogs.answerFileName(archive);
+    WindowWatch<TFrmRestore> watch([](TFrmRestore* w) {
+        w->findChild<QPushButton*>(QStringLiteral("btnRestore"))->click();
+        w->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+    });
+    QVERIFY(TFrmRestore::execute(nullptr));
+    QVERIFY(watch.seen());
+    QCOMPARE(m_fx->dialogs.messages(), (QStringList{QStringLiteral("압축 풀기 완료 : 1"), kUnopenable}));
+    QVERIFY(!LoginState::loggedIn());
+    QVERIFY(QFileInfo(QDir(m_fx->backupDir()).filePath(QStringLiteral("Auto_240315_0930.zip"))).isFile());
+}
+
+QTEST_MAIN(TestRestore)
+#include "TestRestore.moc"
