@@ -126,6 +126,9 @@ TFrmAnalyze::TFrmAnalyze(QWidget* parent) : QDialog(parent), m_dm(*TDm::instance
     m_model = new AnalysisModel(&m_dm.QrAnalyze, this);
     m_binding = new GridBinding(DBGrid, m_model, this);
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    connect(DBGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid()) m_lastColumn = current.column();
+    });
 
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
@@ -345,7 +348,9 @@ void TFrmAnalyze::refreshConditions()
 int TFrmAnalyze::selectedColumn() const
 {
     const QModelIndex current = DBGrid->currentIndex();
-    return current.isValid() && current.column() < m_model->columnCount() ? current.column() : -1;
+    if (current.isValid()) return current.column();
+    // A list without rows has no current cell; the column last selected still counts.
+    return m_lastColumn < m_model->columnCount() ? m_lastColumn : -1;
 }
 
 void TFrmAnalyze::menuFilterClick()

@@ -95,6 +95,7 @@ private:
     QString m_sortField;
     QString m_sortDirection;
     int m_kind = -1;
+    int m_lastColumn = -1;
     QString m_printTitle;
     bool m_closing = false;
 

@@ -1,0 +1,456 @@
+#include "AnalysisFixture.h"
+#include "AnalysisGridLayout.h"
+#include "AnalysisModel.h"
+#include "FixedClock.h"
+#include "IniFile.h"
+#include "ScriptedDialogs.h"
+#include "TFrmAnalyze.h"
+#include "TFrmDspSum.h"
+#include "TFrmFillter.h"
+#include "TFrmLabelPrint.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// The window over five members and their visits in March 2026, on 5 March 2026.
+struct WindowFixture
+{
+    AnalysisFixture data;
+    ScriptedDialogs dialogs;
+    FixedClock clock{QDateTime(QDate(2026, 3, 5), QTime(10, 0))};
+    std::unique_ptr<TFrmAnalyze> window;
+
+    WindowFixture()
+    {
+        data.addMember({{"Gono", "00001"},
+                        {"gName", "가영"},
+                        {"Nai", 19},
+                        {"Incount", 3},
+                        {"Zipcode", "300-100"},
+                        {"Dmyn", "허용"}});
+        data.addMember({{"Gono", "00002"},
+                        {"gName", "나래"},
+                        {"Nai", 20},
+                        {"Incount", 5},
+                        {"Zipcode", "100-200"},
+                        {"Dmyn", "허용"}});
+        data.addMember({{"Gono", "00003"}, {"gName", "다솜"}, {"Nai", 30}, {"Incount", 7}, {"Dmyn", "거부"}});
+        data.addMember({{"Gono", "00004"}, {"gName", "가을"}, {"Nai", 31}, {"Incount", 1100}});
+        data.addMember({{"Gono", "00005"}, {"gName", "나비"}, {"Nai", 25}, {"Dmyn", "허용"}});
+        data.addVisit("00001", "2026-03-02");
+        data.addVisit("00003", "2026-03-04");
+        data.addVisit("00003", "2026-02-27");
+        window = std::make_unique<TFrmAnalyze>();
+        window->show();
+    }
+
+    template <typename T> T* child(const char* name) { return window->findChild<T*>(name); }
+    QTableView* grid() { return child<QTableView>("DBGrid"); }
+    QString count() { return child<QLabel>("dspcnt")->text(); }
+    void choose(int kind) { child<QComboBox>("ComboBox1")->setCurrentIndex(kind); }
+    // Makes the column of this field (and the row) current, as a click on the cell would.
+    void select(const QString& field, int row = 0)
+    {
+        const int column = window->model()->columnOfField(field);
+        QVERIFY(column >= 0);
+        grid()->setCurrentIndex(window->model()->index(row, column));
+    }
+    void trigger(const char* action) { child<QAction>(action)->trigger(); }
+    QStringList shownColumn(const QString& field)
+    {
+        QStringList out;
+        const int column = window->model()->columnOfField(field);
+        for (int r = 0; r < window->model()->rowCount(); ++r)
+            out << window->model()->index(r, column).data().toString();
+        return out;
+    }
+    QStringList conditionLines()
+    {
+        QStringList out;
+        auto* list = child<QListWidget>("ListBox1");
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    }
+    // Answers the condition dialog with these boxes.
+    void setCondition(const QString& field, const QString& start, const QString& end, QString* caption = nullptr,
+                      QString* preset = nullptr)
+    {
+        select(field);
+        ModalWatch<TFrmFillter> watch([&](TFrmFillter* d) {
+            if (caption) *caption = d->windowTitle();
+            if (preset) *preset = d->edtStart->text();
+            d->edtStart->setText(start);
+            d->edtEnd->setText(end);
+            d->btnOk->click();
+        });
+        trigger("menuFilter");
+        QVERIFY(watch.ran());
+    }
+};
+
+QString ini(const QString& section, const QString& key)
+{
+    return IniFile(AnalysisGridLayout::iniPath()).readString(section, key);
+}
+} // namespace
+
+class TestAnalyzeWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void openingRunsNothingAndChoosingAKindShowsTheList();
+    void conditionFromTheDialogNarrowsTheList();
+    void refusedOrHostileConditionsLeaveTheWindowUsable_data();
+    void refusedOrHostileConditionsLeaveTheWindowUsable();
+    void sortingShowsHiddenColumnsAgain();
+    void sumWindowShowsSumAndAverage();
+    void layoutOfTheListGoesToTheNewlyChosenKind();
+    void typingInTheKindListRunsNothing();
+    void exportWritesTheChosenTypeAndReportsFailures();
+    void refusedStatementEmptiesTheGridAndKeepsTheCount();
+    void handOffsRunTheMailingList();
+    void printTitleCarriesThePeriod();
+    void closingSavesTheLayoutAndClosesTheList();
+};
+
+void TestAnalyzeWindow::openingRunsNothingAndChoosingAKindShowsTheList()
+{
+    WindowFixture f;
+    QCOMPARE(f.window->windowTitle(), "분석");
+    QCOMPARE(f.count(), "...");
+    QCOMPARE(f.child<QComboBox>("ComboBox1")->currentText(), "선택하세요");
+    QCOMPARE(f.window->reportKind(), -1);
+    QVERIFY(!f.data.store.dm().QrAnalyze.isActive());
+    QCOMPARE(f.child<QDateEdit>("Edit1")->text(), "2026-03-01");
+    QCOMPARE(f.child<QDateEdit>("Edit2")->text(), "2026-03-31");
+    f.choose(0);
+    QCOMPARE(f.count(), "5");
+    QCOMPARE(f.window->model()->rowCount(), 5);
+    QCOMPARE(f.window->sortField(), QString());
+    QStringList titles;
+    for (int c = 0; c < f.window->model()->columnCount(); ++c)
+        titles << f.window->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(titles.mid(0, 3), QStringList({"고객번호", "성명", "생년월일"}));
+    QCOMPARE(titles.count("차량번호"), 2);
+    QVERIFY(f.window->model()->columnOfField("Num") < 0 && f.window->model()->columnOfField("Memo") < 0);
+    f.choose(1);
+    QCOMPARE(f.count(), "2");
+    QCOMPARE(f.shownColumn("GDate"), QStringList({"2026-03-02", "2026-03-04"}));
+    QVERIFY(f.dialogs.messages().isEmpty());
+}
+
+void TestAnalyzeWindow::conditionFromTheDialogNarrowsTheList()
+{
+    WindowFixture f;
+    f.choose(0);
+    f.child<QDateEdit>("Edit1")->setDate(QDate(2025, 1, 1));
+    QString caption, preset;
+    f.setCondition("Nai", "20", "3-0", &caption, &preset);
+    QCOMPARE(caption, "조건지정 [ 나이 ]");
+    QCOMPARE(preset, "19");
+    QCOMPARE(f.conditionLines(), QStringList({"나이  :  (\"20 <= 조건 <= 30\")"}));
+    QCOMPARE(f.count(), "3");
+    // Every window opened from here brings the period back to this month.
+    QCOMPARE(f.child<QDateEdit>("Edit1")->text(), "2026-03-01");
+    f.setCondition("gName", "나", "다");
+    f.setCondition("Nai", "0", "100");
+    QCOMPARE(f.conditionLines(), QStringList({"성명  :  (\"나 <= 조건 <= 다\")", "나이  :  (\"0 <= 조건 <= 100\")"}));
+    QCOMPARE(f.shownColumn("gName"), QStringList({"나래", "나비"}));
+    // A list that came out empty still takes a condition on the column last selected.
+    f.setCondition("gName", "하", "힣");
+    QCOMPARE(f.count(), "0");
+    ModalWatch<TFrmFillter> again([](TFrmFillter* d) {
+        d->edtStart->setText("가");
+        d->edtEnd->setText("힣");
+        d->btnOk->click();
+    });
+    f.trigger("menuFilter");
+    QVERIFY(again.ran());
+    QCOMPARE(f.count(), "5");
+    f.trigger("menuFilterClear");
+    QCOMPARE(f.conditionLines(), QStringList());
+    QCOMPARE(f.count(), "5");
+}
+
+void TestAnalyzeWindow::refusedOrHostileConditionsLeaveTheWindowUsable_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("numeric box without digits") << "Nai"
+                                                << "스물"
+                                                << "숫자 필드의 조건에는 숫자를 입력하십시오."
+                                                << "5";
+    QTest::newRow("quotes and statements") << "gName"
+                                           << "'); DELETE FROM Gomast; --"
+                                           << ""
+                                           << "0";
+    QTest::newRow("1000 characters") << "gName" << QString(1000, 'x') << ""
+                                     << "0";
+}
+
+void TestAnalyzeWindow::refusedOrHostileConditionsLeaveTheWindowUsable()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    QFETCH(QString, count);
+    WindowFixture f;
+    f.choose(0);
+    f.setCondition(field, value, value);
+    QCOMPARE(f.dialogs.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(f.count(), count);
+    QCOMPARE(f.conditionLines().size(), message.isEmpty() ? 1 : 0);
+    f.trigger("menuFilterClear");
+    QCOMPARE(f.count(), "5");
+    QCOMPARE(f.data.scalar("SELECT COUNT(*) FROM Gomast").toInt(), 5);
+}
+
+void TestAnalyzeWindow::sortingShowsHiddenColumnsAgain()
+{
+    WindowFixture f;
+    f.choose(0);
+    f.select("gName");
+    f.trigger("menuHide");
+    const int nameColumn = f.window->model()->columnOfField("gName");
+    QVERIFY(f.grid()->horizontalHeader()->isSectionHidden(nameColumn));
+    f.select("Nai");
+    f.trigger("menuDownSort");
+    QCOMPARE(f.window->sortDirection(), "DESC");
+    QCOMPARE(f.shownColumn("Nai"), QStringList({"31", "30", "25", "20", "19"}));
+    QVERIFY(!f.grid()->horizontalHeader()->isSectionHidden(nameColumn));
+    f.select("gName");
+    f.trigger("menuUpSort");
+    QCOMPARE(f.shownColumn("gName"), QStringList({"가영", "가을", "나래", "나비", "다솜"}));
+    f.select("Nai");
+    f.trigger("menuHide");
+    f.select("Gono");
+    f.trigger("menuHide");
+    f.trigger("menuView");
+    for (int c = 0; c < f.window->model()->columnCount(); ++c)
+        QVERIFY(!f.grid()->horizontalHeader()->isSectionHidden(c));
+}
+
+void TestAnalyzeWindow::sumWindowShowsSumAndAverage()
+{
+    WindowFixture f;
+    f.child<QMenu>("PopupMenu")->aboutToShow();
+    QVERIFY(!f.child<QAction>("menuSum")->isEnabled());
+    f.choose(0);
+    f.select("gName");
+    f.child<QMenu>("PopupMenu")->aboutToShow();
+    QVERIFY(!f.child<QAction>("menuSum")->isEnabled());
+    f.select("Incount");
+    f.child<QMenu>("PopupMenu")->aboutToShow();
+    QVERIFY(f.child<QAction>("menuSum")->isEnabled());
+    QString caption, sum, average;
+    ModalWatch<TFrmDspSum> watch([&](TFrmDspSum* w) {
+        caption = w->windowTitle();
+        sum = w->edtSum->text();
+        average = w->edtAvg->text();
+        w->close();
+    });
+    f.trigger("menuSum");
+    QVERIFY(watch.ran());
+    QCOMPARE(caption, "필드명[방문횟수]");
+    QCOMPARE(sum, "       1,115"); // the member without a count adds nothing
+    QCOMPARE(average, "         223");
+    QCOMPARE(f.data.store.dm().QrAnalyze.recNo(), 4);
+}
+
+void TestAnalyzeWindow::layoutOfTheListGoesToTheNewlyChosenKind()
+{
+    WindowFixture f;
+    f.choose(0);
+    const int gono = f.window->model()->columnOfField("Gono");
+    f.grid()->horizontalHeader()->resizeSection(gono, 222);
+    f.choose(1);
+    // Saved under the section of the kind just chosen, then read back by that kind's list.
+    QCOMPARE(ini("A기간 출입 현황", "DBGrid.Gono"), "0,222,0,1,0,0,0");
+    QCOMPARE(ini("A고객 등록 현황", "DBGrid.Gono"), QString());
+    QCOMPARE(f.grid()->horizontalHeader()->sectionSize(f.window->model()->columnOfField("Gono")), 222);
+    // A hidden column is saved hidden by a search and stays hidden.
+    f.select("GDate");
+    f.trigger("menuHide");
+    f.child<QPushButton>("btnFind")->click();
+    QCOMPARE(ini("A기간 출입 현황", "DBGrid.GDate").split(',').at(3), "0");
+    QVERIFY(f.grid()->horizontalHeader()->isSectionHidden(f.window->model()->columnOfField("GDate")));
+}
+
+void TestAnalyzeWindow::typingInTheKindListRunsNothing()
+{
+    WindowFixture f;
+    f.choose(0);
+    f.setCondition("Nai", "20", "30");
+    QLineEdit* edit = f.child<QComboBox>("ComboBox1")->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, "ab");
+    QCOMPARE(f.window->reportKind(), -1);
+    QCOMPARE(f.child<QComboBox>("ComboBox1")->currentText(), "ab");
+    QCOMPARE(f.conditionLines(), QStringList());
+    QVERIFY(!ini("Aa", "DBGrid.Gono").isEmpty());
+    QVERIFY(!ini("Aab", "DBGrid.Gono").isEmpty());
+    QCOMPARE(f.count(), "3"); // the list on screen stays as it was
+    f.choose(1);
+    QCOMPARE(f.window->reportKind(), 1);
+    QCOMPARE(f.count(), "2");
+}
+
+void TestAnalyzeWindow::exportWritesTheChosenTypeAndReportsFailures()
+{
+    WindowFixture f;
+    f.child<QPushButton>("btnSave")->click(); // nothing open: no dialog
+    QVERIFY(f.dialogs.shown().isEmpty());
+    f.choose(0);
+    f.select("Juso1");
+    f.trigger("menuHide");
+    const QString dir = f.data.store.dir().path();
+    f.dialogs.answerFileName(dir + "/members");
+    f.dialogs.answerFileName(dir + "/members.CSV");
+    f.dialogs.answerFileName(dir + "/missing/members.xls");
+    for (int i = 0; i < 3; ++i)
+        f.child<QPushButton>("btnSave")->click();
+    QFile txt(dir + "/members.txt");
+    QVERIFY(txt.open(QIODevice::ReadOnly));
+    const QStringList header = QString::fromUtf8(txt.readLine()).remove(QChar(0xFEFF)).trimmed().split('\t');
+    QCOMPARE(header.mid(0, 3), QStringList({"고객번호", "성명", "생년월일"}));
+    QVERIFY(!header.contains("주소1"));
+    QFile csv(dir + "/members.CSV");
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(csv.readAll().count('\n'), 6);
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QVERIFY(!QFile::exists(dir + "/missing/members.xls"));
+    QCOMPARE(f.count(), "5");
+    QVERIFY(f.data.store.dm().QrAnalyze.isActive());
+    QVERIFY(!f.child<QFrame>("pnProgress")->isVisible());
+}
+
+void TestAnalyzeWindow::refusedStatementEmptiesTheGridAndKeepsTheCount()
+{
+    WindowFixture f;
+    f.choose(0);
+    QString error;
+    QVERIFY(f.data.store.dm().database.exec("DROP TABLE InOut.InOut", {}, &error));
+    f.choose(1);
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QVERIFY(f.dialogs.messages().first().contains("InOut", Qt::CaseInsensitive));
+    QCOMPARE(f.window->model()->rowCount(), 0);
+    QCOMPARE(f.count(), "5");
+    f.choose(0);
+    QCOMPARE(f.window->model()->rowCount(), 5);
+}
+
+void TestAnalyzeWindow::handOffsRunTheMailingList()
+{
+    WindowFixture f;
+    Query& dm = f.data.store.dm().DmQuery;
+    f.choose(0);
+    // Without the message windows their commands do nothing.
+    TFrmAnalyze::setXroshotOpener({});
+    TFrmAnalyze::setSuremOpener({});
+    f.trigger("menuXroshot");
+    f.child<QPushButton>("btnMessage")->click();
+    QVERIFY(!dm.isActive());
+
+    QStringList xroshot;
+    bool progressShown = false;
+    QProgressBar* bar = nullptr;
+    TFrmAnalyze::setXroshotOpener([&](QWidget*) {
+        for (bool more = dm.first(); more; more = dm.next())
+            xroshot << dm.field("Gono").asString();
+    });
+    TFrmAnalyze::setSuremOpener([&](QWidget*, QProgressBar* progress) {
+        bar = progress;
+        progressShown = f.child<QFrame>("pnProgress")->isVisible();
+    });
+    f.setCondition("Nai", "19", "25");
+    f.trigger("menuXroshot");
+    QCOMPARE(xroshot, QStringList({"00001", "00002", "00005"}));
+    f.child<QPushButton>("btnMessage")->click();
+    QCOMPARE(bar, f.child<QProgressBar>("ProgressBar"));
+    QVERIFY(progressShown);
+    QVERIFY(!f.child<QFrame>("pnProgress")->isVisible());
+
+    // Nobody in the list allows mail: nothing opens and nothing is said.
+    f.setCondition("Nai", "30", "31");
+    xroshot.clear();
+    bar = nullptr;
+    f.trigger("menuXroshot");
+    f.trigger("MenuSurem");
+    QVERIFY(xroshot.isEmpty() && !bar);
+
+    f.setCondition("Nai", "0", "99");
+    QStringList zipcodes;
+    ModalWatch<TFrmLabelPrint> labels([&](TFrmLabelPrint* w) {
+        for (bool more = dm.first(); more; more = dm.next())
+            zipcodes << dm.field("Zipcode").asString();
+        w->reject();
+    });
+    f.child<QDateEdit>("Edit1")->setDate(QDate(2025, 1, 1));
+    f.trigger("menuDm");
+    QVERIFY(labels.ran());
+    QCOMPARE(zipcodes, QStringList({"", "100-200", "300-100"}));
+    QVERIFY(!dm.isActive()); // the label window closes it
+    QCOMPARE(f.child<QDateEdit>("Edit1")->text(), "2026-03-01");
+    QVERIFY(f.dialogs.messages().isEmpty());
+    TFrmAnalyze::setXroshotOpener({});
+    TFrmAnalyze::setSuremOpener({});
+}
+
+void TestAnalyzeWindow::printTitleCarriesThePeriod()
+{
+    WindowFixture f;
+    f.child<QPushButton>("BtnPrint")->click(); // nothing open: no preview
+    f.choose(1);
+    GridPrintLayout layout = f.window->printLayout();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("list.pdf");
+    {
+        QPdfWriter writer(pdf);
+        QCOMPARE(layout.print(&writer), 1);
+    }
+    QList<PdfWord> words;
+    QVERIFY(readPdfWords(pdf, &words));
+    QStringList texts;
+    for (const PdfWord& w : words)
+        texts << w.text;
+    QVERIFY(texts.contains("기간 출입 현황[2026-03-01~2026-03-31]"));
+    QVERIFY(texts.contains("출력일 : 2026-03-05"));
+    QVERIFY(texts.contains("Page. 1"));
+    QVERIFY(texts.contains("거래일"));
+    ModalWatch<QPrintPreviewDialog> preview([](QPrintPreviewDialog* d) { d->reject(); });
+    f.child<QPushButton>("BtnPrint")->click();
+    QVERIFY(preview.ran());
+}
+
+void TestAnalyzeWindow::closingSavesTheLayoutAndClosesTheList()
+{
+    WindowFixture f;
+    f.choose(0);
+    f.grid()->horizontalHeader()->resizeSection(f.window->model()->columnOfField("gName"), 123);
+    f.child<QPushButton>("btnQuit")->click();
+    QVERIFY(!f.window->isVisible());
+    QVERIFY(!f.data.store.dm().QrAnalyze.isActive());
+    QCOMPARE(ini("A고객 등록 현황", "DBGrid.gName"), "1,123,0,1,0,0,0");
+}
+
+QTEST_MAIN(TestAnalyzeWindow)
+#include "TestAnalyzeWindow.moc"
