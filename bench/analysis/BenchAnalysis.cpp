@@ -1,0 +1,181 @@
+// Analysis figures on the large bench folder (100,000 members, 5,000,000 visits): the visit list
+// of the busiest month up to its first screen and a scroll into its middle, the member list with
+// one condition, the sum of a column over 1,000,000 members (a folder of its own), and the CSV
+// export of the whole member list with its progress calls.
+#include "AnalysisModel.h"
+#include "BenchData.h"
+#include "ColumnSum.h"
+#include "ConditionBuilder.h"
+#include "ListExporter.h"
+#include "TDm.h"
+#include "uQuerySQL.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+QString g_dataFolder;
+QString g_millionFolder;
+QString g_busyFirst;
+QString g_busyLast;
+
+std::unique_ptr<TDm> openModule(const QString& folder)
+{
+    auto dm = std::make_unique<TDm>();
+    QString error;
+    if (!dm->open(folder, &error)) qFatal("%s", qPrintable(error));
+    return dm;
+}
+
+// The month with the most visits, found once before the timings.
+void findBusiestMonth()
+{
+    auto dm = openModule(g_dataFolder);
+    QSqlQuery q(dm->database.connection());
+    q.exec(QStringLiteral("SELECT substr(GDate, 1, 7) AS m, COUNT(*) FROM InOut GROUP BY m ORDER BY 2 DESC LIMIT 1"));
+    if (!q.next()) qFatal("no visits");
+    const QDate first = QDate::fromString(q.value(0).toString() + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    g_busyFirst = first.toString(QStringLiteral("yyyy-MM-dd"));
+    g_busyLast = first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    fprintf(stderr, "busiest month %s..%s: %d visits\n", qPrintable(g_busyFirst), qPrintable(g_busyLast),
+            q.value(1).toInt());
+}
+
+void readScreen(AnalysisModel& model, int firstRow)
+{
+    for (int row = firstRow; row < firstRow + 40 && row < model.rowCount(); ++row)
+        for (int col = 0; col < model.columnCount(); ++col)
+            benchmark::DoNotOptimize(model.data(model.index(row, col)));
+}
+
+void BM_VisitListMonthFirstScreen(benchmark::State& state)
+{
+    auto dm = openModule(g_dataFolder);
+    AnalysisModel model(&dm->QrAnalyze);
+    int rows = 0;
+    for (auto _ : state) {
+        ColumnTitles titles;
+        QString error;
+        if (!uQuerySQL::OpenVisitList(dm->QrAnalyze, TMyCollection(), QString(), QString(), g_busyFirst, g_busyLast,
+                                      &titles, &error))
+            state.SkipWithError(qPrintable(error));
+        model.setTitles(titles);
+        readScreen(model, 0);
+        rows = model.rowCount();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_VisitListMonthFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
+// Moving to any place of the open list reads only the page there.
+void BM_VisitListScrollToMiddle(benchmark::State& state)
+{
+    auto dm = openModule(g_dataFolder);
+    AnalysisModel model(&dm->QrAnalyze);
+    ColumnTitles titles;
+    QString error;
+    uQuerySQL::OpenVisitList(dm->QrAnalyze, TMyCollection(), QString(), QString(), g_busyFirst, g_busyLast, &titles,
+                             &error);
+    model.setTitles(titles);
+    int at = 1000;
+    for (auto _ : state) {
+        readScreen(model, at);
+        at = (at + model.rowCount() / 7) % qMax(1, model.rowCount() - 40);
+    }
+}
+BENCHMARK(BM_VisitListScrollToMiddle)->Unit(benchmark::kMillisecond);
+
+void BM_MemberListOneCondition(benchmark::State& state)
+{
+    auto dm = openModule(g_dataFolder);
+    AnalysisModel model(&dm->QrAnalyze);
+    FieldDef nai;
+    nai.name = QStringLiteral("Nai");
+    nai.type = FieldType::Integer;
+    TMyCollection conditions;
+    ConditionBuilder::apply(conditions, uQuerySQL::MemberKind, nai, QStringLiteral("나이"), QStringLiteral("30"),
+                            QStringLiteral("39"), nullptr);
+    int rows = 0;
+    for (auto _ : state) {
+        ColumnTitles titles;
+        QString error;
+        if (!uQuerySQL::OpenMemberList(dm->QrAnalyze, conditions, QString(), QString(), &titles, &error))
+            state.SkipWithError(qPrintable(error));
+        model.setTitles(titles);
+        readScreen(model, 0);
+        rows = model.rowCount();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_MemberListOneCondition)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+
+void BM_SumOverMillionMembers(benchmark::State& state)
+{
+    auto dm = openModule(g_millionFolder);
+    QString error;
+    if (!uQuerySQL::OpenMemberList(dm->QrAnalyze, TMyCollection(), QString(), QString(), nullptr, &error))
+        qFatal("%s", qPrintable(error));
+    double sum = 0;
+    for (auto _ : state) {
+        if (!ColumnSum::compute(dm->QrAnalyze, dm->QrTotal, QStringLiteral("Nai"), &sum, &error))
+            state.SkipWithError(qPrintable(error));
+    }
+    state.counters["rows"] = dm->QrAnalyze.recordCount();
+    state.counters["sum"] = sum;
+}
+BENCHMARK(BM_SumOverMillionMembers)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
+void BM_ExportMembersCsv(benchmark::State& state)
+{
+    auto dm = openModule(g_dataFolder);
+    QString error;
+    ColumnTitles titles;
+    if (!uQuerySQL::OpenMemberList(dm->QrAnalyze, TMyCollection(), QString(), QString(), &titles, &error))
+        qFatal("%s", qPrintable(error));
+    AnalysisModel model(&dm->QrAnalyze);
+    model.setTitles(titles);
+    QList<ListExporter::Column> columns;
+    for (int c = 0; c < model.columnCount(); ++c)
+        columns.append({model.fieldOfColumn(c), model.columnTitle(c), 90});
+    QTemporaryDir dir;
+    int calls = 0;
+    for (auto _ : state) {
+        if (!ListExporter::write(
+                dm->QrAnalyze, columns, ListExporter::Format::Csv, dir.filePath(QStringLiteral("m.csv")),
+                [&calls](qint64, qint64) { ++calls; }, &error))
+            state.SkipWithError(qPrintable(error));
+    }
+    state.counters["rows"] = dm->QrAnalyze.recordCount();
+    state.counters["progress_calls"] = double(calls) / double(state.iterations());
+}
+BENCHMARK(BM_ExportMembersCsv)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString error;
+    // A member list of a million rows needs its own folder; it is filled once and kept.
+    g_millionFolder = BenchData::ensure(BenchData::defaultFolder() + QStringLiteral("-1m"), 1000000, 0, &error);
+    if (g_millionFolder.isEmpty()) {
+        fprintf(stderr, "bench data: %s\n", qPrintable(error));
+        return 1;
+    }
+    g_dataFolder = BenchData::ensure(BenchData::defaultFolder(), 100000, 5000000, &error);
+    if (g_dataFolder.isEmpty()) {
+        fprintf(stderr, "bench data: %s\n", qPrintable(error));
+        return 1;
+    }
+    findBusiestMonth();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
