@@ -59,7 +59,14 @@ void BM_VisitListMonthFirstScreen(benchmark::State& state)
     auto dm = openModule(g_dataFolder);
     AnalysisModel model(&dm->QrAnalyze);
     int rows = 0;
+    const bool fromNoList = state.range(0) == 1;
     for (auto _ : state) {
+        // Choosing the list in a freshly opened window has no earlier result to drop first.
+        if (fromNoList) {
+            state.PauseTiming();
+            dm->QrAnalyze.close();
+            state.ResumeTiming();
+        }
         ColumnTitles titles;
         QString error;
         if (!uQuerySQL::OpenVisitList(dm->QrAnalyze, TMyCollection(), QString(), QString(), g_busyFirst, g_busyLast,
@@ -71,7 +78,14 @@ void BM_VisitListMonthFirstScreen(benchmark::State& state)
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_VisitListMonthFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+// Argument 1: from no list; 0: running the list again over the one shown (a condition, a sort).
+BENCHMARK(BM_VisitListMonthFirstScreen)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // Moving to any place of the open list reads only the page there.
 void BM_VisitListScrollToMiddle(benchmark::State& state)
@@ -113,7 +127,11 @@ void BM_MemberListOneCondition(benchmark::State& state)
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_MemberListOneCondition)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_MemberListOneCondition)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 void BM_SumOverMillionMembers(benchmark::State& state)
 {
@@ -129,7 +147,11 @@ void BM_SumOverMillionMembers(benchmark::State& state)
     state.counters["rows"] = dm->QrAnalyze.recordCount();
     state.counters["sum"] = sum;
 }
-BENCHMARK(BM_SumOverMillionMembers)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_SumOverMillionMembers)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 void BM_ExportMembersCsv(benchmark::State& state)
 {
@@ -154,7 +176,11 @@ void BM_ExportMembersCsv(benchmark::State& state)
     state.counters["rows"] = dm->QrAnalyze.recordCount();
     state.counters["progress_calls"] = double(calls) / double(state.iterations());
 }
-BENCHMARK(BM_ExportMembersCsv)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_ExportMembersCsv)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
