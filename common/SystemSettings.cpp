@@ -27,6 +27,12 @@ const QHash<QString, QString>& defaults()
         {QStringLiteral("SellerTel"), QStringLiteral("02-000-0000")},
         {QStringLiteral("DownloadHost"), QStringLiteral("www.entrylogix.co.kr")},
         {QStringLiteral("UpdaterSha256"), QString()},
+        {QStringLiteral("SuremWebHost"), QStringLiteral("www.surem.com")},
+        {QStringLiteral("SuremPartnerCode"), QStringLiteral("KM-R4T-QD")},
+        {QStringLiteral("SuremReseller"), QStringLiteral("모라빅시스템")},
+        {QStringLiteral("SuremTel"), QStringLiteral("02-000-0000")},
+        {QStringLiteral("SuremSha256"), QString()},
+        {QStringLiteral("XroshotSha256"), QString()},
     };
     return table;
 }
