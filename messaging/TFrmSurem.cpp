@@ -1,0 +1,764 @@
+#include "TFrmSurem.h"
+
+#include "AppPaths.h"
+#include "Clock.h"
+#include "Dialogs.h"
+#include "IniFile.h"
+#include "MergedHeaderView.h"
+#include "PhraseLibraryBinder.h"
+#include "ShellOpen.h"
+#include "Skin.h"
+#include "SmsText.h"
+#include "SuremRecipientModel.h"
+#include "SuremResultText.h"
+#include "SystemSettings.h"
+#include "TDm.h"
+#include "TFrmDllDownLoad.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTextCursor>
+#include <QThread>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kLumwave = QStringLiteral("Lumwave.ini");
+const QString kSection = QStringLiteral("SUREMID");
+const QString kUserKey = QStringLiteral("USERID");
+const QString kEnterId = QStringLiteral("아이디를 입력하세요");
+
+// Pale until a login shows real figures. The second is the Windows colour value 8000FF, which
+// is stored blue-green-red.
+const QString kIdleFigure = QStringLiteral("QLineEdit { color: #E7E7E7; background: white; }");
+const QString kLiveFigure = QStringLiteral("QLineEdit { color: #FF0080; background: white; }");
+
+QString thousands(int value)
+{
+    return QLocale(QLocale::English).toString(value);
+}
+
+QLineEdit* figureBox(const QString& name, QWidget* parent)
+{
+    auto* box = new QLineEdit(QStringLiteral("0"), parent);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setStyleSheet(kIdleFigure);
+    box->setFixedWidth(100);
+    return box;
+}
+
+QPushButton* button(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    // Enter in the boxes is theirs; no button of this window takes it.
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* label(const QString& text, QWidget* parent)
+{
+    return new QLabel(text, parent);
+}
+
+} // namespace
+
+TFrmSurem::TFrmSurem(QWidget* parent) : QDialog(parent), m_qrMessage(&TDm::instance()->database, this)
+{
+    setObjectName(QStringLiteral("FrmSurem"));
+    setWindowTitle(caption());
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_qrMessage.setObjectName(QStringLiteral("QrMessage"));
+    m_recipients = new SuremRecipientModel(this);
+
+    buildLayout();
+    Skin::apply(this);
+    loadLibrary();
+    MemTable.clear();
+    fillPalette();
+    edtUserId->setText(IniFile(AppPaths::programFile(kLumwave)).readString(kSection, kUserKey));
+}
+
+TFrmSurem::~TFrmSurem()
+{
+    QString error;
+    IniFile(AppPaths::programFile(kLumwave)).writeString(kSection, kUserKey, edtUserId->text(), &error);
+    delete m_phrases;
+    m_phrases = nullptr;
+    m_lib.unload();
+    MemTable.clear();
+}
+
+void TFrmSurem::buildLayout()
+{
+    resize(940, 660);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 0);
+    outer->setSpacing(6);
+
+    // Top panel: account, service buttons and the balance box.
+    auto* top = new QFrame(this);
+    top->setObjectName(QStringLiteral("pnlTop"));
+    auto* topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(4, 4, 4, 4);
+    auto* account = new QGridLayout;
+    account->addWidget(label(QStringLiteral("아이디"), top), 0, 0);
+    edtUserId = new QLineEdit(top);
+    edtUserId->setObjectName(QStringLiteral("edtUserId"));
+    edtUserId->setFixedWidth(120);
+    account->addWidget(edtUserId, 0, 1);
+    account->addWidget(label(QStringLiteral("비밀번호"), top), 1, 0);
+    edtPassword = new QLineEdit(top);
+    edtPassword->setObjectName(QStringLiteral("edtPassword"));
+    edtPassword->setEchoMode(QLineEdit::Password);
+    edtPassword->setMaxLength(10);
+    edtPassword->setFixedWidth(120);
+    account->addWidget(edtPassword, 1, 1);
+    topRow->addLayout(account);
+
+    btnLogIn = button(QStringLiteral("btnLogIn"), QStringLiteral("로그인"), top);
+    btnCharge = button(QStringLiteral("btnCharge"), QStringLiteral("요금충전"), top);
+    BtnReport = button(QStringLiteral("BtnReport"), QStringLiteral("전송결과"), top);
+    btnYeyak = button(QStringLiteral("btnYeyak"), QStringLiteral("예약/기타"), top);
+    btnQuit = button(QStringLiteral("btnQuit"), QStringLiteral("닫기"), top);
+    for (QPushButton* b : {btnLogIn, btnCharge, BtnReport, btnYeyak, btnQuit}) {
+        b->setMinimumHeight(44);
+        topRow->addWidget(b);
+    }
+    topRow->addStretch(1);
+    auto* rightButtons = new QVBoxLayout;
+    btnJanpay = button(QStringLiteral("btnJanpay"), QStringLiteral("잔액 조회"), top);
+    btnReg = button(QStringLiteral("btnReg"), QStringLiteral("신규가입"), top);
+    rightButtons->addWidget(btnJanpay);
+    rightButtons->addWidget(btnReg);
+    topRow->addLayout(rightButtons);
+
+    auto* balance = new QFrame(top);
+    balance->setObjectName(QStringLiteral("pnlBalance"));
+    balance->setStyleSheet(QStringLiteral("#pnlBalance { background: white; border: 1px solid #a9b8ca; }"));
+    auto* balanceGrid = new QGridLayout(balance);
+    balanceGrid->setContentsMargins(8, 4, 8, 4);
+    balanceGrid->addWidget(label(QStringLiteral("현재잔액 :"), balance), 0, 0);
+    dsptotalprice = figureBox(QStringLiteral("dsptotalprice"), balance);
+    balanceGrid->addWidget(dsptotalprice, 0, 1);
+    balanceGrid->addWidget(label(QStringLiteral("가능건수 :"), balance), 1, 0);
+    dspcallprice = figureBox(QStringLiteral("dspcallprice"), balance);
+    balanceGrid->addWidget(dspcallprice, 1, 1);
+    topRow->addWidget(balance);
+    outer->addWidget(top);
+
+    auto* body = new QHBoxLayout;
+    outer->addLayout(body, 1);
+
+    // Left panel: counters, memo, sender, reservation, send.
+    auto* left = new QFrame(this);
+    left->setObjectName(QStringLiteral("pnlLeft"));
+    left->setFixedWidth(270);
+    auto* leftGrid = new QGridLayout(left);
+    leftGrid->setContentsMargins(4, 4, 4, 4);
+    int row = 0;
+    auto* counters = new QHBoxLayout;
+    counters->addWidget(label(QStringLiteral("전체"), left));
+    dspTotal = new QLabel(QStringLiteral("0"), left);
+    dspTotal->setObjectName(QStringLiteral("dspTotal"));
+    dspTotal->setMinimumWidth(50);
+    counters->addWidget(dspTotal);
+    counters->addWidget(label(QStringLiteral("발송"), left));
+    dspCurrent = new QLabel(QStringLiteral("0"), left);
+    dspCurrent->setObjectName(QStringLiteral("dspCurrent"));
+    dspCurrent->setMinimumWidth(50);
+    counters->addWidget(dspCurrent);
+    counters->addStretch(1);
+    leftGrid->addLayout(counters, row++, 0, 1, 4);
+    ProgressBar1 = new QProgressBar(left);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    leftGrid->addWidget(ProgressBar1, row++, 0, 1, 4);
+    dspLen = new QLabel(QStringLiteral("0/80"), left);
+    dspLen->setObjectName(QStringLiteral("dspLen"));
+    dspLen->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    leftGrid->addWidget(dspLen, row++, 0, 1, 4);
+    edtMessage = new QPlainTextEdit(left);
+    edtMessage->setObjectName(QStringLiteral("edtMessage"));
+    Skin::setHangulInput(edtMessage);
+    edtMessage->setMinimumHeight(150);
+    leftGrid->addWidget(edtMessage, row++, 0, 1, 4);
+    leftGrid->addWidget(label(QStringLiteral("상호"), left), row, 0);
+    edtUserName = new QLineEdit(left);
+    edtUserName->setObjectName(QStringLiteral("edtUserName"));
+    edtUserName->setReadOnly(true);
+    leftGrid->addWidget(edtUserName, row++, 1, 1, 3);
+    leftGrid->addWidget(label(QStringLiteral("번호"), left), row, 0);
+    edtPhone1 = new QLineEdit(left);
+    edtPhone2 = new QLineEdit(left);
+    edtPhone3 = new QLineEdit(left);
+    int part = 1;
+    for (QLineEdit* e : {edtPhone1, edtPhone2, edtPhone3}) {
+        e->setObjectName(QStringLiteral("edtPhone%1").arg(part));
+        e->setReadOnly(true);
+        leftGrid->addWidget(e, row, part++);
+    }
+    ++row;
+    leftGrid->addWidget(label(QStringLiteral("발송 예약 일시"), left), row++, 0, 1, 4);
+    edtDate = new QDateEdit(left);
+    edtDate->setObjectName(QStringLiteral("edtDate"));
+    edtDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edtDate->setCalendarPopup(true);
+    edtDate->setDate(Clock::today());
+    leftGrid->addWidget(edtDate, row, 0, 1, 2);
+    edtTime = new QLineEdit(left);
+    edtTime->setObjectName(QStringLiteral("edtTime"));
+    edtTime->setInputMask(QStringLiteral("99:99"));
+    leftGrid->addWidget(edtTime, row++, 2, 1, 2);
+    btnSend = button(QStringLiteral("btnSend"), QStringLiteral("전송 요청"), left);
+    btnSend->setMinimumHeight(40);
+    btnSend->setEnabled(false);
+    leftGrid->addWidget(btnSend, row++, 0, 1, 4);
+    leftGrid->setRowStretch(row, 1);
+    body->addWidget(left);
+
+    // Right panel: the collapsible palette and phrase library above the recipient grid.
+    auto* right = new QVBoxLayout;
+    btnPanelBar = button(QStringLiteral("btnPanelBar"), barOpenText(), this);
+    btnPanelBar->setCheckable(true);
+    btnPanelBar->setChecked(true);
+    right->addWidget(btnPanelBar);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    AdvGrid1 = new QTableWidget(5, 11, PageControl1);
+    AdvGrid1->setObjectName(QStringLiteral("AdvGrid1"));
+    AdvGrid1->horizontalHeader()->setVisible(false);
+    AdvGrid1->verticalHeader()->setVisible(false);
+    AdvGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    AdvGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The longer emoticons fit the narrow cells only in a smaller type.
+    AdvGrid1->setStyleSheet(QStringLiteral("QTableWidget { font-size: 8pt; }"));
+    AdvGrid1->setTextElideMode(Qt::ElideNone);
+    AdvGrid1->setColumnWidth(0, 50);
+    for (int c = 1; c < 11; ++c)
+        AdvGrid1->setColumnWidth(c, 48);
+    for (int r = 0; r < 5; ++r)
+        AdvGrid1->setRowHeight(r, 26);
+    AdvGrid1->setFixedHeight(5 * 26 + 4);
+    PageControl1->addTab(AdvGrid1, QStringLiteral("특수 문자"));
+    auto* phrasePage = new QWidget(PageControl1);
+    auto* phraseLayout = new QVBoxLayout(phrasePage);
+    phraseLayout->setContentsMargins(2, 2, 2, 2);
+    auto* phraseBar = new QHBoxLayout;
+    CbEmoticon = new QComboBox(phrasePage);
+    CbEmoticon->setObjectName(QStringLiteral("CbEmoticon"));
+    CbEmoticon->setMinimumWidth(120);
+    phraseBar->addWidget(CbEmoticon);
+    btnSaveMessage = button(QStringLiteral("btnSaveMessage"), QStringLiteral("입력된 메세지 저장"), phrasePage);
+    btnDeleteMessge = button(QStringLiteral("btnDeleteMessge"), QStringLiteral("선택된 메세지 삭제"), phrasePage);
+    phraseBar->addWidget(btnSaveMessage);
+    phraseBar->addWidget(btnDeleteMessge);
+    phraseBar->addStretch(1);
+    phraseLayout->addLayout(phraseBar);
+    DBGrid = new QTableView(phrasePage);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    phraseLayout->addWidget(DBGrid);
+    PageControl1->addTab(phrasePage, QStringLiteral(" 메세지 모음"));
+    PageControl1->setFixedHeight(5 * 26 + 40);
+    right->addWidget(PageControl1);
+
+    AdvGrid = new QTableView(this);
+    AdvGrid->setObjectName(QStringLiteral("AdvGrid"));
+    auto* header = new MergedHeaderView(AdvGrid);
+    AdvGrid->setHorizontalHeader(header);
+    AdvGrid->setModel(m_recipients);
+    header->setSpan(SuremRecipientModel::ColHp1, SuremRecipientModel::ColHp3);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    AdvGrid->verticalHeader()->setVisible(false);
+    AdvGrid->verticalHeader()->setDefaultSectionSize(22);
+    const int widths[] = {64, 40, 63, 40, 40, 40, 80, 80, 40};
+    for (int c = 0; c < SuremRecipientModel::ColumnCount; ++c)
+        AdvGrid->setColumnWidth(c, widths[c]);
+    AdvGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    right->addWidget(AdvGrid, 1);
+    body->addLayout(right, 1);
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    const struct
+    {
+        const char* name;
+        QString text;
+        void (TFrmSurem::*slot)();
+    } items[] = {{"menuSelectAll", QStringLiteral("전체 선택"), &TFrmSurem::menuSelectAllClick},
+                 {"menuClearAll", QStringLiteral("전체 해제"), &TFrmSurem::menuClearAllClick},
+                 {"menuInvert", QStringLiteral("선택 반전"), &TFrmSurem::menuInvertClick},
+                 {"menuSaveList", QStringLiteral("명단 저장"), &TFrmSurem::menuSaveListClick}};
+    for (const auto& item : items) {
+        QAction* a = PopupMenu->addAction(item.text);
+        a->setObjectName(QLatin1String(item.name));
+        connect(a, &QAction::triggered, this, item.slot);
+    }
+
+    auto* statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar->setSizeGripEnabled(false);
+    pnlDll = new QLabel(statusBar);
+    pnlDll->setObjectName(QStringLiteral("pnlDll"));
+    pnlDll->setMinimumWidth(80);
+    pnlNotice = new QLabel(QStringLiteral("예약 취소 및 환불 문의 : 슈어엠 고객센터 %1")
+                               .arg(SystemSettings::value(QStringLiteral("SuremTel"))),
+                           statusBar);
+    pnlNotice->setObjectName(QStringLiteral("pnlNotice"));
+    statusBar->addWidget(pnlDll);
+    statusBar->addWidget(pnlNotice, 1);
+    outer->addWidget(statusBar);
+
+    m_phrases = new PhraseLibraryBinder({CbEmoticon, DBGrid, btnSaveMessage, btnDeleteMessge, edtMessage}, m_qrMessage,
+                                        {{QStringLiteral("atext"), QStringLiteral("메세지 내용")}});
+
+    connect(btnLogIn, &QPushButton::clicked, this, &TFrmSurem::btnLogInClick);
+    connect(btnJanpay, &QPushButton::clicked, this, &TFrmSurem::btnJanpayClick);
+    connect(btnCharge, &QPushButton::clicked, this, &TFrmSurem::btnChargeClick);
+    connect(BtnReport, &QPushButton::clicked, this, &TFrmSurem::BtnReportClick);
+    connect(btnYeyak, &QPushButton::clicked, this, &TFrmSurem::btnYeyakClick);
+    connect(btnReg, &QPushButton::clicked, this, &TFrmSurem::btnRegClick);
+    connect(btnQuit, &QPushButton::clicked, this, &TFrmSurem::reject);
+    connect(btnSend, &QPushButton::clicked, this, &TFrmSurem::btnSendClick);
+    connect(btnPanelBar, &QPushButton::clicked, this, &TFrmSurem::pnlSpecialToggle);
+    connect(edtMessage, &QPlainTextEdit::textChanged, this, &TFrmSurem::edtMessageChange);
+    connect(AdvGrid1, &QTableWidget::cellClicked, this, &TFrmSurem::AdvGrid1ClickCell);
+    connect(AdvGrid, &QTableView::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu->popup(AdvGrid->viewport()->mapToGlobal(pos)); });
+    for (QWidget* w :
+         {static_cast<QWidget*>(edtUserId), static_cast<QWidget*>(edtPassword), static_cast<QWidget*>(edtUserName),
+          static_cast<QWidget*>(edtPhone1), static_cast<QWidget*>(edtPhone2), static_cast<QWidget*>(edtPhone3)})
+        w->installEventFilter(this);
+}
+
+void TFrmSurem::loadLibrary()
+{
+    QString message;
+    if (!m_lib.load(&message)) {
+        if (!message.isEmpty()) Dialogs::warning(this, message, caption());
+        if (TFrmDllDownLoad::execute(this, TFrmDllDownLoad::suremFiles()) && !m_lib.load(&message) &&
+            !message.isEmpty())
+            Dialogs::warning(this, message, caption());
+    }
+    const bool loaded = m_lib.isLoaded();
+    pnlDll->setText(loaded ? QStringLiteral("DLL OK") : QStringLiteral("DLL 실패"));
+    btnLogIn->setEnabled(loaded);
+    btnJanpay->setEnabled(loaded);
+}
+
+QList<QStringList> TFrmSurem::paletteTexts()
+{
+    const QString grave = QStringLiteral("`");
+    return {
+        {QStringLiteral("성명"), QStringLiteral("생일"), QStringLiteral("기념"), QStringLiteral("예약"),
+         QStringLiteral("『"), QStringLiteral("』"), QStringLiteral("※"), QStringLiteral("☆"), QStringLiteral("★"),
+         QStringLiteral("→"), QStringLiteral("←")},
+        {QStringLiteral("◁"), QStringLiteral("◀"), QStringLiteral("▷"), QStringLiteral("▶"), QStringLiteral("♡"),
+         QStringLiteral("♥"), QStringLiteral("♧"), QStringLiteral("◈"), QStringLiteral("▣"), QStringLiteral("♨"),
+         QStringLiteral("☏")},
+        {QStringLiteral("☎"), QStringLiteral("☜"), QStringLiteral("☞"), QStringLiteral("↑"), QStringLiteral("↓"),
+         QStringLiteral("↔"), QStringLiteral("ㅠ.ㅠ"), QStringLiteral("♡.♡"), QStringLiteral("⊙.⊙"),
+         QStringLiteral("★.★"), QStringLiteral("@_@")},
+        {QStringLiteral("Θ_Θ"), QStringLiteral("q.p"), QStringLiteral("☞_☜"), QStringLiteral("~o~"),
+         QStringLiteral("(g_g)"), QStringLiteral("T.T"), QStringLiteral("^____^"), QStringLiteral("^_~♥"),
+         QStringLiteral("*♥o♥*"), QStringLiteral("(o).(o)"), grave + QStringLiteral("_") + grave},
+        {QStringLiteral("(*^▽^*)"), QStringLiteral("(^*^)kiss"), QStringLiteral("(( > < ))"), QStringLiteral("(-.-)Zz"),
+         QStringLiteral("(!_!)"), QStringLiteral("@[_]~~"),
+         QStringLiteral("＼(") + grave + QStringLiteral("0") + grave + QStringLiteral("ㆀ)"), QStringLiteral("@_O"),
+         QStringLiteral("┏(") + grave + QStringLiteral(" ") + grave + QStringLiteral(")┛"), QStringLiteral("@)-)-"),
+         QStringLiteral("(*^ㅡ^*)")},
+    };
+}
+
+void TFrmSurem::fillPalette()
+{
+    const QList<QStringList> texts = paletteTexts();
+    for (int r = 0; r < texts.size(); ++r) {
+        for (int c = 0; c < texts.at(r).size(); ++c) {
+            auto* item = new QTableWidgetItem(texts.at(r).at(c));
+            item->setTextAlignment(Qt::AlignCenter);
+            item->setToolTip(texts.at(r).at(c));
+            AdvGrid1->setItem(r, c, item);
+        }
+    }
+}
+
+void TFrmSurem::execute(QWidget* parent, Query& recipients, QProgressBar* progress)
+{
+    TFrmSurem window(parent);
+    if (window.LoadRecipients(recipients, progress)) window.exec();
+}
+
+void TFrmSurem::execute(QWidget* parent, QProgressBar* progress)
+{
+    execute(parent, TDm::instance()->DmQuery, progress);
+}
+
+bool TFrmSurem::LoadRecipients(Query& query, QProgressBar* progress)
+{
+    QVector<SuremRecipient> rows;
+    QString error;
+    const auto report = [progress](int position, int maximum) {
+        if (!progress) return;
+        progress->setMaximum(qMax(maximum, 1));
+        progress->setValue(position);
+    };
+    if (!SuremRecipients::LoadRecipients(query, &rows, &error, report)) {
+        Dialogs::error(this, error);
+        return false;
+    }
+    const int n = int(rows.size());
+    m_recipients->setRecipients(std::move(rows));
+    dspTotal->setText(thousands(n));
+    return true;
+}
+
+void TFrmSurem::showBalance(int balance, int unitPrice)
+{
+    m_unitPrice = unitPrice;
+    m_possible = SuremLibrary::possibleCount(balance, unitPrice);
+    dsptotalprice->setText(thousands(balance));
+    dspcallprice->setText(thousands(m_possible));
+    dsptotalprice->setStyleSheet(kLiveFigure);
+    dspcallprice->setStyleSheet(kLiveFigure);
+}
+
+void TFrmSurem::btnLogInClick()
+{
+    if (!m_lib.isLoaded()) return;
+    if (edtUserId->text().isEmpty()) {
+        Dialogs::information(this, kEnterId, caption());
+        edtUserId->setFocus();
+        return;
+    }
+    if (edtPassword->text().isEmpty()) {
+        Dialogs::information(this, QStringLiteral("비밀번호를 입력하세요"), caption());
+        edtPassword->setFocus();
+        return;
+    }
+    SuremLibrary::Account account;
+    const int code = m_lib.userLogin(edtUserId->text(), edtPassword->text(), &account);
+    if (!SuremLibrary::accepted(code)) {
+        Dialogs::warning(this, SuremResultText(code), caption());
+        return;
+    }
+    showBalance(account.balance, account.unitPrice);
+    edtUserName->setText(account.senderName);
+    edtPhone1->setText(account.reply1);
+    edtPhone2->setText(account.reply2);
+    edtPhone3->setText(account.reply3);
+    btnLogIn->setEnabled(false);
+    btnSend->setEnabled(true);
+    // Reserved a little ahead, so the service still takes it when the user is done writing.
+    const QDateTime now = Clock::now();
+    edtDate->setDate(now.date());
+    edtTime->setText(now.addMSecs(qint64(0.02 * 24 * 3600 * 1000)).time().toString(QStringLiteral("hh:mm")));
+}
+
+void TFrmSurem::btnJanpayClick()
+{
+    if (edtUserId->text().isEmpty()) {
+        Dialogs::information(this, kEnterId, caption());
+        edtUserId->setFocus();
+        return;
+    }
+    if (!m_lib.isLoaded()) return;
+    int balance = 0;
+    int unitPrice = 0;
+    if (SuremLibrary::accepted(m_lib.userCashCheck(edtUserId->text(), &balance, &unitPrice)))
+        showBalance(balance, unitPrice);
+}
+
+QString TFrmSurem::serviceUrl(const QString& path, const QString& id)
+{
+    QString base = SuremLibrary::webHost();
+    if (!base.contains(QLatin1String("://"))) base.prepend(QStringLiteral("http://"));
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QString url = base + path;
+    if (!id.isNull()) url += QString::fromLatin1(QUrl::toPercentEncoding(id));
+    return url;
+}
+
+void TFrmSurem::openPage(const QString& path, bool needsId)
+{
+    if (needsId && edtUserId->text().isEmpty()) {
+        Dialogs::information(this, kEnterId, caption());
+        edtUserId->setFocus();
+        return;
+    }
+    ShellOpen::open(needsId ? serviceUrl(path, edtUserId->text()) : serviceUrl(path));
+}
+
+void TFrmSurem::btnChargeClick()
+{
+    openPage(QStringLiteral("/client/meru/cash.asp?usercode="), true);
+}
+
+void TFrmSurem::BtnReportClick()
+{
+    openPage(QStringLiteral("/client/meru/result.asp?usercode="), true);
+}
+
+void TFrmSurem::btnYeyakClick()
+{
+    openPage(QStringLiteral("/"), false);
+}
+
+void TFrmSurem::btnRegClick()
+{
+    openPage(QStringLiteral("/client/meru/regist.asp"), false);
+}
+
+void TFrmSurem::edtMessageChange()
+{
+    if (m_cutting) return;
+    const QString text = edtMessage->toPlainText();
+    const int length = SmsText::byteLength(text);
+    if (length <= SuremSendTable::MessageLimit) {
+        dspLen->setText(QStringLiteral("%1/80").arg(length));
+        return;
+    }
+    const QString kept = SmsText::cut(text, SuremSendTable::MessageLimit);
+    m_cutting = true;
+    edtMessage->setPlainText(kept);
+    edtMessage->moveCursor(QTextCursor::End);
+    m_cutting = false;
+    dspLen->setText(QStringLiteral("%1/80").arg(SmsText::byteLength(kept)));
+    Dialogs::information(this, QStringLiteral("더 이상 입력 할 수 없습니다."), caption());
+}
+
+void TFrmSurem::appendToMessage(const QString& text)
+{
+    if (text.isEmpty() || SmsText::byteLength(edtMessage->toPlainText() + text) > SuremSendTable::MessageLimit) return;
+    QTextCursor cursor = edtMessage->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+    edtMessage->setTextCursor(cursor);
+}
+
+void TFrmSurem::AdvGrid1ClickCell(int row, int column)
+{
+    if (row == 0 && column < 4) {
+        static const QString placeholders[] = {QStringLiteral("{{성명}}"), QStringLiteral("{{생일}}"),
+                                               QStringLiteral("{{기념}}"), QString()};
+        appendToMessage(placeholders[column]);
+        return;
+    }
+    if (const QTableWidgetItem* item = AdvGrid1->item(row, column)) appendToMessage(item->text());
+}
+
+void TFrmSurem::setSending(bool sending)
+{
+    m_sending = sending;
+    btnSend->setEnabled(!sending);
+    btnQuit->setEnabled(!sending);
+    if (sending)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TFrmSurem::btnSendClick()
+{
+    if (m_sending || !m_lib.isLoaded()) return;
+    const QString memo = edtMessage->toPlainText();
+    if (memo.trimmed().isEmpty()) {
+        Dialogs::information(this, QStringLiteral("메세지를 입력하세요"), caption());
+        return;
+    }
+    QString error;
+    const int rows = MemTable.build(m_recipients->recipients(), memo, &error);
+    if (rows < 0) {
+        Dialogs::warning(this, error, caption());
+        return;
+    }
+    if (rows == 0) return;
+    if (m_possible < rows) {
+        Dialogs::information(this, QStringLiteral("잔액이 부족합니다.\r\r요금을 충전하고 발송하세요"), caption());
+        return;
+    }
+
+    setSending(true);
+    QString time = edtTime->text();
+    time.remove(QLatin1Char(':'));
+    const SuremLibrary::SendHeader header = SuremLibrary::header(
+        edtUserId->text(), edtUserName->text(), edtPhone1->text(), edtPhone2->text(), edtPhone3->text(),
+        edtDate->date().toString(QStringLiteral("yyyyMMdd")), time + QStringLiteral("00"));
+    SuremSendJob job(m_lib, header, *this);
+    const SuremSendJob::Outcome outcome = job.run(MemTable);
+    setSending(false);
+
+    switch (outcome) {
+    case SuremSendJob::Outcome::ConnectFailed:
+        btnSend->setEnabled(false);
+        break;
+    case SuremSendJob::Outcome::Broken:
+        break;
+    case SuremSendJob::Outcome::Completed:
+        showBalance(job.balance(), m_unitPrice);
+        Dialogs::information(this, QStringLiteral("전송 요청 완료"), caption());
+        break;
+    case SuremSendJob::Outcome::Stopped:
+        Dialogs::information(this, QStringLiteral("전송 요청 중단됨"), caption());
+        btnJanpayClick();
+        break;
+    }
+}
+
+void TFrmSurem::connected(int total)
+{
+    dspTotal->setText(QString::number(total));
+    dspCurrent->setText(QStringLiteral("0"));
+    ProgressBar1->setRange(0, total);
+    ProgressBar1->setValue(0);
+}
+
+void TFrmSurem::accepted(int num, int shown, int position)
+{
+    dspCurrent->setText(QString::number(shown));
+    ProgressBar1->setValue(position);
+    m_recipients->setResult(num - 1, QStringLiteral("성공"));
+    m_recipients->setChecked(num - 1, false);
+}
+
+void TFrmSurem::failed(int num, bool uncheck)
+{
+    m_recipients->setResult(num - 1, QStringLiteral("실패"));
+    if (uncheck) m_recipients->setChecked(num - 1, false);
+}
+
+bool TFrmSurem::askContinue(const QString& question)
+{
+    return Dialogs::question(this, question, caption());
+}
+
+void TFrmSurem::stopped(int code)
+{
+    Dialogs::error(this, SuremResultText(code), QStringLiteral("진행 중단"));
+}
+
+void TFrmSurem::showResult(int code)
+{
+    Dialogs::warning(this, SuremResultText(code), caption());
+}
+
+void TFrmSurem::idle()
+{
+    QCoreApplication::processEvents();
+}
+
+void TFrmSurem::pause(int ms)
+{
+    QThread::msleep(ulong(ms));
+}
+
+void TFrmSurem::menuSelectAllClick()
+{
+    m_recipients->checkAll();
+}
+
+void TFrmSurem::menuClearAllClick()
+{
+    m_recipients->clearAll();
+}
+
+void TFrmSurem::menuInvertClick()
+{
+    m_recipients->invertAll();
+}
+
+void TFrmSurem::menuSaveListClick()
+{
+    QString name = Dialogs::saveFileName(this, QStringLiteral("명단 저장"), QString(), QStringLiteral("*.txt"));
+    if (name.isEmpty()) return;
+    if (!name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) name += QStringLiteral(".txt");
+    QFile file(name);
+    // UTF-8 with its mark, so editors and spreadsheets read the Korean text right.
+    const QByteArray content = "\xEF\xBB\xBF" + m_recipients->toText().toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        Dialogs::error(this, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(name), file.errorString()));
+}
+
+void TFrmSurem::pnlSpecialToggle()
+{
+    const bool open = btnPanelBar->isChecked();
+    PageControl1->setVisible(open);
+    btnPanelBar->setText(open ? barOpenText() : barClosedText());
+}
+
+bool TFrmSurem::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == edtPassword) {
+        if (enter) {
+            btnLogInClick();
+            return true;
+        }
+        return false;
+    }
+    if (enter) {
+        focusNextChild();
+        return true;
+    }
+    if (key->key() == Qt::Key_Up) {
+        focusPreviousChild();
+        return true;
+    }
+    if (key->key() == Qt::Key_Down) {
+        focusNextChild();
+        return true;
+    }
+    const bool replyBox = watched == edtPhone1 || watched == edtPhone2 || watched == edtPhone3;
+    if (replyBox && key->key() != Qt::Key_Backspace && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+        const QString text = key->text();
+        const bool allowed =
+            text.size() == 1 && (text.at(0).isDigit() || text.at(0) == QLatin1Char('-')) && text.at(0).unicode() < 0x80;
+        if (!allowed) return true;
+    }
+    return false;
+}
+
+void TFrmSurem::closeEvent(QCloseEvent* event)
+{
+    // The send loop runs inside this window; it cannot go away under it.
+    if (m_sending) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TFrmSurem::done(int result)
+{
+    if (m_sending) return;
+    QDialog::done(result);
+}

@@ -1,0 +1,163 @@
+#include "SuremFixture.h"
+
+#include "AppPaths.h"
+#include "IniFile.h"
+#include "SuremRecipientModel.h"
+#include "TFrmDllDownLoad.h"
+#include "TFrmSurem.h"
+#include "TrustedLibrary.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTimer>
+
+SuremFixture::SuremFixture(bool install)
+{
+    m_scenario = store.dir().filePath(QStringLiteral("scenario.txt"));
+    m_outbox = store.dir().filePath(QStringLiteral("outbox.jsonl"));
+    qputenv("SUREM_SIM_SCENARIO", m_scenario.toLocal8Bit());
+    qputenv("SUREM_SIM_OUTBOX", m_outbox.toLocal8Bit());
+    setScenario(QString());
+    setSystem(QStringLiteral("SuremSha256"), simulatorDigest());
+    if (install) installLibrary();
+}
+
+SuremFixture::~SuremFixture()
+{
+    qunsetenv("SUREM_SIM_SCENARIO");
+    qunsetenv("SUREM_SIM_OUTBOX");
+}
+
+QString SuremFixture::simulatorPath()
+{
+    return QStringLiteral(SUREM_SIMULATOR);
+}
+
+QString SuremFixture::simulatorDigest()
+{
+    return TrustedLibrary::sha256(simulatorPath());
+}
+
+QString SuremFixture::libraryPath() const
+{
+    return AppPaths::programFile(TrustedLibrary::platformFileName(QStringLiteral("surem")));
+}
+
+void SuremFixture::installLibrary()
+{
+    QFile::remove(libraryPath());
+    QFile::copy(simulatorPath(), libraryPath());
+}
+
+void SuremFixture::setSystem(const QString& key, const QString& value)
+{
+    IniFile(AppPaths::programFile(QStringLiteral("System.ini"))).writeString(QStringLiteral("System"), key, value);
+}
+
+void SuremFixture::setScenario(const QString& text)
+{
+    QString all = text;
+    if (!all.contains(QLatin1String("[accounts]"))) all.prepend(QStringLiteral("[accounts]\ndemo = pw\n"));
+    QFile f(m_scenario);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(all.toUtf8());
+}
+
+QList<QJsonObject> SuremFixture::outbox() const
+{
+    QList<QJsonObject> out;
+    QFile f(m_outbox);
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty()) out << QJsonDocument::fromJson(line).object();
+    }
+    return out;
+}
+
+QStringList SuremFixture::outboxNames() const
+{
+    QStringList names;
+    for (const QJsonObject& m : outbox())
+        names << m.value(QStringLiteral("name")).toString();
+    return names;
+}
+
+void SuremFixture::addMember(const QString& gono, const QString& name, const QString& hp, const QString& birthday,
+                             const QString& anniversary, const QString& dmyn)
+{
+    QSqlQuery q(store.dm().database.connection());
+    q.prepare(QStringLiteral("INSERT INTO Gomast (Gono, gName, HP, YbirthDay, YMarryDay, Dmyn) VALUES (?,?,?,?,?,?)"));
+    q.addBindValue(gono);
+    q.addBindValue(name);
+    q.addBindValue(hp);
+    q.addBindValue(birthday);
+    q.addBindValue(anniversary);
+    q.addBindValue(dmyn);
+    q.exec();
+}
+
+Query& SuremFixture::mailingList()
+{
+    Query& q = store.dm().DmQuery;
+    q.setSql(QStringLiteral("SELECT Gono, gName, Zipcode, Juso1, Juso2, Tel1, Hp, Email, yBirthday, ymarryday, Dmyn "
+                            "FROM Gomast WHERE dmyn = :allow ORDER BY Gono"));
+    q.setParam(QStringLiteral("allow"), QStringLiteral("허용"));
+    q.open();
+    return q;
+}
+
+std::unique_ptr<TFrmSurem> SuremFixture::openWindow()
+{
+    auto window = std::make_unique<TFrmSurem>();
+    window->LoadRecipients(mailingList(), nullptr);
+    return window;
+}
+
+void SuremFixture::login(TFrmSurem& window, const QString& id, const QString& password)
+{
+    window.findChild<QLineEdit*>(QStringLiteral("edtUserId"))->setText(id);
+    window.findChild<QLineEdit*>(QStringLiteral("edtPassword"))->setText(password);
+    window.findChild<QPushButton*>(QStringLiteral("btnLogIn"))->click();
+}
+
+void SuremFixture::setMemo(TFrmSurem& window, const QString& text)
+{
+    window.findChild<QPlainTextEdit*>(QStringLiteral("edtMessage"))->setPlainText(text);
+}
+
+void SuremFixture::send(TFrmSurem& window)
+{
+    window.findChild<QPushButton*>(QStringLiteral("btnSend"))->click();
+}
+
+QStringList SuremFixture::column(TFrmSurem& window, int column)
+{
+    QStringList out;
+    SuremRecipientModel* model = window.recipients();
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->index(r, column).data().toString();
+    return out;
+}
+
+QList<bool> SuremFixture::checks(TFrmSurem& window)
+{
+    QList<bool> out;
+    SuremRecipientModel* model = window.recipients();
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << (model->index(r, SuremRecipientModel::ColCheck).data(Qt::CheckStateRole).toInt() == Qt::Checked);
+    return out;
+}
+
+void whenDownloadDialogShows(std::function<void(TFrmDllDownLoad*)> action, int tries)
+{
+    QTimer::singleShot(10, qApp, [action, tries] {
+        if (auto* dialog = qobject_cast<TFrmDllDownLoad*>(QApplication::activeModalWidget()))
+            action(dialog);
+        else if (tries > 0)
+            whenDownloadDialogShows(action, tries - 1);
+    });
+}

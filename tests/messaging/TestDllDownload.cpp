@@ -1,0 +1,227 @@
+#include "AppPaths.h"
+#include "LoopbackHttpServer.h"
+#include "SuremFixture.h"
+#include "TFrmDllDownLoad.h"
+#include "TFrmSurem.h"
+#include "TrustedLibrary.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
+HttpScript serve(const QByteArray& content, int pieces = 4)
+{
+    HttpScript s;
+    s.head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+             QByteArray::number(content.size()) + "\r\n";
+    const qsizetype step = content.size() / pieces + 1;
+    for (qsizetype i = 0; i < content.size(); i += step)
+        s.chunks << content.mid(i, step);
+    s.delayMs = 5;
+    return s;
+}
+
+HttpScript notFound()
+{
+    HttpScript s;
+    s.head = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n";
+    return s;
+}
+
+QString requestPath(const QByteArray& request)
+{
+    return QString::fromLatin1(request.split(' ').value(1));
+}
+
+// Clicks the dialog's button and waits until the dialog has ended.
+void download(TFrmDllDownLoad& dialog)
+{
+    dialog.show();
+    dialog.findChild<QPushButton*>(QStringLiteral("btnDown"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 10000);
+}
+
+} // namespace
+
+class TestDllDownload : public QObject
+{
+    Q_OBJECT
+private slots:
+    void trustedLibraryIsSavedAndLoads();
+    void untrustedDownloadIsNotKept_data();
+    void untrustedDownloadIsNotKept();
+    void failedDownloadNamesUrlAndSkipsTheRest();
+    void xroshotGetsLibraryAndConfiguration();
+    void windowOffersDownloadAndLoadsWhatCame();
+    void closingTheDialogLoadsNothing();
+};
+
+void TestDllDownload::trustedLibraryIsSavedAndLoads()
+{
+    SuremFixture fx(false);
+    LoopbackHttpServer server;
+    QVERIFY(server.listen());
+    fx.setSystem(QStringLiteral("DownloadHost"), QStringLiteral("127.0.0.1:%1").arg(server.url(QString()).port()));
+    const QByteArray library = readFile(SuremFixture::simulatorPath());
+    server.setScript(serve(library));
+
+    TFrmDllDownLoad dialog;
+    dialog.setFiles(TFrmDllDownLoad::suremFiles());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("DLL 다운받기"));
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("lblMessage"))->text(),
+             QStringLiteral("필요한 DLL 파일이 없습니다."));
+    QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("btnDown"))->text(), QStringLiteral("DLL 전송받기"));
+    download(dialog);
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(fx.dialogs.messages(), QStringList());
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(requestPath(server.requests().at(0)),
+             QStringLiteral("/upfile/") + TrustedLibrary::platformFileName("surem"));
+    QCOMPARE(readFile(fx.libraryPath()), library);
+    auto* progress = dialog.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    QCOMPARE(progress->maximum(), int(library.size()));
+    QCOMPARE(progress->value(), int(library.size()));
+
+    // The window now finds it without asking for anything.
+    auto w = fx.openWindow();
+    QVERIFY(w->libraryLoaded());
+    QCOMPARE(fx.dialogs.messages(), QStringList());
+}
+
+void TestDllDownload::untrustedDownloadIsNotKept_data()
+{
+    QTest::addColumn<QString>("trusted");
+    QTest::addColumn<QString>("mentions");
+
+    QTest::newRow("other digest") << QString(64, QLatin1Char('a')) << "관리자가 승인한 파일과 다릅니다";
+    QTest::newRow("nothing trusted") << ""
+                                     << "SuremSha256";
+}
+
+void TestDllDownload::untrustedDownloadIsNotKept()
+{
+    QFETCH(QString, trusted);
+    QFETCH(QString, mentions);
+
+    SuremFixture fx(false);
+    LoopbackHttpServer server;
+    QVERIFY(server.listen());
+    fx.setSystem(QStringLiteral("DownloadHost"), QStringLiteral("127.0.0.1:%1").arg(server.url(QString()).port()));
+    fx.setSystem(QStringLiteral("SuremSha256"), trusted);
+    server.setScript(serve(readFile(SuremFixture::simulatorPath())));
+    // An older copy under the same name must not be loaded in its place.
+    QVERIFY(writeFile(fx.libraryPath(), "old copy"));
+
+    TFrmDllDownLoad dialog;
+    dialog.setFiles(TFrmDllDownLoad::suremFiles());
+    download(dialog);
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!QFile::exists(fx.libraryPath()));
+    QCOMPARE(fx.dialogs.messages().size(), 1);
+    QVERIFY2(fx.dialogs.messages().at(0).contains(mentions), qPrintable(fx.dialogs.messages().at(0)));
+}
+
+void TestDllDownload::failedDownloadNamesUrlAndSkipsTheRest()
+{
+    SuremFixture fx(false);
+    LoopbackHttpServer server;
+    QVERIFY(server.listen());
+    fx.setSystem(QStringLiteral("DownloadHost"), QStringLiteral("127.0.0.1:%1").arg(server.url(QString()).port()));
+    server.setScript(notFound());
+
+    TFrmDllDownLoad dialog;
+    dialog.setFiles(TFrmDllDownLoad::xroshotFiles());
+    download(dialog);
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(fx.dialogs.messages().size(), 1);
+    QVERIFY(fx.dialogs.messages().at(0).contains(server.url(QStringLiteral("/upfile/")).toString()));
+    QVERIFY(fx.dialogs.messages().at(0).contains(QStringLiteral("404")));
+    QVERIFY(!QFile::exists(AppPaths::programFile(QStringLiteral("x_msggate.conf"))));
+}
+
+void TestDllDownload::xroshotGetsLibraryAndConfiguration()
+{
+    SuremFixture fx(false);
+    LoopbackHttpServer server;
+    QVERIFY(server.listen());
+    fx.setSystem(QStringLiteral("DownloadHost"), QStringLiteral("127.0.0.1:%1").arg(server.url(QString()).port()));
+    // The server gives the same bytes for both files: trusted as the library, kept as the configuration.
+    const QByteArray content = "gateway bytes";
+    fx.setSystem(QStringLiteral("XroshotSha256"), TrustedLibrary::sha256Of(content).toUpper());
+    server.setScript(serve(content, 1));
+
+    TFrmDllDownLoad dialog;
+    dialog.setFiles(TFrmDllDownLoad::xroshotFiles());
+    download(dialog);
+
+    QCOMPARE(fx.dialogs.messages(), QStringList());
+    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(requestPath(server.requests().at(0)),
+             QStringLiteral("/upfile/") + TrustedLibrary::platformFileName(QStringLiteral("x_msggate_r")));
+    QCOMPARE(requestPath(server.requests().at(1)), QStringLiteral("/upfile/x_msggate.conf"));
+    QCOMPARE(readFile(AppPaths::programFile(TrustedLibrary::platformFileName(QStringLiteral("x_msggate_r")))), content);
+    QCOMPARE(readFile(AppPaths::programFile(QStringLiteral("x_msggate.conf"))), content);
+}
+
+void TestDllDownload::windowOffersDownloadAndLoadsWhatCame()
+{
+    SuremFixture fx(false);
+    LoopbackHttpServer server;
+    QVERIFY(server.listen());
+    fx.setSystem(QStringLiteral("DownloadHost"), QStringLiteral("127.0.0.1:%1").arg(server.url(QString()).port()));
+    server.setScript(serve(readFile(SuremFixture::simulatorPath())));
+
+    whenDownloadDialogShows(
+        [](TFrmDllDownLoad* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("btnDown"))->click(); });
+    auto w = fx.openWindow();
+
+    QVERIFY(w->libraryLoaded());
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("pnlDll"))->text(), QStringLiteral("DLL OK"));
+    fx.addMember("0001", "김하나", "010-1111-0001");
+    w->LoadRecipients(fx.mailingList(), nullptr);
+    fx.login(*w);
+    fx.setMemo(*w, QStringLiteral("받은 라이브러리로"));
+    fx.send(*w);
+    QCOMPARE(fx.outboxNames(), QStringList{"김하나"});
+}
+
+void TestDllDownload::closingTheDialogLoadsNothing()
+{
+    SuremFixture fx(false);
+    LoopbackHttpServer server;
+    QVERIFY(server.listen());
+    fx.setSystem(QStringLiteral("DownloadHost"), QStringLiteral("127.0.0.1:%1").arg(server.url(QString()).port()));
+    server.setScript(serve(readFile(SuremFixture::simulatorPath())));
+
+    whenDownloadDialogShows([](TFrmDllDownLoad* dialog) { dialog->close(); });
+    auto w = fx.openWindow();
+
+    QVERIFY(!w->libraryLoaded());
+    QVERIFY(server.requests().isEmpty());
+    QVERIFY(!QFile::exists(fx.libraryPath()));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("pnlDll"))->text(), QStringLiteral("DLL 실패"));
+    QCOMPARE(fx.dialogs.messages(), QStringList());
+}
+
+QTEST_MAIN(TestDllDownload)
+#include "TestDllDownload.moc"
