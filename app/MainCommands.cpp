@@ -104,6 +104,10 @@ void MainCommands::handleNumber(const QString& number)
 void MainCommands::serialReceived(const QString& characters)
 {
     QString& buffer = m_window->cardBuffer();
+    if (m_paused || !m_dm->DbGomast.isActive()) {
+        buffer.clear();
+        return;
+    }
     buffer += characters;
     if (!buffer.endsWith(QChar(13)))
         return;

@@ -21,6 +21,9 @@ public:
     void openReader();
     void closeReader();
     CardReader* reader() const { return m_reader; }
+    // While paused (the data files are being archived or replaced), cards from the reader are
+    // dropped; a closed customer table drops them too.
+    void setCardsPaused(bool paused) { m_paused = paused; }
 
     void newCustomer();
     void editCustomer();
@@ -49,4 +52,5 @@ private:
     TFrmMain* m_window;
     TDm* m_dm;
     CardReader* m_reader;
+    bool m_paused = false;
 };

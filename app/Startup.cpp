@@ -15,6 +15,11 @@
 #define ENTRYLOGIX_HAS_LOGIN 1
 #endif
 
+#if __has_include("AutoBackup.h")
+#include "AutoBackup.h"
+#define ENTRYLOGIX_HAS_AUTOBACKUP 1
+#endif
+
 #include <QApplication>
 
 Startup::Startup() : Startup(Seams{}) {}
@@ -81,6 +86,9 @@ TFrmMain* Startup::prepare(int* exitCode)
     auto guard = std::make_unique<SingleInstance>(m_seams.instanceLockPath);
     if (!guard->acquire(SingleInstance::DefaultWaitMs))
         return nullptr;
+#ifdef ENTRYLOGIX_HAS_AUTOBACKUP
+    TFrmMain::setAutoBackupHook(&AutoBackup::run);
+#endif
     m_main = std::make_unique<TFrmMain>(m_dm.get());
     m_main->holdInstanceGuard(std::move(guard));
 

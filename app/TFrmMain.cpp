@@ -24,6 +24,7 @@
 
 #if __has_include("TFrmBirthDayCalcu.h")
 #include "TFrmBirthDayCalcu.h"
+#include "TFrmZipcode.h"
 #define ENTRYLOGIX_HAS_BIRTHDAYS 1
 #endif
 
@@ -34,6 +35,19 @@
 #include "TFrmZipcodeDownload.h"
 #include "UpdateOpener.h"
 #define ENTRYLOGIX_HAS_ONLINE 1
+#endif
+
+#if __has_include("TFrmBackup.h")
+#include "TFrmBackup.h"
+#include "TFrmDataRebuild.h"
+#include "TFrmRestore.h"
+#define ENTRYLOGIX_HAS_MAINTENANCE 1
+#endif
+
+#if __has_include("TFrmAnalyze.h") && __has_include("TFrmSurem.h")
+#include "TFrmAnalyze.h"
+#include "TFrmSurem.h"
+#define ENTRYLOGIX_HAS_SUREM 1
 #endif
 
 #include <QCloseEvent>
@@ -116,6 +130,10 @@ TFrmMain::TFrmMain(TDm* dm, QWidget* parent) : QMainWindow(parent), m_dm(dm)
     Skin::apply(this);
     updateCaption();
 
+#ifdef ENTRYLOGIX_HAS_SUREM
+    // The analysis window hands its mailing list to the message windows.
+    TFrmAnalyze::setSuremOpener([](QWidget* parent, QProgressBar* progress) { TFrmSurem::execute(parent, progress); });
+#endif
     m_commands = new MainCommands(this, m_dm);
     m_commands->openReader();
     addCloseStep([this] { m_commands->closeReader(); });
@@ -276,14 +294,40 @@ void TFrmMain::buildMenus()
     basics->setObjectName(QStringLiteral("menuBasics"));
     menuSetup = item(basics, "menuSetup", QStringLiteral("기초 설정"));
     QAction* user = item(basics, "MenuUser", QStringLiteral("사업자 정보"));
-    item(basics, "menuZipcode", QStringLiteral("우편번호"));
+    QAction* zipcode = item(basics, "menuZipcode", QStringLiteral("우편번호"));
     QAction* userList = item(basics, "menuUserList", QStringLiteral("사용자 등록"));
     QAction* logOff = item(basics, "menuLogOff", QStringLiteral("로그 오프"));
     QMenu* data = bar->addMenu(QStringLiteral("자료관리"));
     data->setObjectName(QStringLiteral("menuData"));
-    item(data, "menuBackup", QStringLiteral("자료 백업"));
-    item(data, "menuRestore", QStringLiteral("자료 복구"));
-    item(data, "menuDataRebuild", QStringLiteral("자료 정리"));
+    QAction* backup = item(data, "menuBackup", QStringLiteral("자료 백업"));
+    QAction* restore = item(data, "menuRestore", QStringLiteral("자료 복구"));
+    QAction* rebuild = item(data, "menuDataRebuild", QStringLiteral("자료 정리"));
+#ifdef ENTRYLOGIX_HAS_MAINTENANCE
+    // Cards wait while the data files are archived, replaced or packed.
+    connect(backup, &QAction::triggered, this, [this] {
+        m_commands->setCardsPaused(true);
+        openModal([this] { TFrmBackup::execute(this); });
+        m_commands->setCardsPaused(false);
+    });
+    connect(restore, &QAction::triggered, this, [this] {
+        m_commands->setCardsPaused(true);
+        const bool mustEnd = TFrmRestore::execute(this);
+        m_commands->setCardsPaused(false);
+        if (mustEnd)
+            close();
+        else
+            activate();
+    });
+    connect(rebuild, &QAction::triggered, this, [this] {
+        m_commands->setCardsPaused(true);
+        openModal([this] { TFrmDataRebuild::execute(this); });
+        m_commands->setCardsPaused(false);
+    });
+#else
+    Q_UNUSED(backup);
+    Q_UNUSED(restore);
+    Q_UNUSED(rebuild);
+#endif
     QAction* eventDay = item(data, "menuEventDay", QStringLiteral("생일/기념일 정리"));
     QMenu* help = bar->addMenu(QStringLiteral("도움말"));
     help->setObjectName(QStringLiteral("menuHelpMenu"));
@@ -320,8 +364,10 @@ void TFrmMain::buildMenus()
     connect(logOff, &QAction::triggered, this, &TFrmMain::menuLogOffClick);
 #ifdef ENTRYLOGIX_HAS_BIRTHDAYS
     connect(eventDay, &QAction::triggered, this, [this] { openModal([this] { TFrmBirthDayCalcu::execute(this); }); });
+    connect(zipcode, &QAction::triggered, this, [this] { openModal([this] { TFrmZipcode::execute(this); }); });
 #else
     Q_UNUSED(eventDay);
+    Q_UNUSED(zipcode);
 #endif
 }
 

@@ -67,6 +67,8 @@ void MainWindowTests::startToLoggedInMainWindow()
     int code = -1;
     TFrmMain* w = startup.prepare(&code);
     QVERIFY(w);
+    // The automatic backup at closing has tests of its own.
+    TFrmMain::setAutoBackupHook({});
     QCOMPARE(logins, 1);
     QCOMPARE(QApplication::applicationName(), QStringLiteral("출입 체크"));
     w->show();
@@ -121,6 +123,7 @@ void MainWindowTests::secondStartOnTheSameComputerIsRefused()
     Startup first(quietSeams(dir.path(), login));
     int code = -1;
     QVERIFY(first.prepare(&code));
+    TFrmMain::setAutoBackupHook({});
     int logins = 0;
     Startup second(quietSeams(dir.path(), [&](QWidget*) { ++logins; }));
     QVERIFY(!second.prepare(&code));
