@@ -33,6 +33,11 @@ const QHash<QString, QString>& defaults()
         {QStringLiteral("SuremTel"), QStringLiteral("02-000-0000")},
         {QStringLiteral("SuremSha256"), QString()},
         {QStringLiteral("XroshotSha256"), QString()},
+        {QStringLiteral("XroshotDomain"), QStringLiteral("xroshot.com")},
+        {QStringLiteral("XroshotWebHost"), QStringLiteral("www.xroshot.com")},
+        {QStringLiteral("XroshotPartnerCode"), QStringLiteral("51728460")},
+        {QStringLiteral("XroshotClientKey"), QStringLiteral("923167596689")},
+        {QStringLiteral("XroshotClientAddress"), QStringLiteral("127.0.0.1")},
     };
     return table;
 }

@@ -7,6 +7,7 @@ PACKAGES=(
   libzip-dev zip unzip libbenchmark-dev
   fonts-nanum xvfb xauth imagemagick python3 python3-xlrd socat
   poppler-utils
+  qt6-webengine-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
