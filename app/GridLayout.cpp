@@ -16,8 +16,7 @@ DataSetModel* modelOf(QTableView* grid)
 void GridLayout::save(QTableView* grid, const QString& iniPath, const QString& section)
 {
     DataSetModel* model = modelOf(grid);
-    if (!model)
-        return;
+    if (!model) return;
     IniFile ini(iniPath);
     QHeaderView* h = grid->horizontalHeader();
     for (int c = 0; c < model->columnCount(); ++c) {
@@ -38,11 +37,9 @@ void GridLayout::save(QTableView* grid, const QString& iniPath, const QString& s
 void GridLayout::restore(QTableView* grid, const QString& iniPath, const QString& section)
 {
     DataSetModel* model = modelOf(grid);
-    if (!model)
-        return;
+    if (!model) return;
     IniFile ini(iniPath);
-    if (!ini.fileExists())
-        return;
+    if (!ini.fileExists()) return;
     QHeaderView* h = grid->horizontalHeader();
     struct Wanted
     {
@@ -54,15 +51,12 @@ void GridLayout::restore(QTableView* grid, const QString& iniPath, const QString
     for (int c = 0; c < fields.size(); ++c) {
         const QString v = ini.readString(section, grid->objectName() + QLatin1Char('.') + fields[c]);
         const QStringList parts = v.split(QLatin1Char(','));
-        if (parts.size() < 4)
-            continue;
+        if (parts.size() < 4) continue;
         bool okPos, okWidth;
         const int pos = parts[0].trimmed().toInt(&okPos);
         const int width = parts[1].trimmed().toInt(&okWidth);
-        if (!okPos || !okWidth)
-            continue;
-        if (width > 0)
-            h->resizeSection(c, width);
+        if (!okPos || !okWidth) continue;
+        if (width > 0) h->resizeSection(c, width);
         h->setSectionHidden(c, parts[3].trimmed() == QLatin1String("0"));
         const int sort = parts[2].trimmed().toInt();
         if (sort == 1 || sort == 2) {
@@ -73,16 +67,14 @@ void GridLayout::restore(QTableView* grid, const QString& iniPath, const QString
     }
     std::sort(moves.begin(), moves.end(), [](const Wanted& a, const Wanted& b) { return a.position < b.position; });
     for (const Wanted& m : moves) {
-        if (m.position >= 0 && m.position < h->count())
-            h->moveSection(h->visualIndex(m.column), m.position);
+        if (m.position >= 0 && m.position < h->count()) h->moveSection(h->visualIndex(m.column), m.position);
     }
 }
 
 void GridLayout::applyDefaultWidths(QTableView* grid)
 {
     DataSetModel* model = modelOf(grid);
-    if (!model)
-        return;
+    if (!model) return;
     const QFontMetrics fm(grid->font());
     const int charWidth = fm.horizontalAdvance(QLatin1Char('0'));
     const QList<FieldDef>& fields = model->dataSet()->fields();

@@ -8,28 +8,33 @@
 #include "TFrmMain.h"
 #include "TFrmVisit.h"
 
-#if __has_include("CustomerEditor.h")
 #include "CustomerEditor.h"
-#include "TFrmGoFind.h"
-#define ENTRYLOGIX_HAS_CUSTOMERS 1
-#endif
-#if __has_include("TFrmAnalyze.h")
 #include "TFrmAnalyze.h"
-#define ENTRYLOGIX_HAS_ANALYSIS 1
-#endif
+#include "TFrmGoFind.h"
 
 #include <QApplication>
 #include <QListWidget>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
 
 namespace {
 const char* const kDeleteVisits = "Delete from InOut\n where gono = :P0";
 
+// Settings as stored: the settings window may hold unsaved changes of the row meanwhile.
+QVariant setting(TDm* dm, const char* field)
+{
+    QSqlQuery q(dm->database.connection());
+    const bool ok =
+        q.exec(QStringLiteral("SELECT %1 FROM Setup ORDER BY Num LIMIT 1").arg(QLatin1String(field))) && q.next();
+    const QVariant v = ok ? q.value(0) : QVariant();
+    q.finish();
+    return v;
+}
+
 int settingInt(TDm* dm, const char* field)
 {
-    dm->DbSetUp.refresh();
-    return int(dm->DbSetUp.field(QLatin1String(field)).asFloat());
+    return int(setting(dm, field).toDouble());
 }
 } // namespace
 
@@ -64,12 +69,10 @@ void MainCommands::showEngineError(const QString& error)
 
 void MainCommands::openReader()
 {
-    m_dm->DbSetUp.refresh();
-    const QString reader = m_dm->DbSetUp.field(QStringLiteral("Reader")).asString();
-    const QString port = m_dm->DbSetUp.field(QStringLiteral("Port")).asString();
+    const QString reader = setting(m_dm, "Reader").toString();
+    const QString port = setting(m_dm, "Port").toString();
     QString error;
-    if (!m_reader->open(reader, port, &error))
-        showEngineError(error);
+    if (!m_reader->open(reader, port, &error)) showEngineError(error);
 }
 
 void MainCommands::closeReader()
@@ -92,8 +95,7 @@ bool MainCommands::lookUp(const QString& number)
 void MainCommands::handleNumber(const QString& number)
 {
     if (lookUp(number)) {
-        if (enabled("btnSales"))
-            check();
+        if (enabled("btnSales")) check();
         return;
     }
     if (Dialogs::question(m_window, QStringLiteral("등록되어 있지  않은 고객입니다.\r\r신규로 등록할 까요?..")) &&
@@ -109,8 +111,7 @@ void MainCommands::serialReceived(const QString& characters)
         return;
     }
     buffer += characters;
-    if (!buffer.endsWith(QChar(13)))
-        return;
+    if (!buffer.endsWith(QChar(13))) return;
     // Bring the program in front of other programs without keeping it on top.
     m_window->raise();
     m_window->activateWindow();
@@ -131,8 +132,7 @@ bool MainCommands::gridKey(QTableView* grid, int key, const QString& text)
         findCustomer();
         return true;
     case Qt::Key_Delete:
-        if (enabled("btnDelete"))
-            deleteSelected();
+        if (enabled("btnDelete")) deleteSelected();
         return true;
     case Qt::Key_F5:
         m_window->setEntryMode(!m_window->entryMode());
@@ -146,8 +146,7 @@ bool MainCommands::gridKey(QTableView* grid, int key, const QString& text)
         const QString number = cutNumber(buffer);
         if (lookUp(number)) {
             buffer.clear();
-            if (enabled("btnSales"))
-                check();
+            if (enabled("btnSales")) check();
         } else {
             if (Dialogs::question(m_window,
                                   QStringLiteral("등록되어 있지  않은 고객입니다.\r\r신규로 등록할 까요?..")) &&
@@ -158,16 +157,13 @@ bool MainCommands::gridKey(QTableView* grid, int key, const QString& text)
         return true;
     }
     if (enter) {
-        if (enabled("btnSales"))
-            check();
+        if (enabled("btnSales")) check();
         return true;
     }
-    if (text.isEmpty())
-        return false; // arrows, paging and the like move in the grid
+    if (text.isEmpty()) return false; // arrows, paging and the like move in the grid
     buffer += text;
     QListWidget* monitor = m_window->monitorList();
-    if (monitor->isVisible())
-        monitor->addItem(buffer);
+    if (monitor->isVisible()) monitor->addItem(buffer);
     return true;
 }
 
@@ -180,8 +176,7 @@ void MainCommands::check()
 void MainCommands::newCustomer()
 {
     QString name;
-    if (!Dialogs::input(m_window, QStringLiteral("신규고객등록"), QStringLiteral("성명을 입력하세요"), &name))
-        return;
+    if (!Dialogs::input(m_window, QStringLiteral("신규고객등록"), QStringLiteral("성명을 입력하세요"), &name)) return;
     if (m_dm->DbGomast.locate(QStringLiteral("gName"), name, true) &&
         !Dialogs::question(m_window, QStringLiteral("같은 이름이 이미 있습니다.\r\r 등록하시겠습니까?")))
         return;
@@ -203,31 +198,20 @@ void MainCommands::registerGenerated(const QString& name)
         showEngineError(error);
         return;
     }
-#ifdef ENTRYLOGIX_HAS_CUSTOMERS
     CustomerEditor::appendNew(m_window, number, name);
-#else
-    Q_UNUSED(name);
-#endif
     m_window->activate();
 }
 
 void MainCommands::registerNumber(const QString& number)
 {
-#ifdef ENTRYLOGIX_HAS_CUSTOMERS
     CustomerEditor::appendNew(m_window, number, QString());
-#else
-    Q_UNUSED(number);
-#endif
     m_window->activate();
 }
 
 void MainCommands::editCustomer()
 {
-    if (m_window->focusWidget() != m_window->customerGrid() || m_dm->DbGomast.isEmpty())
-        return;
-#ifdef ENTRYLOGIX_HAS_CUSTOMERS
+    if (m_window->focusWidget() != m_window->customerGrid() || m_dm->DbGomast.isEmpty()) return;
     CustomerEditor::editCurrent(m_window);
-#endif
     m_window->activate();
 }
 
@@ -240,8 +224,7 @@ void MainCommands::deleteSelected()
     Database& db = m_dm->database;
     QString error;
     if (focus == m_window->customerGrid() && !customers.isEmpty()) {
-        if (!Dialogs::question(m_window, QStringLiteral("선택된 고객을 삭제합니다.\r\r삭제 할까요?")))
-            return;
+        if (!Dialogs::question(m_window, QStringLiteral("선택된 고객을 삭제합니다.\r\r삭제 할까요?"))) return;
         // The visits and the customer go together or not at all.
         ScopedTransaction tx(db, &error);
         Query& total = m_dm->QrTotal;
@@ -260,8 +243,7 @@ void MainCommands::deleteSelected()
         return;
     }
     if (focus == m_window->visitGrid() && !visits.isEmpty()) {
-        if (!Dialogs::question(m_window, QStringLiteral("선택한 내역을 삭제합니다.\r\r삭제 할까요?")))
-            return;
+        if (!Dialogs::question(m_window, QStringLiteral("선택한 내역을 삭제합니다.\r\r삭제 할까요?"))) return;
         ScopedTransaction tx(db, &error);
         if (!tx.isActive()) {
             showEngineError(error);
@@ -270,12 +252,14 @@ void MainCommands::deleteSelected()
         const int count = int(customers.field(QStringLiteral("Incount")).asFloat());
         // The customer row is written first; moving the customer would move the visit grid too.
         const QVariant visitKey = visits.rowKey();
-        if (!customers.edit() || !customers.field(QStringLiteral("Incount")).setAsFloat(count - 1) || !customers.post()) {
+        if (!customers.edit() || !customers.field(QStringLiteral("Incount")).setAsFloat(count - 1) ||
+            !customers.post()) {
             showEngineError(customers.lastError());
             customers.cancel();
             return;
         }
-        if (!db.exec(QStringLiteral("DELETE FROM InOut WHERE Num = :num"), {{QStringLiteral("num"), visitKey}}, &error) ||
+        if (!db.exec(QStringLiteral("DELETE FROM InOut WHERE Num = :num"), {{QStringLiteral("num"), visitKey}},
+                     &error) ||
             !tx.commit(&error)) {
             showEngineError(error);
             customers.refresh();
@@ -287,17 +271,13 @@ void MainCommands::deleteSelected()
 
 void MainCommands::findCustomer()
 {
-#ifdef ENTRYLOGIX_HAS_CUSTOMERS
     TFrmGoFind::execute(m_window);
-#endif
     m_window->cardBuffer().clear();
     m_window->activate();
 }
 
 void MainCommands::analyze()
 {
-#ifdef ENTRYLOGIX_HAS_ANALYSIS
     TFrmAnalyze::execute(m_window);
-#endif
     m_window->activate();
 }

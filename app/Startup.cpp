@@ -10,15 +10,9 @@
 #include "TFrmSplash.h"
 #include "TableCreator.h"
 
-#if __has_include("TFrmLogIn.h")
 #include "TFrmLogIn.h"
-#define ENTRYLOGIX_HAS_LOGIN 1
-#endif
 
-#if __has_include("AutoBackup.h")
 #include "AutoBackup.h"
-#define ENTRYLOGIX_HAS_AUTOBACKUP 1
-#endif
 
 #include <QApplication>
 
@@ -26,16 +20,9 @@ Startup::Startup() : Startup(Seams{}) {}
 
 Startup::Startup(Seams seams) : m_seams(std::move(seams))
 {
-    if (!m_seams.syncClock)
-        m_seams.syncClock = [] { SntpClient().synchronize(); };
+    if (!m_seams.syncClock) m_seams.syncClock = [] { SntpClient().synchronize(); };
     if (!m_seams.login) {
-        m_seams.login = [](QWidget* parent) {
-#ifdef ENTRYLOGIX_HAS_LOGIN
-            TFrmLogIn::execute(parent);
-#else
-            Q_UNUSED(parent);
-#endif
-        };
+        m_seams.login = [](QWidget* parent) { TFrmLogIn::execute(parent); };
     }
     if (m_seams.instanceLockPath.isEmpty()) {
         // Tests that start the real program keep their guard apart from a running desk.
@@ -84,11 +71,8 @@ TFrmMain* Startup::prepare(int* exitCode)
 
     // A second copy on this computer ends here, silently.
     auto guard = std::make_unique<SingleInstance>(m_seams.instanceLockPath);
-    if (!guard->acquire(SingleInstance::DefaultWaitMs))
-        return nullptr;
-#ifdef ENTRYLOGIX_HAS_AUTOBACKUP
+    if (!guard->acquire(SingleInstance::DefaultWaitMs)) return nullptr;
     TFrmMain::setAutoBackupHook(&AutoBackup::run);
-#endif
     m_main = std::make_unique<TFrmMain>(m_dm.get());
     m_main->holdInstanceGuard(std::move(guard));
 
@@ -103,8 +87,7 @@ int Startup::run()
 {
     int exitCode = 0;
     TFrmMain* main = prepare(&exitCode);
-    if (!main)
-        return exitCode;
+    if (!main) return exitCode;
     main->show();
     return QApplication::exec();
 }

@@ -15,9 +15,9 @@ class Startup
 public:
     struct Seams
     {
-        std::function<void()> syncClock; // default: the SNTP client
+        std::function<void()> syncClock;     // default: the SNTP client
         std::function<void(QWidget*)> login; // default: the login window
-        QString instanceLockPath; // default: the machine-wide lock
+        QString instanceLockPath;            // default: the machine-wide lock
     };
 
     Startup();

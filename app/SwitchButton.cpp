@@ -34,8 +34,8 @@ void SwitchButton::paintEvent(QPaintEvent*)
     f.setBold(true);
     p.setFont(f);
     p.setPen(Qt::white);
-    const QRectF textRect = isChecked() ? QRectF(track.left() + 8, track.top(), track.width() - knob - 14, track.height())
-                                        : QRectF(track.left() + knob + 6, track.top(), track.width() - knob - 14,
-                                                 track.height());
+    const QRectF textRect =
+        isChecked() ? QRectF(track.left() + 8, track.top(), track.width() - knob - 14, track.height())
+                    : QRectF(track.left() + knob + 6, track.top(), track.width() - knob - 14, track.height());
     p.drawText(textRect, Qt::AlignCenter, isChecked() ? QStringLiteral("입장") : QStringLiteral("퇴장"));
 }

@@ -1,11 +1,12 @@
 #include "TFrmMain.h"
 
+#include "AppPaths.h"
 #include "DataFolder.h"
 #include "DataSetModel.h"
 #include "FieldBinding.h"
 #include "GridBinding.h"
 #include "GridLayout.h"
-#include "AppPaths.h"
+#include "HelpOpener.h"
 #include "LoginState.h"
 #include "MainCommands.h"
 #include "SellerInfo.h"
@@ -13,42 +14,21 @@
 #include "Skin.h"
 #include "SwitchButton.h"
 #include "TDm.h"
-
-#if __has_include("TFrmSetup.h")
-#include "TFrmDamdang.h"
-#include "TFrmLogIn.h"
-#include "TFrmSetup.h"
-#include "TFrmUser.h"
-#define ENTRYLOGIX_HAS_STAFF 1
-#endif
-
-#if __has_include("TFrmBirthDayCalcu.h")
-#include "TFrmBirthDayCalcu.h"
-#include "TFrmZipcode.h"
-#define ENTRYLOGIX_HAS_BIRTHDAYS 1
-#endif
-
-#if __has_include("TFrmAbout.h")
-#include "HelpOpener.h"
 #include "TFrmAbout.h"
+#include "TFrmAnalyze.h"
+#include "TFrmBackup.h"
+#include "TFrmBirthDayCalcu.h"
+#include "TFrmDamdang.h"
+#include "TFrmDataRebuild.h"
 #include "TFrmDownload.h"
+#include "TFrmLogIn.h"
+#include "TFrmRestore.h"
+#include "TFrmSetup.h"
+#include "TFrmSurem.h"
+#include "TFrmUser.h"
+#include "TFrmZipcode.h"
 #include "TFrmZipcodeDownload.h"
 #include "UpdateOpener.h"
-#define ENTRYLOGIX_HAS_ONLINE 1
-#endif
-
-#if __has_include("TFrmBackup.h")
-#include "TFrmBackup.h"
-#include "TFrmDataRebuild.h"
-#include "TFrmRestore.h"
-#define ENTRYLOGIX_HAS_MAINTENANCE 1
-#endif
-
-#if __has_include("TFrmAnalyze.h") && __has_include("TFrmSurem.h")
-#include "TFrmAnalyze.h"
-#include "TFrmSurem.h"
-#define ENTRYLOGIX_HAS_SUREM 1
-#endif
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -95,8 +75,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent*) override
     {
-        if (m_onClick)
-            m_onClick();
+        if (m_onClick) m_onClick();
     }
 
 private:
@@ -130,10 +109,8 @@ TFrmMain::TFrmMain(TDm* dm, QWidget* parent) : QMainWindow(parent), m_dm(dm)
     Skin::apply(this);
     updateCaption();
 
-#ifdef ENTRYLOGIX_HAS_SUREM
     // The analysis window hands its mailing list to the message windows.
     TFrmAnalyze::setSuremOpener([](QWidget* parent, QProgressBar* progress) { TFrmSurem::execute(parent, progress); });
-#endif
     m_commands = new MainCommands(this, m_dm);
     m_commands->openReader();
     addCloseStep([this] { m_commands->closeReader(); });
@@ -167,7 +144,8 @@ void TFrmMain::buildToolbar(QWidget* host)
     auto* row = new QHBoxLayout(host);
     row->setContentsMargins(6, 5, 6, 5);
     row->setSpacing(4);
-    btnInsert = toolButton("btnInsert", QStringLiteral("신규"), QStringLiteral("고객을 신규로 등록합니다.\n단축키 : INSERT"));
+    btnInsert =
+        toolButton("btnInsert", QStringLiteral("신규"), QStringLiteral("고객을 신규로 등록합니다.\n단축키 : INSERT"));
     btnEdit = toolButton("btnEdit", QStringLiteral("수정"), QStringLiteral("선택한 고객 정보를 수정합니다."));
     btnDelete = toolButton("btnDelete", QStringLiteral("삭제"),
                            QStringLiteral("선택된 고객 또는 거래 자료를 삭제합니다.\n단축키 : DELETE "));
@@ -179,8 +157,8 @@ void TFrmMain::buildToolbar(QWidget* host)
     btnAnalyze = toolButton("btnAnalyze", QStringLiteral("분석"),
                             QStringLiteral("고객등록현황, 기간 입출 현황,  메세지 전송등"));
     btnQuit = toolButton("btnQuit", QStringLiteral("닫기"), QStringLiteral("화면을 닫습니다.\n단축키:ESC"));
-    for (QWidget* w : std::initializer_list<QWidget*>{btnInsert, btnEdit, btnDelete, btnFind, Switch, btnSales,
-                                                       btnAnalyze, btnQuit})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{btnInsert, btnEdit, btnDelete, btnFind, Switch, btnSales, btnAnalyze, btnQuit})
         row->addWidget(w);
     row->addStretch(1);
     connect(Switch, &QAbstractButton::toggled, this, &TFrmMain::updateCaption);
@@ -217,11 +195,15 @@ void TFrmMain::buildCentre(QWidget* host)
         return e;
     };
     int r = 0;
-    form->addWidget(new ClickLabel(QStringLiteral("자택전화"), [this] { m_monitor->setVisible(true); }, detail), r, 0);
+    form->addWidget(new ClickLabel(
+                        QStringLiteral("자택전화"), [this] { m_monitor->setVisible(true); }, detail),
+                    r, 0);
     form->addWidget(box("dspTel1", QStringLiteral("Tel1"), true), r++, 1);
     form->addWidget(new QLabel(QStringLiteral("이동전화"), detail), r, 0);
     form->addWidget(box("dspHP", QStringLiteral("HP"), true), r++, 1);
-    form->addWidget(new ClickLabel(QStringLiteral("최종방문"), [this] { m_monitor->setVisible(false); }, detail), r, 0);
+    form->addWidget(new ClickLabel(
+                        QStringLiteral("최종방문"), [this] { m_monitor->setVisible(false); }, detail),
+                    r, 0);
     form->addWidget(box("dspLastDate", QStringLiteral("LastDate"), true), r++, 1);
     form->addWidget(new QLabel(QStringLiteral("최초등록"), detail), r, 0);
     form->addWidget(box("dspFirstDate", QStringLiteral("FirstDate"), true), r++, 1);
@@ -302,7 +284,6 @@ void TFrmMain::buildMenus()
     QAction* backup = item(data, "menuBackup", QStringLiteral("자료 백업"));
     QAction* restore = item(data, "menuRestore", QStringLiteral("자료 복구"));
     QAction* rebuild = item(data, "menuDataRebuild", QStringLiteral("자료 정리"));
-#ifdef ENTRYLOGIX_HAS_MAINTENANCE
     // Cards wait while the data files are archived, replaced or packed.
     connect(backup, &QAction::triggered, this, [this] {
         m_commands->setCardsPaused(true);
@@ -323,11 +304,6 @@ void TFrmMain::buildMenus()
         openModal([this] { TFrmDataRebuild::execute(this); });
         m_commands->setCardsPaused(false);
     });
-#else
-    Q_UNUSED(backup);
-    Q_UNUSED(restore);
-    Q_UNUSED(rebuild);
-#endif
     QAction* eventDay = item(data, "menuEventDay", QStringLiteral("생일/기념일 정리"));
     QMenu* help = bar->addMenu(QStringLiteral("도움말"));
     help->setObjectName(QStringLiteral("menuHelpMenu"));
@@ -336,7 +312,6 @@ void TFrmMain::buildMenus()
     QAction* update = item(help, "meuUpdate", QStringLiteral("프로그램 업데이트"));
     QAction* utilDown = item(help, "menuUtilDown", QStringLiteral("유틸리티 다운로드"));
     QAction* zipDown = item(help, "menuZipcodeDown", QStringLiteral("우편번호 다운로드"));
-#ifdef ENTRYLOGIX_HAS_ONLINE
     connect(about, &QAction::triggered, this, [this] { openModal([this] { TFrmAbout::execute(this); }); });
     connect(helpFile, &QAction::triggered, this, [this] { openModal([this] { HelpOpener::open(this); }); });
     connect(utilDown, &QAction::triggered, this, [this] { openModal([this] { TFrmDownload::execute(this); }); });
@@ -350,25 +325,13 @@ void TFrmMain::buildMenus()
         TFrmZipcodeDownload::execute(this);
         close();
     });
-#else
-    Q_UNUSED(about);
-    Q_UNUSED(helpFile);
-    Q_UNUSED(update);
-    Q_UNUSED(utilDown);
-    Q_UNUSED(zipDown);
-#endif
 
     connect(menuSetup, &QAction::triggered, this, &TFrmMain::menuSetupClick);
     connect(user, &QAction::triggered, this, &TFrmMain::menuUserClick);
     connect(userList, &QAction::triggered, this, &TFrmMain::menuUserListClick);
     connect(logOff, &QAction::triggered, this, &TFrmMain::menuLogOffClick);
-#ifdef ENTRYLOGIX_HAS_BIRTHDAYS
     connect(eventDay, &QAction::triggered, this, [this] { openModal([this] { TFrmBirthDayCalcu::execute(this); }); });
     connect(zipcode, &QAction::triggered, this, [this] { openModal([this] { TFrmZipcode::execute(this); }); });
-#else
-    Q_UNUSED(eventDay);
-    Q_UNUSED(zipcode);
-#endif
 }
 
 void TFrmMain::buildStatusBar()
@@ -381,8 +344,7 @@ void TFrmMain::buildStatusBar()
         auto* l = new QLabel(bar);
         l->setObjectName(QStringLiteral("pnlStatus%1").arg(i));
         l->setMinimumWidth(widths[i]);
-        if (i < 7)
-            l->setFixedWidth(widths[i]);
+        if (i < 7) l->setFixedWidth(widths[i]);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
         bar->addWidget(l, i == 7 ? 1 : 0);
@@ -402,8 +364,7 @@ QString TFrmMain::versionText()
 {
     const QString v = QStringLiteral(ENTRYLOGIX_VERSION);
     const QStringList parts = v.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return QStringLiteral("알수없음");
+    if (parts.size() != 4) return QStringLiteral("알수없음");
     return v;
 }
 
@@ -443,14 +404,12 @@ void TFrmMain::updateCaption()
 
 void TFrmMain::activate()
 {
-    if (m_closing)
-        return;
+    if (m_closing) return;
     if (!LoginState::loggedIn()) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
-    if (!isMaximized())
-        setWindowState(windowState() | Qt::WindowMaximized);
+    if (!isMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
     restoreGridLayouts();
     const SellerInfo seller = SellerInfo::read();
     m_panels[5]->setText(seller.name + QStringLiteral(" Tel:") + seller.tel);
@@ -479,8 +438,7 @@ void TFrmMain::refreshLoginState()
 void TFrmMain::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_firstShow)
-        activate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_firstShow) activate();
 }
 
 void TFrmMain::showEvent(QShowEvent* event)
@@ -505,8 +463,7 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     saveGridLayouts();
     for (const auto& step : m_closeSteps)
         step();
-    if (LoginState::loggedIn() && autoBackupHook())
-        autoBackupHook()(this);
+    if (LoginState::loggedIn() && autoBackupHook()) autoBackupHook()(this);
     event->accept();
 }
 
@@ -519,8 +476,7 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == m_grid1 || watched == m_grid2) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (m_commands->gridKey(static_cast<QTableView*>(watched), key->key(), key->text()))
-            return true;
+        if (m_commands->gridKey(static_cast<QTableView*>(watched), key->key(), key->text())) return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -533,30 +489,22 @@ void TFrmMain::openModal(const std::function<void()>& open)
 
 void TFrmMain::menuSetupClick()
 {
-#ifdef ENTRYLOGIX_HAS_STAFF
     openModal([this] { TFrmSetup::execute(this); });
-#endif
 }
 
 void TFrmMain::menuUserClick()
 {
-#ifdef ENTRYLOGIX_HAS_STAFF
     openModal([this] { TFrmUser::execute(this); });
-#endif
 }
 
 void TFrmMain::menuUserListClick()
 {
-#ifdef ENTRYLOGIX_HAS_STAFF
     openModal([this] { TFrmDamdang::execute(this); });
-#endif
 }
 
 void TFrmMain::menuLogOffClick()
 {
-#ifdef ENTRYLOGIX_HAS_STAFF
     TFrmLogIn::execute(this);
-#endif
     refreshLoginState();
     activate();
 }

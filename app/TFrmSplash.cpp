@@ -12,8 +12,7 @@ TFrmSplash::TFrmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt:
     setObjectName(QStringLiteral("TFrmSplash"));
     setFixedSize(375, 250);
     m_fromFile = m_picture.load(AppPaths::programFile(QStringLiteral("pic/splash.jpg")));
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        move(s->geometry().center() - rect().center());
+    if (QScreen* s = QGuiApplication::primaryScreen()) move(s->geometry().center() - rect().center());
 }
 
 void TFrmSplash::paintEvent(QPaintEvent*)
