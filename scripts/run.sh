@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh -DENTRYLOGIX_BENCH=ON
 exec build/app/entrylogix "$@"
