@@ -1,0 +1,908 @@
+#include "TFrmXroshot.h"
+
+#include "AppPaths.h"
+#include "Clock.h"
+#include "Dialogs.h"
+#include "IniFile.h"
+#include "PhraseLibraryBinder.h"
+#include "Skin.h"
+#include "SmsText.h"
+#include "TDm.h"
+#include "TFrmDllDownLoad.h"
+#include "TFrmDspWeb.h"
+#include "XroshotAccountPage.h"
+#include "XroshotCodes.h"
+#include "XroshotRecipientModel.h"
+#include "XroshotSchedule.h"
+#include "XroshotSendJob.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineHttpRequest>
+
+namespace {
+
+const QString kLumwave = QStringLiteral("Lumwave.ini");
+const QString kKey = QStringLiteral("0");
+const QString kIdSection = QStringLiteral("id");
+const QString kTextReplySection = QStringLiteral("stel");
+const QString kVoiceReplySection = QStringLiteral("ttel");
+
+constexpr int kTextLimit = 80;
+constexpr int kVoiceLimit = 1000;
+
+QString thousands(int value)
+{
+    return QLocale(QLocale::English).toString(value);
+}
+
+QPushButton* button(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    // Enter in the boxes is theirs; no button of this window takes it.
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* lineEdit(const QString& name, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    return e;
+}
+
+QLineEdit* counterBox(const QString& name, QWidget* parent)
+{
+    QLineEdit* box = lineEdit(name, parent);
+    box->setText(QStringLiteral("0"));
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setFixedWidth(80);
+    return box;
+}
+
+QProgressBar* progressBar(const QString& name, QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(name);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    return bar;
+}
+
+QPlainTextEdit* memo(const QString& name, QWidget* parent)
+{
+    auto* m = new QPlainTextEdit(parent);
+    m->setObjectName(name);
+    return m;
+}
+
+QComboBox* list(const QString& name, const QStringList& items, const QString& shown, QWidget* parent)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->addItems(items);
+    c->setCurrentText(shown);
+    return c;
+}
+
+QStringList hours()
+{
+    QStringList out;
+    for (int h = 0; h < 24; ++h)
+        out << QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+    return out;
+}
+
+QStringList minutes()
+{
+    return {QStringLiteral("00"), QStringLiteral("10"), QStringLiteral("20"),
+            QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("50")};
+}
+
+QDateEdit* dateBox(const QString& name, QWidget* parent)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setCalendarPopup(true);
+    d->setDate(Clock::today());
+    d->setEnabled(false);
+    return d;
+}
+
+// Waits with the window's events running, so the gateway's reports come in and the window
+// paints; the user's input waits until the send is over.
+void waitWithEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+TFrmXroshot::TFrmXroshot(QWidget* parent) : QDialog(parent), m_pause(waitWithEvents)
+{
+    setObjectName(QStringLiteral("FrmXroshot"));
+    setWindowTitle(caption());
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_recipients = new XroshotRecipientModel(this);
+
+    buildLayout();
+    Skin::apply(this);
+    loadLibrary();
+}
+
+TFrmXroshot::~TFrmXroshot()
+{
+    closeWork();
+    delete m_phrases;
+    m_phrases = nullptr;
+    m_lib.unload();
+}
+
+QString TFrmXroshot::noticeText()
+{
+    return QStringLiteral("문자 전송 기능 관련 크로샷과의 제휴를 종료하고,\r\n"
+                          "2009.05.01부터 슈어엠 서비스로 변경합니다.\r\n"
+                          "크로샷 제휴 종료후에도  사용은 가능하지만,\r\n"
+                          "사용에 따른 지원 업무는 중단됩니다.");
+}
+
+QList<QStringList> TFrmXroshot::paletteTexts()
+{
+    const QString grave = QStringLiteral("`");
+    return {
+        {QStringLiteral("*^^*"), QStringLiteral("♡.♡"), QStringLiteral("@_@"), QStringLiteral("☞_☜"),
+         QStringLiteral("ㅠ.ㅠ")},
+        {QStringLiteral("↖(^-^)↗"), QStringLiteral("*♥o♥*"), QStringLiteral("Θ_Θ"), QStringLiteral("(( > < ))"),
+         QStringLiteral("q.p")},
+        {QStringLiteral("(*^ㅡ^*)"), QStringLiteral("(⌒.^)^ε^)"), QStringLiteral("~o~"), QStringLiteral("⊙.⊙"),
+         QStringLiteral("T.T")},
+        {QStringLiteral("^____^"), QStringLiteral("^_~♥"), QStringLiteral("(g_g)"), QStringLiteral("(o).(o)"),
+         grave + QStringLiteral("_") + grave},
+        {QStringLiteral("(*^▽^*)"), QStringLiteral("(^*^)kiss"), QStringLiteral("(-.-)Zz"), QStringLiteral("★.★"),
+         QStringLiteral("(!_!)")},
+        {QStringLiteral("@[_]~~"), QStringLiteral("＼(") + grave + QStringLiteral("0") + grave + QStringLiteral("ㆀ)"),
+         QStringLiteral("@_O"), QStringLiteral("┏(") + grave + QStringLiteral(" ") + grave + QStringLiteral(")┛"),
+         QStringLiteral("@)-)-")},
+        {QStringLiteral("『"), QStringLiteral("』"), QStringLiteral("※"), QStringLiteral("☆"), QStringLiteral("★")},
+        {QStringLiteral("→"), QStringLiteral("←"), QStringLiteral("↑"), QStringLiteral("↓"), QStringLiteral("↔")},
+        {QStringLiteral("◁"), QStringLiteral("◀"), QStringLiteral("▷"), QStringLiteral("▶"), QStringLiteral("♡")},
+        {QStringLiteral("♥"), QStringLiteral("♧"), QStringLiteral("◈"), QStringLiteral("▣"), QStringLiteral("♨")},
+        {QStringLiteral("☏"), QStringLiteral("☎"), QStringLiteral("☜"), QStringLiteral("☞"), QString()},
+    };
+}
+
+void TFrmXroshot::buildLayout()
+{
+    resize(860, 640);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 6);
+    outer->setSpacing(6);
+
+    // Top panel: account, buttons, counters and the notice.
+    auto* top = new QFrame(this);
+    top->setObjectName(QStringLiteral("pnlTop"));
+    auto* topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(4, 4, 4, 4);
+    auto* account = new QGridLayout;
+    account->addWidget(new QLabel(QStringLiteral("아이디"), top), 0, 0);
+    edtUserId = lineEdit(QStringLiteral("edtUserId"), top);
+    edtUserId->setFixedWidth(120);
+    account->addWidget(edtUserId, 0, 1);
+    account->addWidget(new QLabel(QStringLiteral("비밀번호"), top), 1, 0);
+    edtPassword = lineEdit(QStringLiteral("edtPassword"), top);
+    edtPassword->setEchoMode(QLineEdit::Password);
+    edtPassword->setFixedWidth(120);
+    account->addWidget(edtPassword, 1, 1);
+    btnBind = button(QStringLiteral("btnBind"), QStringLiteral("크로샷 접속"), top);
+    btnClose = button(QStringLiteral("btnClose"), QStringLiteral("닫기"), top);
+    account->addWidget(btnBind, 0, 2);
+    account->addWidget(btnClose, 1, 2);
+    topRow->addLayout(account);
+
+    auto* pages = new QVBoxLayout;
+    btnInfo = button(QStringLiteral("btnInfo"), QStringLiteral("정보 변경"), top);
+    btnCharge = button(QStringLiteral("btnCharge"), QStringLiteral("요금 조회"), top);
+    btnResult = button(QStringLiteral("btnResult"), QStringLiteral("결과 확인"), top);
+    for (QPushButton* b : {btnInfo, btnCharge, btnResult})
+        pages->addWidget(b);
+    topRow->addLayout(pages);
+
+    auto* counters = new QGridLayout;
+    counters->addWidget(new QLabel(QStringLiteral("발송인원수"), top), 0, 0);
+    dspSendCount = counterBox(QStringLiteral("dspSendCount"), top);
+    counters->addWidget(dspSendCount, 0, 1);
+    counters->addWidget(new QLabel(QStringLiteral("성공인원수"), top), 1, 0);
+    dspSuccess = counterBox(QStringLiteral("dspSuccess"), top);
+    counters->addWidget(dspSuccess, 1, 1);
+    counters->addWidget(new QLabel(QStringLiteral("실패인원수"), top), 2, 0);
+    dspFail = counterBox(QStringLiteral("dspFail"), top);
+    counters->addWidget(dspFail, 2, 1);
+    topRow->addLayout(counters);
+
+    lblNotice = new QLabel(noticeText().remove(QLatin1Char('\r')), top);
+    lblNotice->setObjectName(QStringLiteral("lblNotice"));
+    lblNotice->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
+    topRow->addWidget(lblNotice, 1);
+    outer->addWidget(top);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    outer->addWidget(PageControl1, 1);
+
+    // "전송 명단".
+    auto* tsList = new QWidget(PageControl1);
+    tsList->setObjectName(QStringLiteral("tsList"));
+    auto* listLayout = new QVBoxLayout(tsList);
+    auto* listBar = new QHBoxLayout;
+    btnSelectAll = button(QStringLiteral("btnSelectAll"), QStringLiteral("모두 선택"), tsList);
+    btnClearAll = button(QStringLiteral("btnClearAll"), QStringLiteral("선택 해제"), tsList);
+    btnReadList = button(QStringLiteral("btnReadList"), QStringLiteral("발송 명단 읽기"), tsList);
+    listBar->addWidget(btnSelectAll);
+    listBar->addWidget(btnClearAll);
+    listBar->addWidget(btnReadList);
+    pbList = progressBar(QStringLiteral("pbList"), tsList);
+    listBar->addWidget(pbList, 1);
+    listBar->addWidget(new QLabel(QStringLiteral("명단수"), tsList));
+    edtListCount = counterBox(QStringLiteral("edtListCount"), tsList);
+    edtListCount->setText(QString());
+    listBar->addWidget(edtListCount);
+    listLayout->addLayout(listBar);
+    gridList = new QTableView(tsList);
+    gridList->setObjectName(QStringLiteral("gridList"));
+    gridList->setModel(m_recipients);
+    gridList->verticalHeader()->setVisible(false);
+    gridList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridList->setColumnWidth(XroshotRecipientModel::ColNo, 60);
+    gridList->setColumnWidth(XroshotRecipientModel::ColCheck, 40);
+    gridList->setColumnWidth(XroshotRecipientModel::ColName, 120);
+    gridList->setColumnWidth(XroshotRecipientModel::ColMobile, 130);
+    gridList->horizontalHeader()->setStretchLastSection(true);
+    listLayout->addWidget(gridList, 1);
+    PageControl1->addTab(tsList, QStringLiteral("전송 명단"));
+
+    // "문자  메세지".
+    auto* tsSms = new QWidget(PageControl1);
+    tsSms->setObjectName(QStringLiteral("tsSms"));
+    auto* smsLayout = new QHBoxLayout(tsSms);
+    auto* smsLeft = new QGridLayout;
+    edtSms = memo(QStringLiteral("edtSms"), tsSms);
+    Skin::setHangulInput(edtSms);
+    edtSms->setFixedWidth(200);
+    edtSms->setMinimumHeight(150);
+    int row = 0;
+    smsLeft->addWidget(edtSms, row++, 0, 1, 4);
+    dspSmsLen = new QLabel(QStringLiteral("0/80 Byte"), tsSms);
+    dspSmsLen->setObjectName(QStringLiteral("dspSmsLen"));
+    dspSmsLen->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    smsLeft->addWidget(dspSmsLen, row++, 0, 1, 4);
+    btnSmsSend = button(QStringLiteral("btnSmsSend"), QStringLiteral("문자 전송"), tsSms);
+    btnSmsSend->setEnabled(false);
+    smsLeft->addWidget(btnSmsSend, row++, 0, 1, 4);
+    pbSms = progressBar(QStringLiteral("pbSms"), tsSms);
+    smsLeft->addWidget(pbSms, row++, 0, 1, 4);
+    smsLeft->addWidget(new QLabel(QStringLiteral("문자제목"), tsSms), row, 0);
+    edtSmsSubject = lineEdit(QStringLiteral("edtSmsSubject"), tsSms);
+    Skin::setHangulInput(edtSmsSubject);
+    smsLeft->addWidget(edtSmsSubject, row++, 1, 1, 3);
+    smsLeft->addWidget(new QLabel(QStringLiteral("회신번호"), tsSms), row, 0);
+    edtSmsReply = lineEdit(QStringLiteral("edtSmsReply"), tsSms);
+    smsLeft->addWidget(edtSmsReply, row++, 1, 1, 3);
+    chkSmsReserve = new QCheckBox(QStringLiteral("예약발송"), tsSms);
+    chkSmsReserve->setObjectName(QStringLiteral("chkSmsReserve"));
+    smsLeft->addWidget(chkSmsReserve, row++, 0, 1, 4);
+    edtSmsDate = dateBox(QStringLiteral("edtSmsDate"), tsSms);
+    smsLeft->addWidget(edtSmsDate, row, 0, 1, 2);
+    cbSmsHour = list(QStringLiteral("cbSmsHour"), hours(), QStringLiteral("09"), tsSms);
+    smsLeft->addWidget(cbSmsHour, row, 2);
+    cbSmsMinute = list(QStringLiteral("cbSmsMinute"), minutes(), QStringLiteral("00"), tsSms);
+    smsLeft->addWidget(cbSmsMinute, row++, 3);
+    smsLeft->setRowStretch(row, 1);
+    smsLayout->addLayout(smsLeft);
+
+    gridEmoticon = new QTableWidget(11, 5, tsSms);
+    gridEmoticon->setObjectName(QStringLiteral("gridEmoticon"));
+    gridEmoticon->horizontalHeader()->setVisible(false);
+    gridEmoticon->verticalHeader()->setVisible(false);
+    gridEmoticon->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridEmoticon->setSelectionMode(QAbstractItemView::SingleSelection);
+    gridEmoticon->setTextElideMode(Qt::ElideNone);
+    for (int c = 0; c < 5; ++c)
+        gridEmoticon->setColumnWidth(c, 72);
+    for (int r = 0; r < 11; ++r)
+        gridEmoticon->setRowHeight(r, 24);
+    gridEmoticon->setFixedSize(5 * 72 + 4, 11 * 24 + 4);
+    smsLayout->addWidget(gridEmoticon, 0, Qt::AlignTop);
+
+    gbTheme = new QGroupBox(QStringLiteral("테마별 이모티콘"), tsSms);
+    gbTheme->setObjectName(QStringLiteral("gbTheme"));
+    auto* themeLayout = new QGridLayout(gbTheme);
+    cbTheme = new QComboBox(gbTheme);
+    cbTheme->setObjectName(QStringLiteral("cbTheme"));
+    themeLayout->addWidget(cbTheme, 0, 0, 1, 2);
+    btnSavePhrase = button(QStringLiteral("btnSavePhrase"), QStringLiteral("발송 내용 저장"), gbTheme);
+    btnDeletePhrase = button(QStringLiteral("btnDeletePhrase"), QStringLiteral("삭제"), gbTheme);
+    themeLayout->addWidget(btnSavePhrase, 1, 0);
+    themeLayout->addWidget(btnDeletePhrase, 1, 1);
+    gridPhrase = new QTableView(gbTheme);
+    gridPhrase->setObjectName(QStringLiteral("gridPhrase"));
+    themeLayout->addWidget(gridPhrase, 2, 0, 1, 2);
+    smsLayout->addWidget(gbTheme, 1);
+    PageControl1->addTab(tsSms, QStringLiteral("문자  메세지"));
+
+    // "음성 메세지".
+    auto* tsVoice = new QWidget(PageControl1);
+    tsVoice->setObjectName(QStringLiteral("tsVoice"));
+    auto* voiceLayout = new QHBoxLayout(tsVoice);
+    auto* voiceLeft = new QVBoxLayout;
+    edtVoice = memo(QStringLiteral("edtVoice"), tsVoice);
+    Skin::setHangulInput(edtVoice);
+    edtVoice->setMinimumSize(300, 220);
+    voiceLeft->addWidget(edtVoice, 1);
+    dspVoiceLen = new QLabel(QStringLiteral("0/1,000 Byte"), tsVoice);
+    dspVoiceLen->setObjectName(QStringLiteral("dspVoiceLen"));
+    dspVoiceLen->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    voiceLeft->addWidget(dspVoiceLen);
+    btnVoiceSend = button(QStringLiteral("btnVoiceSend"), QStringLiteral("음성 전송"), tsVoice);
+    btnVoiceSend->setEnabled(false);
+    voiceLeft->addWidget(btnVoiceSend);
+    pbVoice = progressBar(QStringLiteral("pbVoice"), tsVoice);
+    voiceLeft->addWidget(pbVoice);
+    voiceLayout->addLayout(voiceLeft, 1);
+
+    auto* voiceRight = new QGridLayout;
+    row = 0;
+    voiceRight->addWidget(new QLabel(QStringLiteral("메세지 제목"), tsVoice), row, 0);
+    edtVoiceSubject = lineEdit(QStringLiteral("edtVoiceSubject"), tsVoice);
+    Skin::setHangulInput(edtVoiceSubject);
+    voiceRight->addWidget(edtVoiceSubject, row++, 1, 1, 3);
+    voiceRight->addWidget(new QLabel(QStringLiteral("회신번호"), tsVoice), row, 0);
+    edtVoiceReply = lineEdit(QStringLiteral("edtVoiceReply"), tsVoice);
+    voiceRight->addWidget(edtVoiceReply, row++, 1, 1, 3);
+    chkVoiceReserve = new QCheckBox(QStringLiteral("예약발송"), tsVoice);
+    chkVoiceReserve->setObjectName(QStringLiteral("chkVoiceReserve"));
+    voiceRight->addWidget(chkVoiceReserve, row++, 0, 1, 4);
+    edtVoiceDate = dateBox(QStringLiteral("edtVoiceDate"), tsVoice);
+    voiceRight->addWidget(edtVoiceDate, row, 0, 1, 2);
+    cbVoiceHour = list(QStringLiteral("cbVoiceHour"), hours(), QStringLiteral("09"), tsVoice);
+    voiceRight->addWidget(cbVoiceHour, row, 2);
+    cbVoiceMinute = list(QStringLiteral("cbVoiceMinute"), minutes(), QStringLiteral("00"), tsVoice);
+    voiceRight->addWidget(cbVoiceMinute, row++, 3);
+    chkAnswer = new QCheckBox(QStringLiteral("답변 받기"), tsVoice);
+    chkAnswer->setObjectName(QStringLiteral("chkAnswer"));
+    voiceRight->addWidget(chkAnswer, row, 0, 1, 2);
+    voiceRight->addWidget(new QLabel(QStringLiteral("응답갯수"), tsVoice), row, 2);
+    cbAnswerCount =
+        list(QStringLiteral("cbAnswerCount"),
+             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")},
+             QString(), tsVoice);
+    cbAnswerCount->setEditable(true);
+    cbAnswerCount->setEditText(QStringLiteral("0"));
+    cbAnswerCount->setEnabled(false);
+    voiceRight->addWidget(cbAnswerCount, row++, 3);
+    rgBase = new QGroupBox(QStringLiteral("기본 발송 정보"), tsVoice);
+    rgBase->setObjectName(QStringLiteral("rgBase"));
+    auto* baseLayout = new QHBoxLayout(rgBase);
+    rbPhone = new QRadioButton(QStringLiteral("전화번호"), rgBase);
+    rbPhone->setObjectName(QStringLiteral("rbPhone"));
+    rbMobile = new QRadioButton(QStringLiteral("이동전화"), rgBase);
+    rbMobile->setObjectName(QStringLiteral("rbMobile"));
+    rbPhone->setChecked(true);
+    baseLayout->addWidget(rbPhone);
+    baseLayout->addWidget(rbMobile);
+    voiceRight->addWidget(rgBase, row++, 0, 1, 4);
+    const QStringList help = {
+        QStringLiteral("음성 메세지는 입력한 내용을 받는 분께 전화로 읽어 드립니다."),
+        QStringLiteral("기본 발송 정보의 번호가 없는 분께는 다른 번호로 보냅니다."),
+        QStringLiteral("답변 받기를 선택하면 받는 분이 누른 번호를 결과 확인에서 볼 수 있습니다."),
+    };
+    for (const QString& line : help) {
+        auto* l = new QLabel(line, tsVoice);
+        l->setWordWrap(true);
+        voiceRight->addWidget(l, row++, 0, 1, 4);
+    }
+    voiceRight->setRowStretch(row, 1);
+    voiceLayout->addLayout(voiceRight, 1);
+    PageControl1->addTab(tsVoice, QStringLiteral("음성 메세지"));
+
+    // The two logs.
+    memoLog = memo(QStringLiteral("memoLog"), PageControl1);
+    memoLog->setReadOnly(true);
+    PageControl1->addTab(memoLog, QStringLiteral("전송결과(Message Log)"));
+    memoFail = memo(QStringLiteral("memoFail"), PageControl1);
+    memoFail->setReadOnly(true);
+    PageControl1->addTab(memoFail, QStringLiteral("전송실패 명단"));
+
+    // Reply numbers are digits only, pasted text included.
+    const auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+    edtSmsReply->setValidator(digits);
+    edtVoiceReply->setValidator(digits);
+
+    m_phrases = new PhraseLibraryBinder(
+        {cbTheme, gridPhrase, btnSavePhrase, btnDeletePhrase, edtSms}, TDm::instance()->QrSMS,
+        {{QStringLiteral("num"), QStringLiteral("NO")}, {QStringLiteral("atext"), QStringLiteral("내용")}});
+    gridPhrase->setColumnWidth(0, 40);
+
+    connect(btnBind, &QPushButton::clicked, this, &TFrmXroshot::btnBindClick);
+    connect(btnClose, &QPushButton::clicked, this, &TFrmXroshot::reject);
+    connect(btnInfo, &QPushButton::clicked, this, &TFrmXroshot::btnInfoClick);
+    connect(btnCharge, &QPushButton::clicked, this, &TFrmXroshot::btnChargeClick);
+    connect(btnResult, &QPushButton::clicked, this, &TFrmXroshot::btnResultClick);
+    connect(btnReadList, &QPushButton::clicked, this, &TFrmXroshot::btnReadListClick);
+    connect(btnSelectAll, &QPushButton::clicked, this, &TFrmXroshot::btnSelectAllClick);
+    connect(btnClearAll, &QPushButton::clicked, this, &TFrmXroshot::btnClearAllClick);
+    connect(btnSmsSend, &QPushButton::clicked, this, &TFrmXroshot::btnSmsSendClick);
+    connect(btnVoiceSend, &QPushButton::clicked, this, &TFrmXroshot::btnVoiceSendClick);
+    connect(chkSmsReserve, &QCheckBox::clicked, this, &TFrmXroshot::chkSmsReserveClick);
+    connect(chkVoiceReserve, &QCheckBox::clicked, this, &TFrmXroshot::chkVoiceReserveClick);
+    connect(chkAnswer, &QCheckBox::clicked, this, &TFrmXroshot::chkAnswerClick);
+    connect(edtSms, &QPlainTextEdit::textChanged, this, &TFrmXroshot::edtSmsChange);
+    connect(edtVoice, &QPlainTextEdit::textChanged, this, &TFrmXroshot::edtVoiceChange);
+    connect(gridEmoticon, &QTableWidget::cellClicked, this, &TFrmXroshot::gridEmoticonClickCell);
+    for (QWidget* w : {static_cast<QWidget*>(edtUserId), static_cast<QWidget*>(edtPassword),
+                       static_cast<QWidget*>(edtSmsSubject), static_cast<QWidget*>(edtVoiceSubject),
+                       static_cast<QWidget*>(edtSmsReply), static_cast<QWidget*>(edtVoiceReply)})
+        w->installEventFilter(this);
+}
+
+void TFrmXroshot::loadLibrary()
+{
+    QString message;
+    if (!m_lib.load(&message)) {
+        if (!message.isEmpty()) Dialogs::warning(this, message, caption());
+        if (TFrmDllDownLoad::execute(this, TFrmDllDownLoad::xroshotFiles()) && !m_lib.load(&message) &&
+            !message.isEmpty())
+            Dialogs::warning(this, message, caption());
+    }
+    btnBind->setEnabled(m_lib.isLoaded());
+}
+
+void TFrmXroshot::execute(QWidget* parent)
+{
+    TFrmXroshot window(parent);
+    window.exec();
+}
+
+bool TFrmXroshot::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) FormActivate();
+    return QDialog::event(event);
+}
+
+void TFrmXroshot::FormActivate()
+{
+    const QList<QStringList> texts = paletteTexts();
+    for (int r = 0; r < texts.size(); ++r) {
+        for (int c = 0; c < texts.at(r).size(); ++c) {
+            auto* item = new QTableWidgetItem(texts.at(r).at(c));
+            item->setTextAlignment(Qt::AlignCenter);
+            gridEmoticon->setItem(r, c, item);
+        }
+    }
+    rbPhone->setChecked(true);
+    const IniFile ini(AppPaths::programFile(kLumwave));
+    if (!ini.fileExists()) return;
+    edtUserId->setText(ini.readString(kIdSection, kKey));
+    edtSmsReply->setText(ini.readString(kTextReplySection, kKey));
+    edtVoiceReply->setText(ini.readString(kVoiceReplySection, kKey));
+}
+
+void TFrmXroshot::log(const QString& line)
+{
+    memoLog->appendPlainText(line);
+}
+
+void TFrmXroshot::btnBindClick()
+{
+    if (!m_lib.isLoaded() || m_bound || m_sending) return;
+    memoLog->clear();
+    btnSmsSend->setEnabled(false);
+    btnVoiceSend->setEnabled(false);
+
+    m_session = XroshotLibrary::session(edtUserId->text(), edtPassword->text());
+    // Reports of the sends to come find this window from now on.
+    XroshotResultRelay::attach(this, [this](const XroshotReport& report) { resultReported(report); });
+    m_listening = true;
+
+    int status = 0;
+    int result = m_lib.bind(m_session, &XroshotResultRelay::callback, &status);
+    if (result != XroshotLibrary::Carried) {
+        const QString line = QStringLiteral("로그인 : ") + XroshotCodes::callResultText(result);
+        log(line);
+        Dialogs::information(this, line, caption());
+        return;
+    }
+    const QString loginLine = QStringLiteral("로그인   : ") + XroshotCodes::statusText(status);
+    log(loginLine);
+    if (status != 0) return;
+    btnBind->setText(QStringLiteral("접속 완료"));
+    btnBind->setEnabled(false);
+    m_bound = true;
+
+    XroshotLibrary::UserInfo info;
+    result = m_lib.userInfo(m_session, &info, &status);
+    if (result != XroshotLibrary::Carried) {
+        log(loginLine);
+        return;
+    }
+    if (status == 0) {
+        log(QStringLiteral("  크로샷번호   = ") + info.number);
+        log(QStringLiteral("  발송용이름   = ") + info.senderName);
+        log(QStringLiteral("  핸드폰번호   = ") + info.mobile);
+    }
+
+    XroshotLibrary::MoneyStatus money;
+    result = m_lib.moneyStatus(m_session, info.number, &money, &status);
+    if (result != XroshotLibrary::Carried) {
+        log(loginLine);
+        return;
+    }
+    if (status != 0) return;
+    log(QStringLiteral("  크로샷번호   = ") + info.number);
+    log(QStringLiteral("  결제방법      = ") + QString::number(money.paymentMethod()));
+    log(QStringLiteral("  현재잔액      = ") + QString::number(money.balance()));
+    if (money.allowsSending()) {
+        btnSmsSend->setEnabled(true);
+        btnVoiceSend->setEnabled(true);
+    } else {
+        Dialogs::information(this, QStringLiteral("전화요금 합산 청구 등록 후 이용하세요"), caption());
+    }
+}
+
+void TFrmXroshot::btnReadListClick()
+{
+    QVector<XroshotRecipient> rows;
+    QString error;
+    const auto progress = [this](int position, int maximum) {
+        pbList->setMaximum(qMax(maximum, 1));
+        pbList->setValue(position);
+    };
+    if (!XroshotRecipients::load(TDm::instance()->DmQuery, &rows, &error, progress)) {
+        Dialogs::error(this, error);
+        return;
+    }
+    const int n = int(rows.size());
+    m_recipients->setRecipients(std::move(rows));
+    edtListCount->setText(thousands(n));
+}
+
+void TFrmXroshot::btnSelectAllClick()
+{
+    m_recipients->setAllChecked(true);
+}
+
+void TFrmXroshot::btnClearAllClick()
+{
+    m_recipients->setAllChecked(false);
+}
+
+void TFrmXroshot::btnSmsSendClick()
+{
+    send(XroshotLibrary::Kind::Text);
+}
+
+void TFrmXroshot::btnVoiceSendClick()
+{
+    send(XroshotLibrary::Kind::Voice);
+}
+
+void TFrmXroshot::send(XroshotLibrary::Kind kind)
+{
+    const bool text = kind == XroshotLibrary::Kind::Text;
+    QPushButton* sendButton = text ? btnSmsSend : btnVoiceSend;
+    if (m_sending || !m_bound || !sendButton->isEnabled()) return;
+    if (text) m_success = 0;
+    memoLog->clear();
+    memoFail->clear();
+
+    const QDateTime now = Clock::now();
+    QString sendTime;
+    if (text ? chkSmsReserve->isChecked() : chkVoiceReserve->isChecked()) {
+        sendTime =
+            text ? XroshotSchedule::reserved(edtSmsDate->text(), cbSmsHour->currentText(), cbSmsMinute->currentText())
+                 : XroshotSchedule::reserved(edtVoiceDate->text(), cbVoiceHour->currentText(),
+                                             cbVoiceMinute->currentText());
+    } else {
+        sendTime = XroshotSchedule::immediate(now);
+    }
+    if (XroshotSchedule::isPast(sendTime, now)) {
+        Dialogs::information(
+            this,
+            text ? QStringLiteral("예약시간을 과거시간으로 지정하셨습니다.\r에약시간을 다시 지정하세요")
+                 : QStringLiteral("예약시간이 과거 시간으로 지정 되었습니다.\r예약 시간을  다시 지정하세요"),
+            caption());
+        return;
+    }
+
+    int answers = 0;
+    if (!text && chkAnswer->isChecked()) {
+        bool ok = false;
+        const QString answerText = cbAnswerCount->currentText();
+        answers = answerText.toInt(&ok);
+        if (!ok) {
+            Dialogs::error(this, QStringLiteral("'%1' is not a valid integer value").arg(answerText));
+            return;
+        }
+    }
+
+    const QString subject = text ? edtSmsSubject->text() : edtVoiceSubject->text();
+    const QString reply = text ? edtSmsReply->text() : edtVoiceReply->text();
+    const QString body = text ? edtSms->toPlainText() : edtVoice->toPlainText();
+    const int limit = text ? kTextLimit : kVoiceLimit;
+    QString refusal;
+    if (subject.isEmpty())
+        refusal = text ? QStringLiteral("문자제목이 입력되지 않았습니다.\r문자제목을 입력하세요")
+                       : QStringLiteral("메세지 제목이 입력되지 않았습니다.\r메세지 제목을 입력하세요");
+    else if (reply.isEmpty())
+        refusal = text ? QStringLiteral("회신번호가 입력되지 않았습니다.\r회신번호를 내용를 입력하세요")
+                       : QStringLiteral("회신번호가 입력되지 않았습니다.\r회신번호를 입력하세요");
+    else if (body.isEmpty())
+        refusal = QStringLiteral("전송할 내용이 입력되지 않았습니다.\r전송할 내용를 입력하세요");
+    else if (SmsText::byteLength(body) > limit)
+        refusal =
+            text ? QStringLiteral("전송할 내용이 80바이트를 초과 하였습니다.\r전송할 내용의 입력 글자수를 줄이세요")
+                 : QStringLiteral("전송할 내용이 1000바이트를 초과 하였습니다.\r전송할 내용의 입력 글자수를 줄이세요");
+    if (!refusal.isEmpty()) {
+        Dialogs::information(this, refusal, caption());
+        return;
+    }
+
+    const XroshotBatches::Prefer prefer =
+        rbMobile->isChecked() ? XroshotBatches::Prefer::Mobile : XroshotBatches::Prefer::Telephone;
+    if (!SendList.build(m_recipients->recipients(), kind, prefer)) {
+        Dialogs::information(this, XroshotBatches::tooManyMessage(), caption());
+        return;
+    }
+    edtListCount->setText(thousands(SendList.total()));
+    if (SendList.total() == 0) {
+        Dialogs::information(this, QStringLiteral("전송할 인원이 없습니다."), caption());
+        return;
+    }
+
+    QProgressBar* progress = text ? pbSms : pbVoice;
+    progress->setRange(0, SendList.batchCount());
+    progress->setValue(0);
+
+    XroshotLibrary::Batch batch;
+    batch.kind = kind;
+    batch.subject = subject;
+    batch.sendTime = sendTime;
+    batch.reply = reply;
+    batch.answers = answers;
+    (text ? batch.message : batch.voice) = SmsText::toWire(body);
+
+    XroshotSendJob::Steps steps;
+    steps.submit = [this, &batch](int number) {
+        const XroshotBatches::Slot& slot = SendList.slot(number);
+        batch.number = number;
+        batch.count = slot.count;
+        batch.recipients = slot.text;
+        return m_lib.submit(m_session, batch);
+    };
+    steps.log = [this](const QString& line) { log(line); };
+    steps.accepted = [progress](int number) { progress->setValue(number); };
+    steps.pause = [this](int ms) {
+        if (m_pause) m_pause(ms);
+    };
+    m_sending = true;
+    XroshotSendJob::run(SendList.batchCount(), steps);
+    m_sending = false;
+
+    sendButton->setEnabled(false);
+    Dialogs::information(this, QStringLiteral("전송요청을 완료하였습니다...."), caption());
+    PageControl1->setCurrentWidget(memoLog);
+}
+
+void TFrmXroshot::resultReported(const XroshotReport& report)
+{
+    // A report that was on its way when the window closed has nowhere to go.
+    if (!m_listening) return;
+    const XroshotBatches::Slot& slot = SendList.slot(report.batch);
+    log(QStringLiteral("전송결과 : ") + XroshotCodes::statusText(report.status));
+    if (report.status == 0) {
+        log(QStringLiteral("  발송회차 = %1  부과요금 = %2")
+                .arg(report.batch, 3, 10, QLatin1Char('0'))
+                .arg(thousands(report.charge)));
+        m_success += slot.count;
+    } else {
+        memoFail->appendPlainText(slot.text);
+        m_failure += slot.count;
+    }
+    showCounts();
+}
+
+void TFrmXroshot::showCounts()
+{
+    dspSendCount->setText(thousands(m_success + m_failure));
+    dspSuccess->setText(thousands(m_success));
+    dspFail->setText(thousands(m_failure));
+}
+
+void TFrmXroshot::reserveClick(QCheckBox* check, QDateEdit* date, QComboBox* hour, QComboBox* minute)
+{
+    const bool on = check->isChecked();
+    date->setEnabled(on);
+    hour->setEnabled(on);
+    minute->setEnabled(on);
+    if (!on) return;
+    const QDateTime now = Clock::now();
+    date->setDate(now.date());
+    hour->setCurrentText(XroshotSchedule::proposedHour(now));
+}
+
+void TFrmXroshot::chkSmsReserveClick()
+{
+    reserveClick(chkSmsReserve, edtSmsDate, cbSmsHour, cbSmsMinute);
+}
+
+void TFrmXroshot::chkVoiceReserveClick()
+{
+    reserveClick(chkVoiceReserve, edtVoiceDate, cbVoiceHour, cbVoiceMinute);
+}
+
+void TFrmXroshot::chkAnswerClick()
+{
+    cbAnswerCount->setEnabled(chkAnswer->isChecked());
+}
+
+void TFrmXroshot::memoChange(QPlainTextEdit* memo, QLabel* counter, int limit, const QString& suffix)
+{
+    if (m_cutting) return;
+    const QString content = memo->toPlainText();
+    const int length = SmsText::byteLength(content);
+    if (length <= limit) {
+        counter->setText(QString::number(length) + suffix);
+        return;
+    }
+    const QString kept = SmsText::cut(content, limit);
+    m_cutting = true;
+    memo->setPlainText(kept);
+    memo->moveCursor(QTextCursor::End);
+    m_cutting = false;
+    counter->setText(QString::number(SmsText::byteLength(kept)) + suffix);
+    Dialogs::information(this, QStringLiteral("더 이상 입력 할 수 없습니다."), caption());
+}
+
+void TFrmXroshot::edtSmsChange()
+{
+    memoChange(edtSms, dspSmsLen, kTextLimit, QStringLiteral("/80 Byte"));
+}
+
+void TFrmXroshot::edtVoiceChange()
+{
+    memoChange(edtVoice, dspVoiceLen, kVoiceLimit, QStringLiteral("/1,000 Byte"));
+}
+
+void TFrmXroshot::gridEmoticonClickCell(int row, int column)
+{
+    const QTableWidgetItem* item = gridEmoticon->item(row, column);
+    if (!item || item->text().isEmpty()) return;
+    if (SmsText::byteLength(edtSms->toPlainText() + item->text()) > kTextLimit) return;
+    QTextCursor cursor = edtSms->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(item->text());
+    edtSms->setTextCursor(cursor);
+}
+
+void TFrmXroshot::openAccountPage(const QString& path)
+{
+    if (edtUserId->text().isEmpty()) {
+        Dialogs::information(this, QStringLiteral("아이디를 입력하세요"), caption());
+        return;
+    }
+    TFrmDspWeb web(this);
+    web.load(XroshotAccountPage::request(path, edtUserId->text()));
+    web.exec();
+}
+
+void TFrmXroshot::btnInfoClick()
+{
+    openAccountPage(XroshotAccountPage::infoPath());
+}
+
+void TFrmXroshot::btnChargeClick()
+{
+    openAccountPage(XroshotAccountPage::chargePath());
+}
+
+void TFrmXroshot::btnResultClick()
+{
+    openAccountPage(XroshotAccountPage::resultPath());
+}
+
+bool TFrmXroshot::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool replyBox = watched == edtSmsReply || watched == edtVoiceReply;
+    if (key->key() == Qt::Key_Up && watched != edtUserId) {
+        focusPreviousChild();
+        return true;
+    }
+    if (key->key() == Qt::Key_Down && watched != edtUserId) {
+        focusNextChild();
+        return true;
+    }
+    if (watched == edtPassword) {
+        if (!enter) return false;
+        if (m_lib.isLoaded() && !m_bound) btnBindClick();
+        return true;
+    }
+    if (replyBox) {
+        // Digits and Backspace only; movement and editing keys that type nothing stay usable.
+        if (enter) return true;
+        const QString typed = key->text();
+        if (key->key() == Qt::Key_Backspace || typed.isEmpty()) return false;
+        return !(typed.size() == 1 && typed.at(0) >= QLatin1Char('0') && typed.at(0) <= QLatin1Char('9'));
+    }
+    if (enter) {
+        focusNextChild();
+        return true;
+    }
+    return false;
+}
+
+void TFrmXroshot::closeWork()
+{
+    if (m_closed) return;
+    m_closed = true;
+    // Reports that come after this have nowhere to go.
+    m_listening = false;
+    XroshotResultRelay::detach(this);
+    if (m_bound) {
+        m_lib.unbind(m_session);
+        m_bound = false;
+    }
+    IniFile ini(AppPaths::programFile(kLumwave));
+    QString error;
+    if (!ini.writeString(kIdSection, kKey, edtUserId->text(), &error) ||
+        !ini.writeString(kTextReplySection, kKey, edtSmsReply->text(), &error) ||
+        !ini.writeString(kVoiceReplySection, kKey, edtVoiceReply->text(), &error))
+        Dialogs::error(this, error);
+}
+
+void TFrmXroshot::closeEvent(QCloseEvent* event)
+{
+    // The send loop runs inside this window; it cannot go away under it.
+    if (m_sending) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TFrmXroshot::done(int result)
+{
+    if (m_sending) return;
+    closeWork();
+    QDialog::done(result);
+}

@@ -1,0 +1,197 @@
+#include "XroshotFixture.h"
+
+#include "AppPaths.h"
+#include "IniFile.h"
+#include "Query.h"
+#include "TFrmXroshot.h"
+#include "TrustedLibrary.h"
+#include "XroshotLibrary.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+XroshotFixture::XroshotFixture(bool install)
+{
+    m_scenario = store.dir().filePath(QStringLiteral("xroshot-scenario.txt"));
+    m_outbox = store.dir().filePath(QStringLiteral("xroshot-outbox.jsonl"));
+    qputenv("XROSHOT_SIM_SCENARIO", m_scenario.toLocal8Bit());
+    qputenv("XROSHOT_SIM_OUTBOX", m_outbox.toLocal8Bit());
+    setScenario(QString());
+    setSystem(XroshotLibrary::digestKey(), TrustedLibrary::sha256(simulatorPath()));
+    if (install) installLibrary();
+}
+
+XroshotFixture::~XroshotFixture()
+{
+    qunsetenv("XROSHOT_SIM_SCENARIO");
+    qunsetenv("XROSHOT_SIM_OUTBOX");
+}
+
+QString XroshotFixture::simulatorPath()
+{
+    return QStringLiteral(XROSHOT_SIMULATOR);
+}
+
+QString XroshotFixture::libraryPath() const
+{
+    return AppPaths::programFile(TrustedLibrary::platformFileName(XroshotLibrary::baseName()));
+}
+
+void XroshotFixture::installLibrary()
+{
+    QFile::remove(libraryPath());
+    QFile::copy(simulatorPath(), libraryPath());
+}
+
+void XroshotFixture::setSystem(const QString& key, const QString& value)
+{
+    IniFile(AppPaths::programFile(QStringLiteral("System.ini"))).writeString(QStringLiteral("System"), key, value);
+}
+
+void XroshotFixture::setScenario(const QString& text)
+{
+    QString all = text;
+    if (!all.contains(QLatin1String("[accounts]"))) all.prepend(QStringLiteral("[accounts]\ndemo = pw\n"));
+    if (!all.contains(QLatin1String("delay_ms"))) all.append(QStringLiteral("\n[callback]\ndelay_ms = 5\n"));
+    QFile f(m_scenario);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(all.toUtf8());
+}
+
+QList<QJsonObject> XroshotFixture::outbox() const
+{
+    QList<QJsonObject> out;
+    QFile f(m_outbox);
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty()) out << QJsonDocument::fromJson(line).object();
+    }
+    return out;
+}
+
+QList<QJsonObject> XroshotFixture::submissions() const
+{
+    QList<QJsonObject> out;
+    for (const QJsonObject& o : outbox()) {
+        if (o.value(QStringLiteral("call")).toString() == QLatin1String("submit")) out << o;
+    }
+    return out;
+}
+
+QList<int> XroshotFixture::acceptedCounts() const
+{
+    QList<int> out;
+    for (const QJsonObject& o : submissions()) {
+        if (o.value(QStringLiteral("result")).toInt() == 1) out << o.value(QStringLiteral("count")).toInt();
+    }
+    return out;
+}
+
+void XroshotFixture::addMembers(const QList<Member>& members, const QString& dmyn)
+{
+    QSqlDatabase db = store.dm().database.connection();
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO Gomast (Gono, gName, Tel1, HP, Dmyn) VALUES (?,?,?,?,?)"));
+    int number = 1;
+    {
+        QSqlQuery count(db);
+        if (count.exec(QStringLiteral("SELECT COUNT(*) FROM Gomast")) && count.next())
+            number = count.value(0).toInt() + 1;
+    }
+    for (const Member& m : members) {
+        q.addBindValue(QStringLiteral("%1").arg(number++, 5, 10, QLatin1Char('0')));
+        q.addBindValue(m.name);
+        q.addBindValue(m.tel);
+        q.addBindValue(m.hp);
+        q.addBindValue(dmyn);
+        q.exec();
+    }
+    db.commit();
+}
+
+void XroshotFixture::addMobileMembers(int count)
+{
+    QList<Member> members;
+    members.reserve(count);
+    for (int i = 1; i <= count; ++i)
+        members.append({QStringLiteral("회원"), QString(), QStringLiteral("010-%1").arg(i, 8, 10, QLatin1Char('0'))});
+    addMembers(members);
+}
+
+Query& XroshotFixture::mailingList()
+{
+    Query& q = store.dm().DmQuery;
+    q.setSql(QStringLiteral("SELECT Gono, gName, Zipcode, Juso1, Juso2, Tel1, Hp, Email, yBirthday, ymarryday, Dmyn "
+                            "FROM Gomast WHERE dmyn = :allow ORDER BY Gono"));
+    q.setParam(QStringLiteral("allow"), QStringLiteral("허용"));
+    q.open();
+    return q;
+}
+
+std::unique_ptr<TFrmXroshot> XroshotFixture::openWindow()
+{
+    auto window = std::make_unique<TFrmXroshot>();
+    window->setPause([this](int ms) {
+        pauses << ms;
+        QCoreApplication::processEvents();
+    });
+    return window;
+}
+
+std::unique_ptr<TFrmXroshot> XroshotFixture::readyWindow()
+{
+    auto window = openWindow();
+    mailingList();
+    bind(*window);
+    readList(*window);
+    return window;
+}
+
+void XroshotFixture::bind(TFrmXroshot& window, const QString& id, const QString& password)
+{
+    window.findChild<QLineEdit*>(QStringLiteral("edtUserId"))->setText(id);
+    window.findChild<QLineEdit*>(QStringLiteral("edtPassword"))->setText(password);
+    window.findChild<QPushButton*>(QStringLiteral("btnBind"))->click();
+}
+
+void XroshotFixture::readList(TFrmXroshot& window)
+{
+    window.findChild<QPushButton*>(QStringLiteral("btnReadList"))->click();
+}
+
+void XroshotFixture::sendText(TFrmXroshot& window, const QString& memo)
+{
+    window.findChild<QLineEdit*>(QStringLiteral("edtSmsSubject"))->setText(QStringLiteral("안내"));
+    window.findChild<QLineEdit*>(QStringLiteral("edtSmsReply"))->setText(QStringLiteral("0215881234"));
+    window.findChild<QPlainTextEdit*>(QStringLiteral("edtSms"))->setPlainText(memo);
+    window.findChild<QPushButton*>(QStringLiteral("btnSmsSend"))->click();
+}
+
+void XroshotFixture::sendVoice(TFrmXroshot& window, const QString& memo)
+{
+    window.findChild<QLineEdit*>(QStringLiteral("edtVoiceSubject"))->setText(QStringLiteral("음성 안내"));
+    window.findChild<QLineEdit*>(QStringLiteral("edtVoiceReply"))->setText(QStringLiteral("0215885678"));
+    window.findChild<QPlainTextEdit*>(QStringLiteral("edtVoice"))->setPlainText(memo);
+    window.findChild<QPushButton*>(QStringLiteral("btnVoiceSend"))->click();
+}
+
+QStringList XroshotFixture::logLines(TFrmXroshot& window)
+{
+    const QString log = window.findChild<QPlainTextEdit*>(QStringLiteral("memoLog"))->toPlainText();
+    return log.isEmpty() ? QStringList() : log.split(QLatin1Char('\n'));
+}
+
+QString XroshotFixture::text(TFrmXroshot& window, const char* name)
+{
+    if (auto* e = window.findChild<QLineEdit*>(QLatin1String(name))) return e->text();
+    if (auto* l = window.findChild<QLabel*>(QLatin1String(name))) return l->text();
+    if (auto* m = window.findChild<QPlainTextEdit*>(QLatin1String(name))) return m->toPlainText();
+    return QStringLiteral("<no %1>").arg(QLatin1String(name));
+}
