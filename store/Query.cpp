@@ -3,6 +3,10 @@
 #include "Database.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -101,8 +105,20 @@ void Query::dropResult()
 {
     if (m_resultTable.isEmpty())
         return;
-    QSqlQuery q(m_db->connection());
-    q.exec(QStringLiteral("DROP TABLE IF EXISTS temp.\"%1\"").arg(m_resultTable));
+    // Dropping a large result takes a moment: it happens once the event loop is idle, after
+    // the next list has been shown. Closing the connection drops it anyway.
+    const QString sql = QStringLiteral("DROP TABLE IF EXISTS temp.\"%1\"").arg(m_resultTable);
+    QPointer<Database> db(m_db);
+    const auto drop = [db, sql] {
+        if (!db || !db->isOpen())
+            return;
+        QSqlQuery q(db->connection());
+        q.exec(sql);
+    };
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        QTimer::singleShot(0, m_db, drop);
+    else
+        drop();
     m_resultTable.clear();
 }
 

@@ -388,84 +388,70 @@ void Table::enableControls()
     }
 }
 
-bool Table::first()
+bool Table::toEnd(bool last)
 {
     if (!isActive())
         return fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
     if (!checkBrowseMode())
         return false;
     Row row;
-    if (fetchOne(QStringLiteral("1"), {}, false, 0, &row)) {
-        setCurrent(row, 0);
-        m_bof = true;
-        m_eof = false;
+    if (fetchOne(QStringLiteral("1"), {}, last, 0, &row)) {
+        setCurrent(row, last ? -1 : 0);
+        m_bof = !last;
+        m_eof = last;
     } else {
         clearCurrent();
         m_bof = m_eof = true;
     }
     emitScroll();
     return m_hasRow;
+}
+
+bool Table::first()
+{
+    return toEnd(false);
 }
 
 bool Table::last()
 {
-    if (!isActive())
-        return fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
-    if (!checkBrowseMode())
+    return toEnd(true);
+}
+
+bool Table::step(bool forward)
+{
+    if (!isActive() || !checkBrowseMode())
         return false;
-    Row row;
-    if (fetchOne(QStringLiteral("1"), {}, true, 0, &row)) {
-        setCurrent(row, -1);
-        m_bof = false;
-        m_eof = true;
-    } else {
-        clearCurrent();
-        m_bof = m_eof = true;
+    bool& edge = forward ? m_eof : m_bof;
+    if (!m_hasRow) {
+        edge = true;
+        return false;
     }
+    QVariantList binds;
+    const QString where = seekSql(m_current, forward, &binds);
+    Row row;
+    if (!fetchOne(where, binds, !forward, 0, &row)) {
+        edge = true;
+        return false;
+    }
+    int rec = -1;
+    if (forward && m_recNo >= 0)
+        rec = m_recNo + 1;
+    else if (!forward && m_recNo > 0)
+        rec = m_recNo - 1;
+    setCurrent(row, rec);
+    m_bof = m_eof = false;
     emitScroll();
-    return m_hasRow;
+    return true;
 }
 
 bool Table::next()
 {
-    if (!isActive() || !checkBrowseMode())
-        return false;
-    if (!m_hasRow) {
-        m_eof = true;
-        return false;
-    }
-    QVariantList binds;
-    const QString where = seekSql(m_current, true, &binds);
-    Row row;
-    if (!fetchOne(where, binds, false, 0, &row)) {
-        m_eof = true;
-        return false;
-    }
-    setCurrent(row, m_recNo >= 0 ? m_recNo + 1 : -1);
-    m_bof = m_eof = false;
-    emitScroll();
-    return true;
+    return step(true);
 }
 
 bool Table::prior()
 {
-    if (!isActive() || !checkBrowseMode())
-        return false;
-    if (!m_hasRow) {
-        m_bof = true;
-        return false;
-    }
-    QVariantList binds;
-    const QString where = seekSql(m_current, false, &binds);
-    Row row;
-    if (!fetchOne(where, binds, true, 0, &row)) {
-        m_bof = true;
-        return false;
-    }
-    setCurrent(row, m_recNo > 0 ? m_recNo - 1 : -1);
-    m_bof = m_eof = false;
-    emitScroll();
-    return true;
+    return step(false);
 }
 
 bool Table::moveTo(int rowNo)

@@ -73,6 +73,8 @@ private:
         bool nocase = false;
     };
 
+    bool toEnd(bool last);
+    bool step(bool forward);
     QString expr(const OrderKey& k) const;
     QString selectSql() const;
     QString filterSql(QVariantList* binds) const;
