@@ -26,6 +26,7 @@
 #include "TFrmSetup.h"
 #include "TFrmSurem.h"
 #include "TFrmUser.h"
+#include "TFrmXroshot.h"
 #include "TFrmZipcode.h"
 #include "TFrmZipcodeDownload.h"
 #include "UpdateOpener.h"
@@ -111,6 +112,7 @@ TFrmMain::TFrmMain(TDm* dm, QWidget* parent) : QMainWindow(parent), m_dm(dm)
 
     // The analysis window hands its mailing list to the message windows.
     TFrmAnalyze::setSuremOpener([](QWidget* parent, QProgressBar* progress) { TFrmSurem::execute(parent, progress); });
+    TFrmAnalyze::setXroshotOpener([](QWidget* parent) { TFrmXroshot::execute(parent); });
     m_commands = new MainCommands(this, m_dm);
     m_commands->openReader();
     addCloseStep([this] { m_commands->closeReader(); });

@@ -9,6 +9,7 @@
 #include "TempProgramDir.h"
 
 #include <QAction>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -53,6 +54,8 @@ private slots:
     void switchAndEscapeKeys();
     void updateCommandEndsTheProgramWithoutBackup();
     void monitorListShowsAndHides();
+    void skinFollowsLumwaveIni_data();
+    void skinFollowsLumwaveIni();
 };
 
 void MainWindowTests::startToLoggedInMainWindow()
@@ -288,6 +291,31 @@ void MainWindowTests::updateCommandEndsTheProgramWithoutBackup()
     QVERIFY(!LoginState::loggedIn());
     QCOMPARE(backups, 0);
     TFrmMain::setAutoBackupHook({});
+}
+
+void MainWindowTests::skinFollowsLumwaveIni_data()
+{
+    QTest::addColumn<QByteArray>("lumwave"); // empty: no file
+    QTest::addColumn<bool>("skinned");
+    QTest::newRow("no file") << QByteArray() << true;
+    QTest::newRow("SKIN=1") << QByteArray("[VerInfo]\nSKIN=1\n") << true;
+    QTest::newRow("SKIN=0") << QByteArray("[VerInfo]\nSKIN=0\n") << false;
+    QTest::newRow("file without the key") << QByteArray("[id]\nSUREMID=x\n") << true;
+}
+
+void MainWindowTests::skinFollowsLumwaveIni()
+{
+    QFETCH(QByteArray, lumwave);
+    QFETCH(bool, skinned);
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    if (!lumwave.isEmpty()) {
+        QFile f(fx.dir().filePath("Lumwave.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(lumwave);
+    }
+    TFrmMain w(&fx.dm());
+    QCOMPARE(!w.styleSheet().isEmpty(), skinned);
 }
 
 QTEST_MAIN(MainWindowTests)

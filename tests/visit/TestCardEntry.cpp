@@ -1,4 +1,5 @@
 #include "CardNumber.h"
+#include "FixedClock.h"
 #include "CardReader.h"
 #include "LoginState.h"
 #include "MainCommands.h"
@@ -6,7 +7,9 @@
 #include "StoreFixture.h"
 #include "TFrmMain.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QTimer>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -104,6 +107,8 @@ private slots:
     void deleteOneVisitLowersTheCount();
     void restrictedDeleteKeyDoesNothing();
     void namesakeAnsweredNoAddsNothing();
+    void unknownCardAnsweredYesRegistersTheNumber();
+    void newCustomerGetsTheNextNumber();
 };
 
 void TestCardEntry::cutByReadStartAndReadEnd_data()
@@ -385,6 +390,78 @@ void TestCardEntry::namesakeAnsweredNoAddsNothing()
     QCOMPARE(dialogs.questions(), QStringList{"같은 이름이 이미 있습니다.\r\r 등록하시겠습니까?"});
     QCOMPARE(fx.dm().DbGomast.recordCount(), 2);
     QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("00001"));
+    w.close();
+}
+
+namespace {
+// Presses a button of the modal window that opens next, once it is up. Polls from a timer, so
+// that it also works when the window opens inside another nested event loop.
+void pressInNextModal(const char* button)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, button] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* b = modal ? modal->findChild<QAbstractButton*>(QLatin1String(button)) : nullptr;
+        if (!b)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        b->click();
+    });
+    poll->start();
+}
+} // namespace
+
+void TestCardEntry::unknownCardAnsweredYesRegistersTheNumber()
+{
+    Pty pty;
+    QVERIFY(pty.isValid());
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    FixedClock clock(QDateTime(QDate(2024, 1, 7), QTime(10, 0)));
+    ScriptedDialogs dialogs;
+    mapCom1(fx, pty.name());
+    setSettings(fx.dm(), "WMR-100", "COM1", 1, 5, 0);
+    TFrmMain w(&fx.dm());
+    w.show();
+    QTest::qWait(200);
+    dialogs.answerQuestion(true);
+    pressInNextModal("btnOk");
+    pty.send("77777\r");
+    QTRY_COMPARE(fx.dm().DbGomast.recordCount(), 1);
+    Table& c = fx.dm().DbGomast;
+    QCOMPARE(c.field("Gono").asString(), QStringLiteral("77777"));
+    QCOMPARE(c.field("FirstDate").asString(), QStringLiteral("2024-01-07"));
+    QCOMPARE(c.field("LastDate").asString(), QStringLiteral("2024-01-07"));
+    QCOMPARE(c.field("Dmyn").asString(), QStringLiteral("허용"));
+    QCOMPARE(c.field("Incount").asInteger(), 0);
+    // Registering records no visit.
+    QCOMPARE(visitCount(fx.dm(), "77777"), 0);
+    w.close();
+}
+
+void TestCardEntry::newCustomerGetsTheNextNumber()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    ScriptedDialogs dialogs;
+    for (int i = 1; i <= 41; ++i)
+        fx.addCustomer(QString("%1").arg(i, 5, 10, QChar('0')), QString("고객%1").arg(i));
+    TFrmMain w(&fx.dm());
+    w.show();
+    w.activate();
+    dialogs.answerInput("새손님");
+    pressInNextModal("btnOk");
+    w.findChild<QToolButton*>("btnInsert")->click();
+    QTRY_COMPARE(fx.dm().DbGomast.recordCount(), 42);
+    QVERIFY(fx.dm().DbGomast.locate("gName", "새손님", false));
+    QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("00042"));
+    // Cancelled, the editor adds nothing.
+    dialogs.answerInput("취소손님");
+    pressInNextModal("btnCancel");
+    w.findChild<QToolButton*>("btnInsert")->click();
+    QCOMPARE(fx.dm().DbGomast.recordCount(), 42);
     w.close();
 }
 
