@@ -213,10 +213,18 @@ void TestCardEntry::serialCardsAreLookedUpAndChecked()
         QTest::qWait(150);
     }
     // Each notice closes at its first tick with a display time of 0.
-    QTest::qWait(1200);
-    for (const QString& g : {QStringLiteral("12345"), QStringLiteral("00012345"), QStringLiteral("12346")})
-        QCOMPARE(visitCount(fx.dm(), g), checked.contains(g) ? 1 : 0);
-    QCOMPARE(dialogs.questions().size(), questions);
+    const QStringList all = {QStringLiteral("12345"), QStringLiteral("00012345"), QStringLiteral("12346")};
+    const auto settled = [&] {
+        for (const QString& g : all) {
+            if (visitCount(fx.dm(), g) != (checked.contains(g) ? 1 : 0))
+                return false;
+        }
+        return dialogs.questions().size() == questions && !QApplication::activeModalWidget();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    // And nothing more happens afterwards.
+    QTest::qWait(300);
+    QVERIFY(settled());
     QCOMPARE(dialogs.unexpected(), 0);
     w.close();
 }
