@@ -63,8 +63,8 @@ void TestVisitRecorder::checkFollowsTheNewestVisit_data()
     const QString t = "2024-01-07", y = "2024-01-06", m = "2024-01-08";
     QTest::newRow("first visit") << false << true << QStringList() << "2024-01-07 10:00:00"
                                  << QStringList{t + "|10:00:00|"} << 1;
-    QTest::newRow("second entry refused") << false << true << QStringList{t + "|09:00:00|"}
-                                          << "이미 체크하셨습니다." << QStringList{t + "|09:00:00|"} << 0;
+    QTest::newRow("second entry refused") << false << true << QStringList{t + "|09:00:00|"} << "이미 체크하셨습니다."
+                                          << QStringList{t + "|09:00:00|"} << 0;
     QTest::newRow("second entry allowed") << true << true << QStringList{t + "|09:00:00|"} << "2024-01-07 10:00:00"
                                           << QStringList{t + "|10:00:00|", t + "|09:00:00|"} << 1;
     QTest::newRow("entry from yesterday") << false << true << QStringList{y + "|09:00:00|"} << "2024-01-07 10:00:00"
@@ -75,8 +75,8 @@ void TestVisitRecorder::checkFollowsTheNewestVisit_data()
                                 << QStringList{t + "||10:00:00", t + "|09:00:00|09:30:00"} << 1;
     QTest::newRow("exit with yesterday open") << false << false << QStringList{y + "|09:00:00|"} << "2024-01-07 10:00"
                                               << QStringList{t + "||10:00:00", y + "|09:00:00|"} << 1;
-    QTest::newRow("exit without any visit") << false << false << QStringList() << "2024-01-07 10:00"
-                                            << QStringList{t + "||10:00:00"} << 1;
+    QTest::newRow("exit without any visit")
+        << false << false << QStringList() << "2024-01-07 10:00" << QStringList{t + "||10:00:00"} << 1;
     QTest::newRow("two open entries, one exit")
         << true << false << QStringList{t + "|08:00:00|", t + "|09:00:00|"} << "2024-01-07 10:00"
         << QStringList{t + "|09:00:00|10:00:00", t + "|08:00:00|"} << 0;
@@ -206,28 +206,31 @@ void TestVisitRecorder::twoDesksCheckingTogetherAreBothCounted()
     const QString folder = DataFolder::path();
     constexpr int perDesk = 40;
     // Each desk is its own connection on its own thread, as a second program would be.
-    const auto desk = [&] {
+    const auto desk = [&](QString* error) {
         TDm dm;
-        QString error;
-        if (!dm.open(folder, &error))
-            return 0;
+        if (!dm.open(folder, error)) return 0;
         dm.DbGomast.setIndexName("IGono");
         dm.DbGomast.findKey({"00001"});
         int done = 0;
-        for (int i = 0; i < perDesk; ++i)
-            done += VisitRecorder(&dm).check(true, QDateTime(QDate(2024, 1, 7), QTime(10, 0, i))).recorded;
+        for (int i = 0; i < perDesk; ++i) {
+            const VisitRecorder::Outcome out =
+                VisitRecorder(&dm).check(true, QDateTime(QDate(2024, 1, 7), QTime(10, 0, i)));
+            done += out.recorded;
+            if (!out.error.isEmpty() && error->isEmpty()) *error = out.error;
+        }
         return done;
     };
     int a = 0, b = 0;
-    QThread* ta = QThread::create([&] { a = desk(); });
-    QThread* tb = QThread::create([&] { b = desk(); });
+    QString errorA, errorB;
+    QThread* ta = QThread::create([&] { a = desk(&errorA); });
+    QThread* tb = QThread::create([&] { b = desk(&errorB); });
     ta->start();
     tb->start();
     QVERIFY(ta->wait(120000));
     QVERIFY(tb->wait(120000));
     delete ta;
     delete tb;
-    QCOMPARE(a + b, 2 * perDesk);
+    QVERIFY2(a + b == 2 * perDesk, qPrintable(QString("%1 + %2 recorded; %3 / %4").arg(a).arg(b).arg(errorA, errorB)));
     fx.dm().DbGomast.refresh();
     QCOMPARE(fx.dm().DbGomast.field("Incount").asInteger(), 2 * perDesk);
     QCOMPARE(fx.dm().DbVisit.recordCount(), 2 * perDesk);
@@ -246,10 +249,12 @@ void TestVisitRecorder::aCheckSurvivesAKill()
     victim.start(VISIT_CRASH_HELPER, {fx.dir().path()});
     QVERIFY(victim.waitForStarted());
     QByteArray said;
-    QTRY_VERIFY_WITH_TIMEOUT((said += victim.readAllStandardOutput()).contains("recorded") ||
-                                 victim.state() != QProcess::Running,
-                             20000);
-    QCOMPARE(victim.state(), QProcess::Running);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (said += victim.readAllStandardOutput()).contains("recorded") || victim.state() != QProcess::Running, 20000);
+    QVERIFY2(
+        victim.state() == QProcess::Running,
+        qPrintable(
+            QString("helper ended with %1: %2").arg(victim.exitCode()).arg(QString(victim.readAllStandardError()))));
     victim.kill();
     QVERIFY(victim.waitForFinished(5000));
 
