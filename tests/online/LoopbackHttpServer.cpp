@@ -56,3 +56,22 @@ void LoopbackHttpServer::onNewConnection()
         });
     }
 }
+
+HttpScript HttpScript::answer(const QByteArray& statusLine, const QByteArray& content, qint64 announced)
+{
+    HttpScript s;
+    s.head = statusLine + "\r\nContent-Type: application/octet-stream\r\n";
+    s.head += announced >= 0 ? "Content-Length: " + QByteArray::number(announced) + "\r\n"
+                             : QByteArray("Connection: close\r\n");
+    if (!content.isEmpty()) s.chunks = {content};
+    return s;
+}
+
+QByteArray HttpScript::body(int size)
+{
+    QByteArray out;
+    for (int i = 0; out.size() < size; ++i)
+        out += QByteArray::number(i) + ',';
+    out.truncate(size);
+    return out;
+}

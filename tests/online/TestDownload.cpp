@@ -28,31 +28,6 @@ bool writeFile(const QString& path, const QByteArray& content)
     return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
 }
 
-QByteArray body(int size)
-{
-    QByteArray out;
-    for (int i = 0; out.size() < size; ++i)
-        out += QByteArray::number(i) + ',';
-    out.truncate(size);
-    return out;
-}
-
-// An answer in one piece; announced < 0 sends no length and closes the connection at the end.
-HttpScript answer(const QByteArray& statusLine, const QByteArray& content, qint64 announced)
-{
-    HttpScript s;
-    s.head = statusLine + "\r\nContent-Type: application/octet-stream\r\n";
-    s.head += announced >= 0 ? "Content-Length: " + QByteArray::number(announced) + "\r\n"
-                             : QByteArray("Connection: close\r\n");
-    if (!content.isEmpty()) s.chunks = {content};
-    return s;
-}
-
-HttpScript answer(const QByteArray& statusLine, const QByteArray& content)
-{
-    return answer(statusLine, content, content.size());
-}
-
 const QByteArray kOldFile = "the file that was there before";
 
 } // namespace
@@ -130,25 +105,27 @@ void TestDownload::transfer_data()
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("errorContains");
 
-    const QByteArray file = body(100000);
-    QTest::newRow("200 with length") << answer("HTTP/1.1 200 OK", file) << qint64(0) << true << file << "";
-    QTest::newRow("200 without length") << answer("HTTP/1.1 200 OK", file, -1) << qint64(0) << true << file << "";
-    QTest::newRow("empty file") << answer("HTTP/1.1 200 OK", QByteArray()) << qint64(0) << true << QByteArray() << "";
-    QTest::newRow("404") << answer("HTTP/1.1 404 Not Found", "<html>no such file</html>") << qint64(0) << false
-                         << QByteArray() << "404 Not Found";
-    HttpScript redirect = answer("HTTP/1.1 302 Found", QByteArray());
+    const QByteArray file = HttpScript::body(100000);
+    QTest::newRow("200 with length") << HttpScript::answer("HTTP/1.1 200 OK", file) << qint64(0) << true << file << "";
+    QTest::newRow("200 without length") << HttpScript::answer("HTTP/1.1 200 OK", file, -1) << qint64(0) << true << file
+                                        << "";
+    QTest::newRow("empty file") << HttpScript::answer("HTTP/1.1 200 OK", QByteArray()) << qint64(0) << true
+                                << QByteArray() << "";
+    QTest::newRow("404") << HttpScript::answer("HTTP/1.1 404 Not Found", "<html>no such file</html>") << qint64(0)
+                         << false << QByteArray() << "404 Not Found";
+    HttpScript redirect = HttpScript::answer("HTTP/1.1 302 Found", QByteArray());
     redirect.head += "Location: /elsewhere/Zipcode.DB\r\n";
     QTest::newRow("302 is not followed") << redirect << qint64(0) << false << QByteArray() << "302 Found";
 
     // Only the announced bytes count; the rest must not keep the transfer alive.
-    HttpScript oversized = answer("HTTP/1.1 200 OK", body(4 << 20), 10);
+    HttpScript oversized = HttpScript::answer("HTTP/1.1 200 OK", HttpScript::body(4 << 20), 10);
     oversized.hangAtEnd = true;
-    QTest::newRow("body longer than announced") << oversized << qint64(0) << true << body(10) << "";
+    QTest::newRow("body longer than announced") << oversized << qint64(0) << true << HttpScript::body(10) << "";
 
     QTest::newRow("no length, more than allowed")
-        << answer("HTTP/1.1 200 OK", file, -1) << qint64(50000) << false << QByteArray() << "too large";
+        << HttpScript::answer("HTTP/1.1 200 OK", file, -1) << qint64(50000) << false << QByteArray() << "too large";
     QTest::newRow("announced more than allowed")
-        << answer("HTTP/1.1 200 OK", file) << qint64(50000) << false << QByteArray() << "too large";
+        << HttpScript::answer("HTTP/1.1 200 OK", file) << qint64(50000) << false << QByteArray() << "too large";
 }
 
 void TestDownload::transfer()
@@ -216,8 +193,8 @@ void TestDownload::connectionRefused()
 
 void TestDownload::slowBodyMovesProgress()
 {
-    const QByteArray file = body(40000);
-    HttpScript script = answer("HTTP/1.1 200 OK", QByteArray(), file.size());
+    const QByteArray file = HttpScript::body(40000);
+    HttpScript script = HttpScript::answer("HTTP/1.1 200 OK", QByteArray(), file.size());
     for (int i = 0; i < 8; ++i)
         script.chunks.append(file.mid(i * 5000, 5000));
     script.delayMs = 50;
@@ -246,13 +223,13 @@ void TestDownload::abortKeepsOldFile_data()
     QTest::addColumn<HttpScript>("script");
     QTest::addColumn<bool>("abortOnProgress");
 
-    HttpScript announced = answer("HTTP/1.1 200 OK", body(3000), 1000000);
+    HttpScript announced = HttpScript::answer("HTTP/1.1 200 OK", HttpScript::body(3000), 1000000);
     announced.hangAtEnd = true;
     QTest::newRow("stalls after part of the body") << announced << true;
 
-    HttpScript endless = answer("HTTP/1.1 200 OK", QByteArray(), -1);
+    HttpScript endless = HttpScript::answer("HTTP/1.1 200 OK", QByteArray(), -1);
     for (int i = 0; i < 20; ++i)
-        endless.chunks.append(body(1000));
+        endless.chunks.append(HttpScript::body(1000));
     endless.delayMs = 20;
     endless.hangAtEnd = true;
     QTest::newRow("never finishes") << endless << false;

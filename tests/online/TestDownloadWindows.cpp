@@ -58,34 +58,9 @@ bool writeFile(const QString& path, const QByteArray& content)
     return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
 }
 
-QByteArray body(int size)
-{
-    QByteArray out;
-    for (int i = 0; out.size() < size; ++i)
-        out += QByteArray::number(i) + ';';
-    out.truncate(size);
-    return out;
-}
-
-// announced < 0: no length, the connection closes at the end.
-HttpScript answer(const QByteArray& statusLine, const QByteArray& content, qint64 announced)
-{
-    HttpScript s;
-    s.head = statusLine + "\r\nContent-Type: application/octet-stream\r\n";
-    s.head += announced >= 0 ? "Content-Length: " + QByteArray::number(announced) + "\r\n"
-                             : QByteArray("Connection: close\r\n");
-    if (!content.isEmpty()) s.chunks = {content};
-    return s;
-}
-
-HttpScript answer(const QByteArray& statusLine, const QByteArray& content)
-{
-    return answer(statusLine, content, content.size());
-}
-
 HttpScript slowly(const QByteArray& content, bool announce, int pieces, int delayMs)
 {
-    HttpScript s = answer("HTTP/1.1 200 OK", QByteArray(), announce ? content.size() : -1);
+    HttpScript s = HttpScript::answer("HTTP/1.1 200 OK", QByteArray(), announce ? content.size() : -1);
     const int step = int(content.size() / pieces) + 1;
     for (int i = 0; i < content.size(); i += step)
         s.chunks.append(content.mid(i, step));
@@ -253,23 +228,23 @@ void TestDownloadWindows::transfer_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("caption");
 
-    const QByteArray file = body(120000);
-    QTest::newRow("help, 200 with length")
-        << Kind::Help << answer("HTTP/1.1 200 OK", file) << false << file << "information" << kDone << "Status Message";
-    QTest::newRow("help, 200 without length") << Kind::Help << answer("HTTP/1.1 200 OK", file, -1) << false << file
-                                              << "information" << kDone << "Status Message";
-    QTest::newRow("utility, 200") << Kind::Utility << answer("HTTP/1.1 200 OK", file) << false << file << "information"
-                                  << kDone << "Status Message";
-    QTest::newRow("help, 404") << Kind::Help << answer("HTTP/1.1 404 Not Found", "<html>gone</html>") << false
-                               << QByteArray() << "warning" << kFailed << "Status Message";
+    const QByteArray file = HttpScript::body(120000);
+    QTest::newRow("help, 200 with length") << Kind::Help << HttpScript::answer("HTTP/1.1 200 OK", file) << false << file
+                                           << "information" << kDone << "Status Message";
+    QTest::newRow("help, 200 without length") << Kind::Help << HttpScript::answer("HTTP/1.1 200 OK", file, -1) << false
+                                              << file << "information" << kDone << "Status Message";
+    QTest::newRow("utility, 200") << Kind::Utility << HttpScript::answer("HTTP/1.1 200 OK", file) << false << file
+                                  << "information" << kDone << "Status Message";
+    QTest::newRow("help, 404") << Kind::Help << HttpScript::answer("HTTP/1.1 404 Not Found", "<html>gone</html>")
+                               << false << QByteArray() << "warning" << kFailed << "Status Message";
     QTest::newRow("utility, refused") << Kind::Utility << HttpScript() << true << QByteArray() << "warning" << kFailed
                                       << "Status Message";
-    QTest::newRow("zipcode, 404") << Kind::Zipcode << answer("HTTP/1.1 404 Not Found", "<html>gone</html>") << false
-                                  << QByteArray() << "warning" << kZipFailed << "Status Message";
+    QTest::newRow("zipcode, 404") << Kind::Zipcode << HttpScript::answer("HTTP/1.1 404 Not Found", "<html>gone</html>")
+                                  << false << QByteArray() << "warning" << kZipFailed << "Status Message";
     QTest::newRow("zipcode, refused") << Kind::Zipcode << HttpScript() << true << QByteArray() << "warning"
                                       << kZipFailed << "Status Message";
 
-    HttpScript redirect = answer("HTTP/1.1 302 Found", QByteArray());
+    HttpScript redirect = HttpScript::answer("HTTP/1.1 302 Found", QByteArray());
     redirect.head += "Location: /elsewhere\r\n";
     QTest::newRow("help, 302") << Kind::Help << redirect << false << QByteArray() << "error"
                                << "302 Found"
@@ -279,10 +254,10 @@ void TestDownloadWindows::transfer_data()
                                   << "Exception!";
 
     // The rest of an oversized body is not waited for.
-    HttpScript oversized = answer("HTTP/1.1 200 OK", body(4 << 20), 1000);
+    HttpScript oversized = HttpScript::answer("HTTP/1.1 200 OK", HttpScript::body(4 << 20), 1000);
     oversized.hangAtEnd = true;
     QTest::newRow("help, body far larger than announced")
-        << Kind::Help << oversized << false << body(1000) << "information" << kDone << "Status Message";
+        << Kind::Help << oversized << false << HttpScript::body(1000) << "information" << kDone << "Status Message";
 }
 
 void TestDownloadWindows::transfer()
@@ -358,7 +333,7 @@ void TestDownloadWindows::progressAndSpeed_data()
 void TestDownloadWindows::progressAndSpeed()
 {
     QFETCH(bool, announce);
-    const QByteArray file = body(60000);
+    const QByteArray file = HttpScript::body(60000);
     LoopbackHttpServer server;
     QVERIFY(server.listen());
     server.setScript(slowly(file, announce, 6, 60));
@@ -416,14 +391,14 @@ void TestDownloadWindows::closeWhileRunning_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<HttpScript>("script");
 
-    HttpScript stalls = answer("HTTP/1.1 200 OK", body(3000), 1000000);
+    HttpScript stalls = HttpScript::answer("HTTP/1.1 200 OK", HttpScript::body(3000), 1000000);
     stalls.hangAtEnd = true;
     QTest::newRow("help, stalls after part of the body") << Kind::Help << stalls;
     QTest::newRow("zipcode, stalls after part of the body") << Kind::Zipcode << stalls;
 
-    HttpScript endless = answer("HTTP/1.1 200 OK", QByteArray(), -1);
+    HttpScript endless = HttpScript::answer("HTTP/1.1 200 OK", QByteArray(), -1);
     for (int i = 0; i < 400; ++i)
-        endless.chunks.append(body(2000));
+        endless.chunks.append(HttpScript::body(2000));
     endless.delayMs = 5;
     endless.hangAtEnd = true;
     QTest::newRow("utility, never finishes") << Kind::Utility << endless;
@@ -504,7 +479,7 @@ void TestDownloadWindows::zipcodeTable()
 
     LoopbackHttpServer server;
     QVERIFY(server.listen());
-    server.setScript(answer("HTTP/1.1 200 OK", content));
+    server.setScript(HttpScript::answer("HTTP/1.1 200 OK", content));
     setDownloadHost(server);
     TFrmZipcodeDownload window;
     window.show();
