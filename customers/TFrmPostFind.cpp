@@ -4,6 +4,7 @@
 #include "Skin.h"
 #include "TDm.h"
 #include "TitledDataSetModel.h"
+#include "ZipcodeGrid.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -23,23 +24,7 @@ TFrmPostFind::TFrmPostFind(QWidget* parent, Query* rows) : QDialog(parent)
     setModal(true);
     if (!rows) rows = &TDm::instance()->QrAnalyze;
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    m_model = new TitledDataSetModel(rows,
-                                     {{QStringLiteral("Zipcode"), QStringLiteral("우편번호"), 8},
-                                      {QStringLiteral("Sido"), QStringLiteral("시도"), 6},
-                                      {QStringLiteral("Gugun"), QStringLiteral("시군구"), 10},
-                                      {QStringLiteral("Dong"), QStringLiteral("읍면동"), 10},
-                                      {QStringLiteral("Ri"), QStringLiteral("리"), 10},
-                                      {QStringLiteral("iland"), QStringLiteral("도서"), 10},
-                                      {QStringLiteral("Bunji"), QStringLiteral("번지"), 10},
-                                      {QStringLiteral("abulk"), QStringLiteral("대량발송처"), 20}},
-                                     this);
-    new GridBinding(DBGrid1, m_model, this);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 8);
-    m_model->applyWidths(DBGrid1);
-    DBGrid1->installEventFilter(this);
+    DBGrid1 = ZipcodeGrid::create(this, rows, QStringLiteral("대량발송처"), &m_model);
     connect(DBGrid1, &QTableView::doubleClicked, this, &QDialog::accept);
 
     btnSelect = new QPushButton(QStringLiteral("선택"), this);

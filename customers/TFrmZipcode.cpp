@@ -9,6 +9,7 @@
 #include "TDm.h"
 #include "TFrmZipcodeInput.h"
 #include "TitledDataSetModel.h"
+#include "ZipcodeGrid.h"
 #include "ZipcodeDirectory.h"
 
 #include <QHBoxLayout>
@@ -54,23 +55,7 @@ TFrmZipcode::TFrmZipcode(QWidget* parent) : QDialog(parent)
     bar->addStretch();
     bar->addWidget(picture);
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    m_model = new TitledDataSetModel(m_table,
-                                     {{QStringLiteral("Zipcode"), QStringLiteral("우편번호"), 8},
-                                      {QStringLiteral("Sido"), QStringLiteral("시도"), 6},
-                                      {QStringLiteral("Gugun"), QStringLiteral("시군구"), 10},
-                                      {QStringLiteral("Dong"), QStringLiteral("읍면동"), 10},
-                                      {QStringLiteral("Ri"), QStringLiteral("리"), 10},
-                                      {QStringLiteral("iland"), QStringLiteral("도서"), 10},
-                                      {QStringLiteral("Bunji"), QStringLiteral("번지"), 10},
-                                      {QStringLiteral("abulk"), QStringLiteral("대량"), 20}},
-                                     this);
-    new GridBinding(DBGrid1, m_model, this);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 8);
-    m_model->applyWidths(DBGrid1);
-    DBGrid1->installEventFilter(this);
+    DBGrid1 = ZipcodeGrid::create(this, m_table, QStringLiteral("대량"), &m_model);
 
     connect(btnAdd, &QPushButton::clicked, this, &TFrmZipcode::btnAddClick);
     connect(btnEdit, &QPushButton::clicked, this, &TFrmZipcode::btnEditClick);
