@@ -37,18 +37,6 @@
 #include <QVBoxLayout>
 
 namespace {
-TFrmAnalyze::XroshotOpener& xroshotOpener()
-{
-    static TFrmAnalyze::XroshotOpener opener;
-    return opener;
-}
-
-TFrmAnalyze::SuremOpener& suremOpener()
-{
-    static TFrmAnalyze::SuremOpener opener;
-    return opener;
-}
-
 QString countText(int count)
 {
     QLocale c(QLocale::C);
@@ -72,17 +60,8 @@ QAction* action(QMenu* menu, const QString& name, const QString& caption)
 }
 } // namespace
 
-void TFrmAnalyze::setXroshotOpener(XroshotOpener opener)
-{
-    xroshotOpener() = std::move(opener);
-}
-
-void TFrmAnalyze::setSuremOpener(SuremOpener opener)
-{
-    suremOpener() = std::move(opener);
-}
-
-TFrmAnalyze::TFrmAnalyze(QWidget* parent) : QDialog(parent), m_dm(*TDm::instance())
+TFrmAnalyze::TFrmAnalyze(QWidget* parent, MessageOpeners openers)
+    : QDialog(parent), m_dm(*TDm::instance()), m_openers(std::move(openers))
 {
     setObjectName(QStringLiteral("FrmAnalyze"));
     setWindowTitle(QStringLiteral("분석"));
@@ -243,9 +222,9 @@ TFrmAnalyze::~TFrmAnalyze()
     if (m_dm.QrAnalyze.isActive()) m_dm.QrAnalyze.close();
 }
 
-void TFrmAnalyze::execute(QWidget* parent)
+void TFrmAnalyze::execute(QWidget* parent, const MessageOpeners& openers)
 {
-    TFrmAnalyze window(parent);
+    TFrmAnalyze window(parent, openers);
     window.exec();
 }
 
@@ -578,15 +557,15 @@ bool TFrmAnalyze::RunMailingList(const QString& orderColumn)
 
 void TFrmAnalyze::menuXroshotClick()
 {
-    if (!xroshotOpener()) return;
+    if (!m_openers.xroshot) return;
     if (!RunMailingList(QStringLiteral("Gono")) || !m_dm.DmQuery.isActive() || m_dm.DmQuery.isEmpty()) return;
-    xroshotOpener()(this);
+    m_openers.xroshot(this);
     FormActivate();
 }
 
 void TFrmAnalyze::MenuSuremClick()
 {
-    if (!suremOpener()) return;
+    if (!m_openers.surem) return;
     if (!RunMailingList(QStringLiteral("Gono")) || !m_dm.DmQuery.isActive() || m_dm.DmQuery.recordCount() < 1) return;
     showProgress(0, 1);
     struct HideOnExit
@@ -594,7 +573,7 @@ void TFrmAnalyze::MenuSuremClick()
         TFrmAnalyze* w;
         ~HideOnExit() { w->hideProgress(); }
     } hide{this};
-    suremOpener()(this, ProgressBar);
+    m_openers.surem(this, ProgressBar);
     FormActivate();
 }
 

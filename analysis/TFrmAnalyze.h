@@ -29,18 +29,23 @@ class TFrmAnalyze : public QDialog
 {
     Q_OBJECT
 public:
-    // The message windows live elsewhere; they register how they are opened. Without an opener
-    // their commands do nothing.
+    // The message windows live in another folder; the start-up hands in how they open.
+    // Without an opener their commands do nothing.
     using XroshotOpener = std::function<void(QWidget* parent)>;
     using SuremOpener = std::function<void(QWidget* parent, QProgressBar* progress)>;
-    static void setXroshotOpener(XroshotOpener opener);
-    static void setSuremOpener(SuremOpener opener);
+    struct MessageOpeners
+    {
+        XroshotOpener xroshot;
+        SuremOpener surem;
+    };
 
-    explicit TFrmAnalyze(QWidget* parent = nullptr);
+    explicit TFrmAnalyze(QWidget* parent = nullptr, MessageOpeners openers = {});
     ~TFrmAnalyze() override;
 
     // Shows the window modally over the main window and frees it when it closes.
-    static void execute(QWidget* parent);
+    static void execute(QWidget* parent, const MessageOpeners& openers);
+
+    void setMessageOpeners(MessageOpeners openers) { m_openers = std::move(openers); }
 
     // The report kind chosen in ComboBox1, -1 for none.
     int reportKind() const { return m_kind; }
@@ -95,6 +100,7 @@ private:
     QString m_sortField;
     QString m_sortDirection;
     int m_kind = -1;
+    MessageOpeners m_openers;
     int m_lastColumn = -1;
     QString m_printTitle;
     bool m_closing = false;

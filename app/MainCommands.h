@@ -1,56 +1,81 @@
 #pragma once
 
+#include "KeyBurst.h"
+
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <memory>
 
-class QTableView;
-class QToolButton;
 class CardReader;
+class CheckInDesk;
+class DeskWindowPrompts;
+class QKeyEvent;
+class QLineEdit;
+class QListWidget;
+class QTableView;
+class QWidget;
 class TDm;
-class TFrmMain;
 
-// The main window's commands on customers and visits: the toolbar, the keys of the two grids
-// and the card numbers that arrive from the serial reader or the keyboard.
+// The main window's input turned into the check-in desk's calls: toolbar commands, the keys of
+// the two grids, the serial reader's bytes, and a keyboard-type reader's burst wherever the
+// focus is in the window.
 class MainCommands : public QObject
 {
     Q_OBJECT
 public:
-    MainCommands(TFrmMain* window, TDm* dm);
+    struct Views
+    {
+        QWidget* window = nullptr;
+        QTableView* customers = nullptr;
+        QTableView* visits = nullptr;
+        QListWidget* monitor = nullptr;
+    };
+
+    // afterModal runs when a window opened from here has closed.
+    MainCommands(TDm* dm, const Views& views, std::function<void()> afterModal, QObject* parent = nullptr);
+    ~MainCommands() override;
+
+    CheckInDesk* desk() const { return m_desk; }
+    CardReader* reader() const { return m_reader; }
 
     // Opens the serial reader from the settings row; its error is shown and the program runs on.
     void openReader();
     void closeReader();
-    CardReader* reader() const { return m_reader; }
     // While paused (the data files are being archived or replaced), cards from the reader are
     // dropped; a closed customer table drops them too.
-    void setCardsPaused(bool paused) { m_paused = paused; }
+    void setCardsPaused(bool paused);
 
     void newCustomer();
     void editCustomer();
     void deleteSelected();
     void findCustomer();
     void check();
-    void analyze();
 
-    // Characters from the serial reader.
-    void serialReceived(const QString& characters);
     // One key typed into a grid; true when it was taken.
-    bool gridKey(QTableView* grid, int key, const QString& text);
+    bool gridKey(QTableView* grid, const QKeyEvent* key);
+    // A key for another widget of the window; true when it ends a reader's burst, which is
+    // then taken back out of that widget and handed to the desk.
+    bool windowKey(QWidget* target, const QKeyEvent* key);
 
-    // Registration with a given number (an unknown card) or with a generated one (new customer).
-    void registerNumber(const QString& number);
-    void registerGenerated(const QString& name);
+signals:
+    void closeRequested();
+    void modeToggleRequested();
 
 private:
-    QToolButton* button(const char* name) const;
-    bool enabled(const char* name) const;
-    QString cutNumber(const QString& buffer) const;
-    bool lookUp(const QString& number);
-    void handleNumber(const QString& number);
-    void showEngineError(const QString& error);
+    void undoBurst(QWidget* target);
 
-    TFrmMain* m_window;
     TDm* m_dm;
+    Views m_views;
+    std::function<void()> m_afterModal;
+    std::unique_ptr<DeskWindowPrompts> m_prompts;
+    CheckInDesk* m_desk;
     CardReader* m_reader;
-    bool m_paused = false;
+    KeyBurst m_burst;
+    QElapsedTimer m_keyClock;
+    QPointer<QLineEdit> m_burstEdit;
+    QString m_burstText;
+    int m_burstCursor = 0;
+    bool m_burstModified = false;
 };

@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "AppServices.h"
 #include "DataFolder.h"
 #include "Dialogs.h"
 #include "SchemaUpgrade.h"
@@ -11,8 +12,6 @@
 #include "TableCreator.h"
 
 #include "TFrmLogIn.h"
-
-#include "AutoBackup.h"
 
 #include <QApplication>
 
@@ -72,8 +71,8 @@ TFrmMain* Startup::prepare(int* exitCode)
     // A second copy on this computer ends here, silently.
     auto guard = std::make_unique<SingleInstance>(m_seams.instanceLockPath);
     if (!guard->acquire(SingleInstance::DefaultWaitMs)) return nullptr;
-    TFrmMain::setAutoBackupHook(&AutoBackup::run);
-    m_main = std::make_unique<TFrmMain>(m_dm.get());
+    // The composition root: every service the windows reach across folders is made here.
+    m_main = std::make_unique<TFrmMain>(m_dm.get(), m_seams.services ? m_seams.services() : AppServices::standard());
     m_main->holdInstanceGuard(std::move(guard));
 
     splash->hide();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+struct AppServices;
 class TDm;
 class TFrmMain;
 class QWidget;
@@ -15,9 +16,10 @@ class Startup
 public:
     struct Seams
     {
-        std::function<void()> syncClock;     // default: the SNTP client
-        std::function<void(QWidget*)> login; // default: the login window
-        QString instanceLockPath;            // default: the machine-wide lock
+        std::function<void()> syncClock;       // default: the SNTP client
+        std::function<void(QWidget*)> login;   // default: the login window
+        QString instanceLockPath;              // default: the machine-wide lock
+        std::function<AppServices()> services; // default: AppServices::standard()
     };
 
     Startup();

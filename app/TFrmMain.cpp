@@ -1,6 +1,7 @@
 #include "TFrmMain.h"
 
 #include "AppPaths.h"
+#include "CheckInDesk.h"
 #include "DataFolder.h"
 #include "DataSetModel.h"
 #include "FieldBinding.h"
@@ -24,13 +25,12 @@
 #include "TFrmLogIn.h"
 #include "TFrmRestore.h"
 #include "TFrmSetup.h"
-#include "TFrmSurem.h"
 #include "TFrmUser.h"
-#include "TFrmXroshot.h"
 #include "TFrmZipcode.h"
 #include "TFrmZipcodeDownload.h"
 #include "UpdateOpener.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -53,12 +53,6 @@
 #endif
 
 namespace {
-std::function<void(QWidget*)>& autoBackupHook()
-{
-    static std::function<void(QWidget*)> hook;
-    return hook;
-}
-
 QString captionFor(bool entry)
 {
     return entry ? QStringLiteral("출입 체크 프로그램 [입장 상태]") : QStringLiteral("출입 체크 프로그램 [퇴장 상태]");
@@ -84,7 +78,8 @@ private:
 };
 } // namespace
 
-TFrmMain::TFrmMain(TDm* dm, QWidget* parent) : QMainWindow(parent), m_dm(dm)
+TFrmMain::TFrmMain(TDm* dm, AppServices services, QWidget* parent)
+    : QMainWindow(parent), m_dm(dm), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("FrmMain"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -110,10 +105,25 @@ TFrmMain::TFrmMain(TDm* dm, QWidget* parent) : QMainWindow(parent), m_dm(dm)
     Skin::apply(this);
     updateCaption();
 
-    // The analysis window hands its mailing list to the message windows.
-    TFrmAnalyze::setSuremOpener([](QWidget* parent, QProgressBar* progress) { TFrmSurem::execute(parent, progress); });
-    TFrmAnalyze::setXroshotOpener([](QWidget* parent) { TFrmXroshot::execute(parent); });
-    m_commands = new MainCommands(this, m_dm);
+    MainCommands::Views views;
+    views.window = this;
+    views.customers = m_grid1;
+    views.visits = m_grid2;
+    views.monitor = m_monitor;
+    m_commands = new MainCommands(
+        m_dm, views, [this] { afterModal(); }, this);
+    connect(m_commands, &MainCommands::closeRequested, this, &QWidget::close);
+    connect(m_commands, &MainCommands::modeToggleRequested, this, [this] { setEntryMode(!entryMode()); });
+    connect(Switch, &QAbstractButton::toggled, m_commands->desk(), &CheckInDesk::setEntryMode);
+    m_commands->desk()->setEntryMode(entryMode());
+    connect(btnInsert, &QToolButton::clicked, m_commands, &MainCommands::newCustomer);
+    connect(btnEdit, &QToolButton::clicked, m_commands, &MainCommands::editCustomer);
+    connect(btnDelete, &QToolButton::clicked, m_commands, &MainCommands::deleteSelected);
+    connect(btnFind, &QToolButton::clicked, m_commands, &MainCommands::findCustomer);
+    connect(btnSales, &QToolButton::clicked, m_commands, &MainCommands::check);
+    connect(btnAnalyze, &QToolButton::clicked, this, &TFrmMain::analyze);
+    // A keyboard-type reader types wherever the focus is in this window.
+    qApp->installEventFilter(this);
     m_commands->openReader();
     addCloseStep([this] { m_commands->closeReader(); });
 }
@@ -259,7 +269,6 @@ void TFrmMain::buildCentre(QWidget* host)
         g->setAlternatingRowColors(true);
         // Card numbers typed into the grids arrive as digits.
         g->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhDigitsOnly);
-        g->installEventFilter(this);
     }
 }
 
@@ -284,27 +293,25 @@ void TFrmMain::buildMenus()
     QMenu* data = bar->addMenu(QStringLiteral("자료관리"));
     data->setObjectName(QStringLiteral("menuData"));
     QAction* backup = item(data, "menuBackup", QStringLiteral("자료 백업"));
-    QAction* restore = item(data, "menuRestore", QStringLiteral("자료 복구"));
-    QAction* rebuild = item(data, "menuDataRebuild", QStringLiteral("자료 정리"));
-    // Cards wait while the data files are archived, replaced or packed.
+    menuRestore = item(data, "menuRestore", QStringLiteral("자료 복구"));
+    menuDataRebuild = item(data, "menuDataRebuild", QStringLiteral("자료 정리"));
     connect(backup, &QAction::triggered, this, [this] {
-        m_commands->setCardsPaused(true);
-        openModal([this] { TFrmBackup::execute(this); });
-        m_commands->setCardsPaused(false);
+        openMaintenance([this] {
+            TFrmBackup::execute(this);
+            return false;
+        });
     });
-    connect(restore, &QAction::triggered, this, [this] {
-        m_commands->setCardsPaused(true);
-        const bool mustEnd = TFrmRestore::execute(this);
-        m_commands->setCardsPaused(false);
-        if (mustEnd)
-            close();
-        else
-            activate();
+    // Restore replaces every table and rebuild packs them: not for restricted staff.
+    connect(menuRestore, &QAction::triggered, this, [this] {
+        if (LoginState::staffLevel() == LoginState::restrictedLevel()) return;
+        openMaintenance([this] { return TFrmRestore::execute(this); });
     });
-    connect(rebuild, &QAction::triggered, this, [this] {
-        m_commands->setCardsPaused(true);
-        openModal([this] { TFrmDataRebuild::execute(this); });
-        m_commands->setCardsPaused(false);
+    connect(menuDataRebuild, &QAction::triggered, this, [this] {
+        if (LoginState::staffLevel() == LoginState::restrictedLevel()) return;
+        openMaintenance([this] {
+            TFrmDataRebuild::execute(this);
+            return false;
+        });
     });
     QAction* eventDay = item(data, "menuEventDay", QStringLiteral("생일/기념일 정리"));
     QMenu* help = bar->addMenu(QStringLiteral("도움말"));
@@ -417,8 +424,9 @@ void TFrmMain::activate()
     m_panels[5]->setText(seller.name + QStringLiteral(" Tel:") + seller.tel);
     m_panels[6]->setText(QStringLiteral("프로그램 버전 : ") + versionText());
     m_panels[7]->setText(QStringLiteral("데이터 경로 : ") + DataFolder::lookup());
-    m_cardBuffer.clear();
-    m_dm->DbGomast.setIndexFieldNames(QStringLiteral("Gono"));
+    m_commands->desk()->clearTypedBuffer();
+    // A row held by the customer editor keeps its place and its state.
+    if (!m_dm->DbGomast.isEditing()) m_dm->DbGomast.setIndexFieldNames(QStringLiteral("Gono"));
     refreshLoginState();
     emit activated();
 }
@@ -429,11 +437,12 @@ void TFrmMain::refreshLoginState()
     m_panels[3]->setText(LoginState::staffLevel());
     for (QToolButton* b : {btnInsert, btnSales, btnDelete, btnAnalyze})
         b->setEnabled(true);
-    menuSetup->setEnabled(true);
-    if (LoginState::staffLevel() == LoginState::restrictedLevel()) {
+    const bool restricted = LoginState::staffLevel() == LoginState::restrictedLevel();
+    for (QAction* a : {menuSetup, menuRestore, menuDataRebuild})
+        a->setEnabled(!restricted);
+    if (restricted) {
         btnDelete->setEnabled(false);
         btnAnalyze->setEnabled(false);
-        menuSetup->setEnabled(false);
     }
 }
 
@@ -465,22 +474,57 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     saveGridLayouts();
     for (const auto& step : m_closeSteps)
         step();
-    if (LoginState::loggedIn() && autoBackupHook()) autoBackupHook()(this);
+    if (LoginState::loggedIn() && m_services.autoBackup) m_services.autoBackup(this);
     event->accept();
-}
-
-void TFrmMain::setAutoBackupHook(std::function<void(QWidget*)> hook)
-{
-    autoBackupHook() = std::move(hook);
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_grid1 || watched == m_grid2) && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (m_commands->gridKey(static_cast<QTableView*>(watched), key->key(), key->text())) return true;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget == m_grid1 || widget == m_grid2) {
+            if (m_commands->gridKey(static_cast<QTableView*>(widget), key)) return true;
+        } else if (widget->window() == this && widget == focusWidget()) {
+            // Once per key: the focus widget sees it first, its parents only if it passes it on.
+            if (m_commands->windowKey(widget, key)) return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+QString TFrmMain::cardBuffer() const
+{
+    return m_commands->desk()->typedBuffer();
+}
+
+CheckInDesk* TFrmMain::desk() const
+{
+    return m_commands->desk();
+}
+
+void TFrmMain::afterModal()
+{
+    if (!QApplication::activeModalWidget()) activate();
+}
+
+void TFrmMain::openMaintenance(const std::function<bool()>& open)
+{
+    // Cards wait while the data files are archived, replaced or packed.
+    m_commands->setCardsPaused(true);
+    const bool mustEnd = open();
+    m_commands->setCardsPaused(false);
+    if (mustEnd)
+        close();
+    else
+        activate();
+}
+
+void TFrmMain::analyze()
+{
+    if (LoginState::staffLevel() == LoginState::restrictedLevel()) return;
+    TFrmAnalyze::execute(this, m_services.messages);
+    afterModal();
 }
 
 void TFrmMain::openModal(const std::function<void()>& open)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "AppServices.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
 #include <memory>
 
+class CheckInDesk;
 class DataSetModel;
 class MainCommands;
 class GridBinding;
@@ -26,7 +29,7 @@ class TFrmMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TFrmMain(TDm* dm, QWidget* parent = nullptr);
+    explicit TFrmMain(TDm* dm, AppServices services = {}, QWidget* parent = nullptr);
     ~TFrmMain() override;
 
     // Keeps the single-instance guard until the window is destroyed.
@@ -39,7 +42,8 @@ public:
 
     bool entryMode() const;
     void setEntryMode(bool entry);
-    QString& cardBuffer() { return m_cardBuffer; }
+    // The characters typed into the grids since the last number.
+    QString cardBuffer() const;
 
     QString iniPath() const;
     void saveGridLayouts();
@@ -47,14 +51,14 @@ public:
 
     TDm* dm() const { return m_dm; }
     MainCommands* commands() const { return m_commands; }
+    CheckInDesk* desk() const;
     QTableView* customerGrid() const { return m_grid1; }
     QTableView* visitGrid() const { return m_grid2; }
     QListWidget* monitorList() const { return m_monitor; }
     QLabel* statusPanel(int i) const;
 
     // Runs while the window closes, after the layouts are saved (the card reader closes its
-    // port here) and, only with somebody logged in, the automatic backup check.
-    static void setAutoBackupHook(std::function<void(QWidget*)> hook);
+    // port here) and before the automatic backup check.
     void addCloseStep(std::function<void()> step) { m_closeSteps.push_back(std::move(step)); }
 
     static QString versionText();
@@ -76,6 +80,10 @@ private:
     QToolButton* toolButton(const char* name, const QString& caption, const QString& hint);
     void updateCaption();
     void openModal(const std::function<void()>& open);
+    // After a window opened from here closes; windows still open above keep the main window waiting.
+    void afterModal();
+    void openMaintenance(const std::function<bool()>& open);
+    void analyze();
 
     void menuSetupClick();
     void menuUserClick();
@@ -83,9 +91,9 @@ private:
     void menuLogOffClick();
 
     TDm* m_dm;
+    AppServices m_services;
     MainCommands* m_commands = nullptr;
     std::unique_ptr<SingleInstance> m_guard;
-    QString m_cardBuffer;
     bool m_closing = false;
     bool m_firstShow = true;
     std::vector<std::function<void()>> m_closeSteps;
@@ -107,4 +115,6 @@ private:
     QWidget* m_toolbar = nullptr;
     QList<QLabel*> m_panels;
     QAction* menuSetup = nullptr;
+    QAction* menuRestore = nullptr;
+    QAction* menuDataRebuild = nullptr;
 };

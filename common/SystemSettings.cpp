@@ -13,6 +13,7 @@ const QHash<QString, QString>& defaults()
         {QStringLiteral("SntpServer"), QStringLiteral("time.bora.net")},
         {QStringLiteral("ScrambleKey"), QStringLiteral("Lw7Ex2Qk")},
         {QStringLiteral("InitialPassword"), QStringLiteral("1234")},
+        {QStringLiteral("DoubleScanSeconds"), QStringLiteral("10")},
         {QStringLiteral("SerialCOM1"), QStringLiteral("/dev/ttyS0")},
         {QStringLiteral("SerialCOM2"), QStringLiteral("/dev/ttyS1")},
         {QStringLiteral("SerialCOM3"), QStringLiteral("/dev/ttyS2")},

@@ -2,17 +2,14 @@
 
 QString CardNumber::cut(const QString& buffer, int position, int count)
 {
-    if (position < 1)
-        position = 1;
-    if (position > buffer.size() || count < 0)
-        return QString();
+    if (position < 1) position = 1;
+    if (position > buffer.size() || count < 0) return QString();
     return buffer.mid(position - 1, count);
 }
 
 QString CardNumber::zeroMask(int readEnd)
 {
-    if (readEnd < 1 || readEnd > 15)
-        return QString();
+    if (readEnd < 1 || readEnd > 15) return QString();
     return QString(readEnd, QLatin1Char('0'));
 }
 

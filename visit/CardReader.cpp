@@ -8,8 +8,7 @@ CardReader::CardReader(QObject* parent) : QObject(parent), m_port(new QSerialPor
 {
     connect(m_port, &QSerialPort::readyRead, this, [this] {
         const QByteArray bytes = m_port->readAll();
-        if (!bytes.isEmpty())
-            emit received(QString::fromLatin1(bytes));
+        if (!bytes.isEmpty()) emit received(bytes);
     });
 }
 
@@ -21,14 +20,12 @@ CardReader::~CardReader()
 QString CardReader::deviceFor(const QString& port)
 {
     static const QStringList names = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"};
-    if (!names.contains(port))
-        return QString();
+    if (!names.contains(port)) return QString();
     const QString key = QStringLiteral("Serial") + port;
     const QString mapped = SystemSettings::value(key);
 #ifdef Q_OS_WIN
     // The built-in device names are Linux ones; Windows opens the port by its own name.
-    if (mapped.isEmpty() || mapped == SystemSettings::defaultValue(key))
-        return port;
+    if (mapped.isEmpty() || mapped == SystemSettings::defaultValue(key)) return port;
 #endif
     return mapped;
 }
@@ -51,11 +48,11 @@ bool CardReader::open(const QString& reader, const QString& port, QString* error
         return true; // keyboard-type or no reader
     }
     m_device = deviceFor(port);
-    if (m_device.isEmpty())
-        return true;
+    if (m_device.isEmpty()) return true;
     m_port->setPortName(m_device);
     if (!m_port->open(QIODevice::ReadWrite)) {
-        *error = m_port->errorString();
+        *error = QStringLiteral("카드 리더 포트 %1 (%2)을(를) 열 수 없습니다.\r\r%3")
+                     .arg(port, m_device, m_port->errorString());
         return false;
     }
     m_port->setBaudRate(QSerialPort::Baud9600);
@@ -68,8 +65,7 @@ bool CardReader::open(const QString& reader, const QString& port, QString* error
 
 void CardReader::close()
 {
-    if (m_port->isOpen())
-        m_port->close();
+    if (m_port->isOpen()) m_port->close();
 }
 
 bool CardReader::isOpen() const

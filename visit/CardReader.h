@@ -26,8 +26,9 @@ public:
     static QString deviceFor(const QString& port);
 
 signals:
-    // Characters as they arrive, one byte each.
-    void received(const QString& characters);
+    // Bytes as they arrive. Receivers must return quickly: the port reports more only after
+    // this signal's receivers have returned.
+    void received(const QByteArray& bytes);
 
 private:
     QSerialPort* m_port;

@@ -2,14 +2,11 @@
 
 #include "Clock.h"
 #include "Dialogs.h"
-#include "TDm.h"
-#include "VisitRecorder.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QSqlQuery>
 #include <QTimer>
 
 static void initVisitResources()
@@ -17,8 +14,9 @@ static void initVisitResources()
     Q_INIT_RESOURCE(visit);
 }
 
-TFrmVisit::TFrmVisit(TDm* dm, bool entry, QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), m_dm(dm), m_entry(entry)
+TFrmVisit::TFrmVisit(const VisitRecorder::Outcome& outcome, DisplaySeconds displaySeconds, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), m_outcome(outcome),
+      m_displaySeconds(std::move(displaySeconds))
 {
     initVisitResources();
     setObjectName(QStringLiteral("FrmVisit"));
@@ -66,8 +64,7 @@ TFrmVisit::TFrmVisit(TDm* dm, bool entry, QWidget* parent)
 QRegion TFrmVisit::outline(const QImage& picture)
 {
     QRegion region;
-    if (picture.isNull())
-        return region;
+    if (picture.isNull()) return region;
     const QRgb cut = picture.pixel(0, 0);
     for (int y = 0; y < picture.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
@@ -78,8 +75,7 @@ QRegion TFrmVisit::outline(const QImage& picture)
             const int start = x;
             while (x < picture.width() && line[x] != cut)
                 ++x;
-            if (x > start)
-                region += QRect(start, y, x - start, 1);
+            if (x > start) region += QRect(start, y, x - start, 1);
         }
     }
     return region;
@@ -94,28 +90,23 @@ void TFrmVisit::paintEvent(QPaintEvent*)
 void TFrmVisit::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // The check runs once, when the notice first comes up.
-    if (!m_checked)
-        QTimer::singleShot(0, this, &TFrmVisit::runCheck);
+    // The display time counts from the first showing only.
+    if (!m_started) start();
 }
 
-void TFrmVisit::runCheck()
+void TFrmVisit::start()
 {
-    if (m_checked)
-        return;
-    m_checked = true;
+    m_started = true;
     m_start = Clock::now();
-    const VisitRecorder::Outcome out = VisitRecorder(m_dm).check(m_entry, m_start);
-    dspGName->setText(out.nameText);
-    dspTime->setText(out.timeText);
-    m_recorded = out.recorded;
-    if (!out.error.isEmpty()) {
+    const bool failed = !m_outcome.error.isEmpty();
+    dspGName->setText(m_outcome.nameText.isEmpty() ? QStringLiteral("..") : m_outcome.nameText);
+    dspTime->setText(failed ? QStringLiteral("기록하지 못했습니다.") : m_outcome.timeText);
+    Edit1->setFocus();
+    if (failed) {
         // Nothing was written; the notice stays until Enter or a double-click.
-        Dialogs::error(this, out.error);
-        Edit1->setFocus();
+        QTimer::singleShot(0, this, [this] { Dialogs::error(this, m_outcome.error); });
         return;
     }
-    Edit1->setFocus();
     Timer1->start();
 }
 
@@ -123,13 +114,8 @@ void TFrmVisit::tick()
 {
     m_calc.setStart(m_start);
     m_calc.setEnd(Clock::now());
-    int eventChk = 1;
-    QSqlQuery q(m_dm->database.connection());
-    if (q.exec(QStringLiteral("SELECT EventChk FROM Setup ORDER BY Num LIMIT 1")) && q.next())
-        eventChk = q.value(0).toInt();
-    q.finish();
-    if (qAbs(m_calc.seconds()) >= eventChk)
-        accept();
+    if (m_displaySeconds) m_lastDisplaySeconds = m_displaySeconds();
+    if (qAbs(m_calc.seconds()) >= m_lastDisplaySeconds) accept();
 }
 
 void TFrmVisit::mouseDoubleClickEvent(QMouseEvent*)
@@ -147,12 +133,4 @@ bool TFrmVisit::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TFrmVisit::execute(TDm* dm, bool entry, QWidget* parent)
-{
-    if (dm->DbGomast.isEmpty())
-        return;
-    TFrmVisit notice(dm, entry, parent);
-    notice.exec();
 }

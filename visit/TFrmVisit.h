@@ -1,28 +1,31 @@
 #pragma once
 
 #include "DTCalc1.h"
+#include "VisitRecorder.h"
 
 #include <QDateTime>
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
 class QTimer;
-class TDm;
 
-// The visit notice "방문 체크": records the check once, at its first activation, greets the
-// customer and closes itself after the display time, on Enter or on a double-click.
+// The visit notice "방문 체크": shows the outcome of a check that the desk has handled, and
+// closes itself after the display time, on Enter or on a double-click. The display time is
+// asked again at every tick. A check that could not be written shows the engine's error and
+// stays up until it is closed by hand.
 class TFrmVisit : public QDialog
 {
     Q_OBJECT
 public:
-    TFrmVisit(TDm* dm, bool entry, QWidget* parent = nullptr);
+    using DisplaySeconds = std::function<int()>;
 
-    // Opens a notice for the current customer modally; nothing happens with no customers.
-    static void execute(TDm* dm, bool entry, QWidget* parent);
+    TFrmVisit(const VisitRecorder::Outcome& outcome, DisplaySeconds displaySeconds, QWidget* parent = nullptr);
 
-    bool recorded() const { return m_recorded; }
-    bool checkDone() const { return m_checked; }
+    const VisitRecorder::Outcome& outcome() const { return m_outcome; }
+    // The display started: the notice has been shown once.
+    bool started() const { return m_started; }
     QTimer* timer() const { return Timer1; }
     // Builds the window outline: every pixel of the top-left pixel's colour is cut out.
     static QRegion outline(const QImage& picture);
@@ -34,13 +37,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void runCheck();
+    void start();
     void tick();
 
-    TDm* m_dm;
-    bool m_entry;
-    bool m_checked = false;
-    bool m_recorded = false;
+    VisitRecorder::Outcome m_outcome;
+    DisplaySeconds m_displaySeconds;
+    int m_lastDisplaySeconds = 1;
+    bool m_started = false;
     QDateTime m_start;
     QImage m_picture;
     QLabel* dspGName;

@@ -2,16 +2,16 @@
 
 #include "DateText.h"
 #include "ScopedTransaction.h"
+#include "SetupSnapshot.h"
 #include "TDm.h"
 
 #include <QSqlQuery>
 
 namespace {
+const char* const kCustomer = "SELECT Gono, gName FROM Gomast WHERE Num = :num";
 // The newest visit under the visit index: latest date, then highest row identity.
-const char* const kNewestVisit =
-    "SELECT Num, GDate, OUTTime FROM InOut WHERE Gono COLLATE NOCASE = :gono "
-    "ORDER BY Gono COLLATE NOCASE, GDate COLLATE NOCASE DESC, Num DESC LIMIT 1";
-const char* const kVisitAllowed = "SELECT VisitChk FROM Setup ORDER BY Num LIMIT 1";
+const char* const kNewestVisit = "SELECT Num, GDate, OUTTime FROM InOut WHERE Gono COLLATE NOCASE = :gono "
+                                 "ORDER BY Gono COLLATE NOCASE, GDate COLLATE NOCASE DESC, Num DESC LIMIT 1";
 const char* const kAppendVisit =
     "INSERT INTO InOut (Gono, GWeek, GDate, INTime, OUTTime) VALUES (:gono, :week, :date, :intime, :outtime)";
 const char* const kCloseVisit = "UPDATE InOut SET OUTTime = :outtime WHERE Num = :num";
@@ -19,21 +19,13 @@ const char* const kCountVisit =
     "UPDATE Gomast SET Incount = COALESCE(Incount, 0) + 1, LastDate = :date WHERE Num = :num";
 } // namespace
 
-VisitRecorder::Outcome VisitRecorder::check(bool entry, const QDateTime& now)
+VisitRecorder::Outcome VisitRecorder::check(const QVariant& customerKey, bool entry, bool repeatAllowed,
+                                            const QDateTime& now)
 {
     Outcome out;
-    Table& gomast = m_dm->DbGomast;
-    // A pending in-place edit of the customer is saved first.
-    if (!gomast.checkBrowseMode()) {
-        out.error = gomast.lastError();
-        return out;
-    }
-    const QString name = gomast.field(QStringLiteral("gName")).asString();
-    const QString gono = gomast.field(QStringLiteral("Gono")).asString();
-    const QVariant customer = gomast.rowKey();
+    out.entry = entry;
     const QString today = DateText::fromDate(now.date());
     const QString time = DateText::fromTime(now.time());
-    out.nameText = name + (entry ? QStringLiteral("님 입장") : QStringLiteral("님 퇴장"));
     out.timeText = now.toString(entry ? QStringLiteral("yyyy-MM-dd hh:mm:ss") : QStringLiteral("yyyy-MM-dd hh:mm"));
 
     Database& db = m_dm->database;
@@ -43,6 +35,20 @@ VisitRecorder::Outcome VisitRecorder::check(bool entry, const QDateTime& now)
         out.error = error;
         return out;
     }
+    QSqlQuery customer;
+    if (!db.exec(QLatin1String(kCustomer), {{QStringLiteral("num"), customerKey}}, &error, &customer)) {
+        out.error = error;
+        return out;
+    }
+    if (!customer.next()) {
+        out.error = customerGone();
+        return out;
+    }
+    const QString gono = customer.value(0).toString();
+    out.gono = gono;
+    out.nameText = customer.value(1).toString() + (entry ? QStringLiteral("님 입장") : QStringLiteral("님 퇴장"));
+    customer.finish();
+
     QSqlQuery newest;
     if (!db.exec(QLatin1String(kNewestVisit), {{QStringLiteral("gono"), gono}}, &error, &newest)) {
         out.error = error;
@@ -61,13 +67,6 @@ VisitRecorder::Outcome VisitRecorder::check(bool entry, const QDateTime& now)
                     {QStringLiteral("intime"), QString()},
                     {QStringLiteral("outtime"), QString()}};
     if (entry) {
-        QSqlQuery allowed;
-        if (!db.exec(QLatin1String(kVisitAllowed), {}, &error, &allowed)) {
-            out.error = error;
-            return out;
-        }
-        const bool repeatAllowed = allowed.next() && !allowed.value(0).isNull() && allowed.value(0).toBool();
-        allowed.finish();
         if (!repeatAllowed && newestDate == today) {
             out.timeText = alreadyChecked();
             out.refused = true;
@@ -82,8 +81,8 @@ VisitRecorder::Outcome VisitRecorder::check(bool entry, const QDateTime& now)
         row[QStringLiteral("intime")] = time;
     } else {
         if (hasVisit && newestDate == today && newestOut.isEmpty()) {
-            if (!db.exec(QLatin1String(kCloseVisit), {{QStringLiteral("outtime"), time}, {QStringLiteral("num"), newestNum}},
-                         &error)) {
+            if (!db.exec(QLatin1String(kCloseVisit),
+                         {{QStringLiteral("outtime"), time}, {QStringLiteral("num"), newestNum}}, &error)) {
                 out.error = error;
                 return out;
             }
@@ -94,8 +93,8 @@ VisitRecorder::Outcome VisitRecorder::check(bool entry, const QDateTime& now)
     }
     if (appendRow) {
         if (!db.exec(QLatin1String(kAppendVisit), row, &error) ||
-            !db.exec(QLatin1String(kCountVisit), {{QStringLiteral("date"), today}, {QStringLiteral("num"), customer}},
-                     &error)) {
+            !db.exec(QLatin1String(kCountVisit),
+                     {{QStringLiteral("date"), today}, {QStringLiteral("num"), customerKey}}, &error)) {
             out.error = error;
             return out;
         }
@@ -105,7 +104,22 @@ VisitRecorder::Outcome VisitRecorder::check(bool entry, const QDateTime& now)
         return out;
     }
     out.recorded = true;
+    return out;
+}
+
+VisitRecorder::Outcome VisitRecorder::check(bool entry, const QDateTime& now)
+{
+    Outcome out;
+    Table& gomast = m_dm->DbGomast;
+    // A pending in-place edit of the customer is saved first.
+    if (!gomast.checkBrowseMode()) {
+        out.error = gomast.lastError();
+        return out;
+    }
+    SetupSnapshot settings;
+    if (!SetupSnapshot::read(m_dm->database, &settings, &out.error)) return out;
+    out = check(gomast.rowKey(), entry, settings.visitChk, now);
     // The grids show the new count and the new or closed visit.
-    gomast.refresh();
+    if (out.recorded) gomast.refresh();
     return out;
 }

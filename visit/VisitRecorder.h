@@ -2,21 +2,26 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 class TDm;
 
-// One check of the current customer: decides by the customer's newest visit row whether to
-// append an entry, close today's open entry, append an exit-only row or refuse, and keeps
-// Incount and LastDate. The visit row and the customer's count are written in one transaction,
-// and the count is raised in the statement itself, so a second desk checking the same member at
-// the same moment is counted too and a crash never leaves one without the other.
+// One check of one customer: decides by the customer's newest visit row whether to append an
+// entry, close today's open entry, append an exit-only row or refuse, and keeps Incount and
+// LastDate. The customer is named by its row identity and its number and name are read inside
+// the transaction, so a number changed meanwhile on another desk files the visit under the new
+// one. The visit row and the customer's count are written in one transaction, and the count is
+// raised in the statement itself, so a second desk checking the same member at the same moment
+// is counted too and a crash never leaves one without the other.
 class VisitRecorder
 {
 public:
     struct Outcome
     {
+        QString gono;     // the customer's number as stored at the check
         QString nameText; // "<name>님 입장" / "<name>님 퇴장"
         QString timeText; // the moment, or the refusal
+        bool entry = true;
         bool recorded = false;
         bool refused = false;
         QString error; // the engine's text when a write failed
@@ -24,10 +29,17 @@ public:
 
     explicit VisitRecorder(TDm* dm) : m_dm(dm) {}
 
+    // The customer whose row identity is customerKey; repeatAllowed is the setting VisitChk.
+    Outcome check(const QVariant& customerKey, bool entry, bool repeatAllowed, const QDateTime& now);
+    // The current customer of DbGomast, with VisitChk as stored; the grids follow afterwards.
     Outcome check(bool entry, const QDateTime& now);
 
     static QString alreadyChecked() { return QStringLiteral("이미 체크하셨습니다."); }
     static QString dateProblem() { return QStringLiteral("날짜에 문제가 있습니다."); }
+    static QString customerGone()
+    {
+        return QStringLiteral("고객 자료를 찾을 수 없습니다. 다른 곳에서 삭제되었습니다.");
+    }
 
 private:
     TDm* m_dm;

@@ -2,6 +2,7 @@
 // grid, on the bench data folder (100,000 members, 5,000,000 visits). Prints the median of 5 runs.
 #include "BenchData.h"
 #include "LoginState.h"
+#include "AppServices.h"
 #include "Startup.h"
 #include "TFrmLogIn.h"
 #include "TFrmMain.h"
@@ -56,6 +57,12 @@ int main(int argc, char* argv[])
         Startup::Seams seams;
         seams.syncClock = [] {};
         seams.instanceLockPath = lock.filePath(QStringLiteral("instance.lock"));
+        // Closing must not wait for a person at the automatic backup window.
+        seams.services = [] {
+            AppServices services = AppServices::standard();
+            services.autoBackup = {};
+            return services;
+        };
         seams.login = [&](QWidget* parent) {
             TFrmLogIn login(parent);
             PaintWatch watch(&login);

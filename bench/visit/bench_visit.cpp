@@ -1,39 +1,67 @@
-// One card check on the bench data folder (100,000 members, 5,000,000 visits): cut the number out
-// of the card buffer, look the member up, record the entry. Measured with the durable commit and
-// without it (the program's own work), and resident memory over 10,000 checks in a row.
+// One card check on the bench data folder (100,000 members, 5,000,000 visits), from the carriage
+// return to the committed visit row through the check-in desk: cut, lookup, recording, the grid's
+// cursor. Measured with the durable commit and without it (the program's own work), resident
+// memory over 10,000 checks in a row, and how long a card written to a serial line waits while
+// visit notices are up.
+#include "AppPaths.h"
 #include "BenchData.h"
-#include "CardNumber.h"
+#include "CardReader.h"
+#include "CheckInDesk.h"
 #include "DataFolder.h"
+#include "DeskPrompts.h"
+#include "IniFile.h"
 #include "TDm.h"
-#include "VisitRecorder.h"
+#include "TFrmVisit.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
 long residentKb()
 {
     QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
+    if (!f.open(QIODevice::ReadOnly)) return 0;
     const QList<QByteArray> parts = f.readAll().split(' ');
     return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
 }
+
+// Answers nothing and shows nothing: only the desk's own work is timed.
+class SilentPrompts : public DeskPrompts
+{
+public:
+    bool ask(const QString&) override { return false; }
+    bool askText(const QString&, const QString&, QString*) override { return false; }
+    void tell(const QString& error) override { qFatal("%s", qPrintable(error)); }
+    void showNotice(const VisitRecorder::Outcome& outcome) override
+    {
+        if (!outcome.recorded) qFatal("not recorded: %s", qPrintable(outcome.error + outcome.timeText));
+    }
+    bool editCustomer() override { return false; }
+    bool registerCustomer(const QString&, const QString&) override { return false; }
+    void bringToFront() override {}
+};
 
 std::unique_ptr<TDm> openModule(bool durable)
 {
     auto dm = std::make_unique<TDm>();
     QString error;
-    if (!dm->open(DataFolder::path(), &error))
-        qFatal("%s", qPrintable(error));
+    if (!dm->open(DataFolder::path(), &error)) qFatal("%s", qPrintable(error));
     QSqlQuery q(dm->database.connection());
-    q.exec(QStringLiteral("UPDATE Setup SET VisitChk = 1"));
+    q.exec(QStringLiteral("UPDATE Setup SET VisitChk = 1, ReadStart = 1, ReadEnd = 6, EventChk = 1"));
     if (!durable) {
         q.exec(QStringLiteral("PRAGMA main.synchronous=OFF"));
         q.exec(QStringLiteral("PRAGMA InOut.synchronous=OFF"));
@@ -42,47 +70,53 @@ std::unique_ptr<TDm> openModule(bool durable)
     return dm;
 }
 
-void checkOnce(TDm& dm, QRandomGenerator& r)
-{
-    // What the reader delivers: the number and a carriage return.
-    const QString buffer = BenchData::gono(1 + r.bounded(100000)) + QChar(13);
-    const QString number = CardNumber::cut(buffer, 1, 6);
-    if (!dm.DbGomast.findKey({number}))
-        qFatal("member %s not found", qPrintable(number));
-    const VisitRecorder::Outcome out = VisitRecorder(&dm).check(true, QDateTime::currentDateTime());
-    if (!out.recorded)
-        qFatal("%s", qPrintable(out.error));
-}
-
 void removeBenchVisits(TDm& dm)
 {
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     dm.database.exec(QStringLiteral("DELETE FROM InOut WHERE GDate = :d"), {{QStringLiteral("d"), today}});
 }
 
+// What the reader delivers: the number and a carriage return, then the event loop's turn.
+void cardOnce(CheckInDesk& desk, QRandomGenerator& r)
+{
+    desk.serialReceived((BenchData::gono(1 + r.bounded(100000)) + QChar(13)).toLatin1());
+    QCoreApplication::processEvents();
+}
+
 void BM_CardCheck(benchmark::State& state)
 {
     const bool durable = state.range(0) != 0;
     auto dm = openModule(durable);
+    SilentPrompts prompts;
+    CheckInDesk desk(dm.get(), &prompts);
+    desk.setDoubleScanSeconds(0); // random members may come twice
     QRandomGenerator r(7);
     for (auto _ : state)
-        checkOnce(*dm, r);
+        cardOnce(desk, r);
     removeBenchVisits(*dm);
     state.SetLabel(durable ? "with the durable commit" : "program's own work (commit not synced)");
 }
-BENCHMARK(BM_CardCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(3)
+BENCHMARK(BM_CardCheck)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 void BM_MemoryOver10000Checks(benchmark::State& state)
 {
     auto dm = openModule(false);
+    SilentPrompts prompts;
+    CheckInDesk desk(dm.get(), &prompts);
+    desk.setDoubleScanSeconds(0);
     QRandomGenerator r(11);
     for (auto _ : state) {
         for (int i = 0; i < 500; ++i)
-            checkOnce(*dm, r); // warm caches first
+            cardOnce(desk, r); // warm caches first
         const long before = residentKb();
         for (int i = 0; i < 10000; ++i)
-            checkOnce(*dm, r);
+            cardOnce(desk, r);
         state.counters["rss_before_kb"] = double(before);
         state.counters["rss_growth_kb"] = double(residentKb() - before);
     }
@@ -90,10 +124,83 @@ void BM_MemoryOver10000Checks(benchmark::State& state)
 }
 BENCHMARK(BM_MemoryOver10000Checks)->Unit(benchmark::kSecond)->Iterations(1);
 
+// Shows the real notice, modally, as the program does; the notice closes after a second.
+class NoticePrompts : public SilentPrompts
+{
+public:
+    int depth = 0;
+    int deepest = 0;
+    void showNotice(const VisitRecorder::Outcome& outcome) override
+    {
+        SilentPrompts::showNotice(outcome);
+        TFrmVisit notice(outcome, [] { return 1; });
+        deepest = std::max(deepest, ++depth);
+        notice.exec();
+        --depth;
+    }
+};
+
+// Cards written to a pseudo-terminal every 150 ms, each while the notices of the earlier ones
+// are still up: the time from the write to the recorded check. A card kept waiting for a notice
+// to close would take a second or more.
+void BM_SerialCardWhileANoticeIsUp(benchmark::State& state)
+{
+    int master = -1, slave = -1;
+    char name[256] = {};
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) qFatal("no pseudo-terminal");
+    termios t;
+    tcgetattr(slave, &t);
+    cfmakeraw(&t);
+    tcsetattr(slave, TCSANOW, &t);
+    IniFile(AppPaths::programFile(QStringLiteral("System.ini")))
+        .writeString(QStringLiteral("System"), QStringLiteral("SerialCOM1"), QString::fromLocal8Bit(name));
+    auto dm = openModule(true);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 written = 0;
+    QList<double> waits;
+    NoticePrompts prompts;
+    CheckInDesk desk(dm.get(), &prompts);
+    desk.setDoubleScanSeconds(0);
+    CardReader reader;
+    QString error;
+    if (!reader.open(QStringLiteral("WMR-100"), QStringLiteral("COM1"), &error)) qFatal("%s", qPrintable(error));
+    QObject::connect(&reader, &CardReader::received, &desk, &CheckInDesk::serialReceived);
+    // The check is committed when the desk reports it.
+    QObject::connect(&desk, &CheckInDesk::checked, [&] { waits << (clock.nsecsElapsed() - written) / 1e6; });
+    QRandomGenerator r(13);
+    for (auto _ : state) {
+        waits.clear();
+        prompts.deepest = 0;
+        for (int i = 0; i < 20; ++i) {
+            const QByteArray card = (BenchData::gono(1 + r.bounded(100000)) + QChar(13)).toLatin1();
+            QEventLoop wait;
+            QTimer::singleShot(150, &wait, &QEventLoop::quit);
+            written = clock.nsecsElapsed();
+            if (::write(master, card.constData(), card.size()) != card.size()) qFatal("write failed");
+            wait.exec();
+        }
+        // Let the last notices close.
+        QEventLoop drain;
+        QTimer::singleShot(1500, &drain, &QEventLoop::quit);
+        drain.exec();
+    }
+    std::sort(waits.begin(), waits.end());
+    state.counters["cards"] = waits.size();
+    state.counters["notices_up_at_once"] = prompts.deepest;
+    state.counters["median_wait_ms"] = waits.isEmpty() ? -1 : waits[waits.size() / 2];
+    state.counters["max_wait_ms"] = waits.isEmpty() ? -1 : waits.last();
+    removeBenchVisits(*dm);
+    ::close(master);
+    ::close(slave);
+}
+BENCHMARK(BM_SerialCardWhileANoticeIsUp)->Unit(benchmark::kSecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QString error;
     if (BenchData::ensure(BenchData::defaultFolder(), 100000, 5000000, &error).isEmpty()) {

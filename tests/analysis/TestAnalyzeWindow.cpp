@@ -364,8 +364,7 @@ void TestAnalyzeWindow::handOffsRunTheMailingList()
     Query& dm = f.data.store.dm().DmQuery;
     f.choose(0);
     // Without the message windows their commands do nothing.
-    TFrmAnalyze::setXroshotOpener({});
-    TFrmAnalyze::setSuremOpener({});
+    f.window->setMessageOpeners({});
     f.trigger("menuXroshot");
     f.child<QPushButton>("btnMessage")->click();
     QVERIFY(!dm.isActive());
@@ -373,14 +372,16 @@ void TestAnalyzeWindow::handOffsRunTheMailingList()
     QStringList xroshot;
     bool progressShown = false;
     QProgressBar* bar = nullptr;
-    TFrmAnalyze::setXroshotOpener([&](QWidget*) {
+    TFrmAnalyze::MessageOpeners openers;
+    openers.xroshot = [&](QWidget*) {
         for (bool more = dm.first(); more; more = dm.next())
             xroshot << dm.field("Gono").asString();
-    });
-    TFrmAnalyze::setSuremOpener([&](QWidget*, QProgressBar* progress) {
+    };
+    openers.surem = [&](QWidget*, QProgressBar* progress) {
         bar = progress;
         progressShown = f.child<QFrame>("pnProgress")->isVisible();
-    });
+    };
+    f.window->setMessageOpeners(openers);
     f.setCondition("Nai", "19", "25");
     f.trigger("menuXroshot");
     QCOMPARE(xroshot, QStringList({"00001", "00002", "00005"}));
@@ -411,8 +412,6 @@ void TestAnalyzeWindow::handOffsRunTheMailingList()
     QVERIFY(!dm.isActive()); // the label window closes it
     QCOMPARE(f.child<QDateEdit>("Edit1")->text(), "2026-03-01");
     QVERIFY(f.dialogs.messages().isEmpty());
-    TFrmAnalyze::setXroshotOpener({});
-    TFrmAnalyze::setSuremOpener({});
 }
 
 void TestAnalyzeWindow::printTitleCarriesThePeriod()

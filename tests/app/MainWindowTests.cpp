@@ -1,3 +1,4 @@
+#include "AppServices.h"
 #include "DataFolder.h"
 #include "DataSetModel.h"
 #include "IniFile.h"
@@ -20,12 +21,19 @@
 
 namespace {
 
-Startup::Seams quietSeams(QDir lockDir, std::function<void(QWidget*)> login)
+// The automatic backup at closing has tests of its own: none runs unless one is given.
+Startup::Seams quietSeams(QDir lockDir, std::function<void(QWidget*)> login,
+                          std::function<void(QWidget*)> autoBackup = {})
 {
     Startup::Seams s;
     s.syncClock = [] {};
     s.login = std::move(login);
     s.instanceLockPath = lockDir.filePath("instance.lock");
+    s.services = [autoBackup] {
+        AppServices services = AppServices::standard();
+        services.autoBackup = autoBackup;
+        return services;
+    };
     return s;
 }
 
@@ -70,8 +78,6 @@ void MainWindowTests::startToLoggedInMainWindow()
     int code = -1;
     TFrmMain* w = startup.prepare(&code);
     QVERIFY(w);
-    // The automatic backup at closing has tests of its own.
-    TFrmMain::setAutoBackupHook({});
     QCOMPARE(logins, 1);
     QCOMPARE(QApplication::applicationName(), QStringLiteral("출입 체크"));
     w->show();
@@ -94,8 +100,9 @@ void MainWindowTests::cancelledLoginEndsWithoutAutomaticBackup()
 {
     TempProgramDir dir;
     int backups = 0;
-    TFrmMain::setAutoBackupHook([&](QWidget*) { ++backups; });
-    Startup startup(quietSeams(dir.path(), [](QWidget*) { LoginState::setLoggedIn(false); }));
+    const auto count = [&](QWidget*) { ++backups; };
+    Startup startup(quietSeams(
+        dir.path(), [](QWidget*) { LoginState::setLoggedIn(false); }, count));
     int code = -1;
     TFrmMain* w = startup.prepare(&code);
     QVERIFY(w);
@@ -105,15 +112,14 @@ void MainWindowTests::cancelledLoginEndsWithoutAutomaticBackup()
     // The layouts were still saved on the way out.
     QVERIFY(IniFile(dir.filePath("Entrylogix.ini")).sectionExists("GOMAST"));
     QVERIFY(IniFile(dir.filePath("Entrylogix.ini")).sectionExists("VISIT"));
-    TFrmMain::setAutoBackupHook({});
 
     // With somebody logged in, closing runs the check.
     LoginState::setLoggedIn(true);
-    TFrmMain::setAutoBackupHook([&](QWidget*) { ++backups; });
-    TFrmMain again(startup.dm());
+    AppServices services;
+    services.autoBackup = count;
+    TFrmMain again(startup.dm(), services);
     again.close();
     QCOMPARE(backups, 1);
-    TFrmMain::setAutoBackupHook({});
 }
 
 void MainWindowTests::secondStartOnTheSameComputerIsRefused()
@@ -126,7 +132,6 @@ void MainWindowTests::secondStartOnTheSameComputerIsRefused()
     Startup first(quietSeams(dir.path(), login));
     int code = -1;
     QVERIFY(first.prepare(&code));
-    TFrmMain::setAutoBackupHook({});
     int logins = 0;
     Startup second(quietSeams(dir.path(), [&](QWidget*) { ++logins; }));
     QVERIFY(!second.prepare(&code));
@@ -211,12 +216,20 @@ void MainWindowTests::everyMenuItemIsThere_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
-    const QList<QPair<const char*, const char*>> items = {
-        {"menuSetup", "기초 설정"},        {"MenuUser", "사업자 정보"},        {"menuZipcode", "우편번호"},
-        {"menuUserList", "사용자 등록"},   {"menuLogOff", "로그 오프"},        {"menuBackup", "자료 백업"},
-        {"menuRestore", "자료 복구"},      {"menuDataRebuild", "자료 정리"},   {"menuEventDay", "생일/기념일 정리"},
-        {"menuAbout", "About"},           {"menuHelp", "도움말"},             {"meuUpdate", "프로그램 업데이트"},
-        {"menuUtilDown", "유틸리티 다운로드"}, {"menuZipcodeDown", "우편번호 다운로드"}};
+    const QList<QPair<const char*, const char*>> items = {{"menuSetup", "기초 설정"},
+                                                          {"MenuUser", "사업자 정보"},
+                                                          {"menuZipcode", "우편번호"},
+                                                          {"menuUserList", "사용자 등록"},
+                                                          {"menuLogOff", "로그 오프"},
+                                                          {"menuBackup", "자료 백업"},
+                                                          {"menuRestore", "자료 복구"},
+                                                          {"menuDataRebuild", "자료 정리"},
+                                                          {"menuEventDay", "생일/기념일 정리"},
+                                                          {"menuAbout", "About"},
+                                                          {"menuHelp", "도움말"},
+                                                          {"meuUpdate", "프로그램 업데이트"},
+                                                          {"menuUtilDown", "유틸리티 다운로드"},
+                                                          {"menuZipcodeDown", "우편번호 다운로드"}};
     for (const auto& i : items)
         QTest::newRow(i.first) << QString(i.first) << QString::fromUtf8(i.second);
 }
@@ -260,10 +273,8 @@ void MainWindowTests::monitorListShowsAndHides()
     QLabel* tel = nullptr;
     QLabel* last = nullptr;
     for (QLabel* l : w.findChildren<QLabel*>()) {
-        if (l->text() == "자택전화")
-            tel = l;
-        if (l->text() == "최종방문")
-            last = l;
+        if (l->text() == "자택전화") tel = l;
+        if (l->text() == "최종방문") last = l;
     }
     QVERIFY(tel && last);
     QTest::mouseClick(tel, Qt::LeftButton);
@@ -280,8 +291,9 @@ void MainWindowTests::updateCommandEndsTheProgramWithoutBackup()
     LoginState::set("관리자", LoginState::masterLevel());
     LoginState::setLoggedIn(true);
     int backups = 0;
-    TFrmMain::setAutoBackupHook([&](QWidget*) { ++backups; });
-    TFrmMain w(&fx.dm());
+    AppServices services;
+    services.autoBackup = [&](QWidget*) { ++backups; };
+    TFrmMain w(&fx.dm(), services);
     w.show();
     w.activate();
     // No utility beside the program, and the offer to download it answered No.
@@ -290,7 +302,6 @@ void MainWindowTests::updateCommandEndsTheProgramWithoutBackup()
     QVERIFY(!w.isVisible());
     QVERIFY(!LoginState::loggedIn());
     QCOMPARE(backups, 0);
-    TFrmMain::setAutoBackupHook({});
 }
 
 void MainWindowTests::skinFollowsLumwaveIni_data()

@@ -5,9 +5,11 @@
 #include "LoginState.h"
 #include "StoreFixture.h"
 #include "TFrmLogIn.h"
+#include "Clock.h"
 #include "TFrmMain.h"
 #include "TFrmSetup.h"
 #include "TFrmVisit.h"
+#include "VisitRecorder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,7 +78,7 @@ int main(int argc, char* argv[])
         TFrmSetup::finish(false, &main);
     }
     {
-        TFrmVisit notice(&dm, true, &main);
+        TFrmVisit notice(VisitRecorder(&dm).check(true, Clock::now()), [] { return 3; }, &main);
         notice.show();
         save(&notice, out, QStringLiteral("visit.png"));
         notice.accept();

@@ -1,18 +1,25 @@
 #include "CardNumber.h"
-#include "FixedClock.h"
 #include "CardReader.h"
+#include "CheckInDesk.h"
+#include "FixedClock.h"
 #include "LoginState.h"
 #include "MainCommands.h"
 #include "ScriptedDialogs.h"
 #include "StoreFixture.h"
 #include "TFrmMain.h"
+#include "TFrmVisit.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <fcntl.h>
@@ -39,10 +46,8 @@ public:
     }
     ~Pty()
     {
-        if (m_master >= 0)
-            ::close(m_master);
-        if (m_slave >= 0)
-            ::close(m_slave);
+        if (m_master >= 0) ::close(m_master);
+        if (m_slave >= 0) ::close(m_slave);
     }
     bool isValid() const { return !m_name.isEmpty(); }
     const QString& name() const { return m_name; }
@@ -100,6 +105,7 @@ private slots:
     void generatedNumbers();
     void serialCardsAreLookedUpAndChecked_data();
     void serialCardsAreLookedUpAndChecked();
+    void aCardDuringANoticeIsCheckedToo_data();
     void aCardDuringANoticeIsCheckedToo();
     void portThatCannotOpenIsReportedAndTypingStillWorks();
     void typedNumbersAndEnter();
@@ -109,6 +115,9 @@ private slots:
     void namesakeAnsweredNoAddsNothing();
     void unknownCardAnsweredYesRegistersTheNumber();
     void newCustomerGetsTheNextNumber();
+    void aReaderBurstInTheAddressLineIsACard();
+    void numberChangeAfterARecordedCheck();
+    void restrictedStaffCannotRestoreOrRebuild();
 };
 
 void TestCardEntry::cutByReadStartAndReadEnd_data()
@@ -120,7 +129,9 @@ void TestCardEntry::cutByReadStartAndReadEnd_data()
     QTest::newRow("exact") << "12345\r" << 1 << 5 << "12345";
     QTest::newRow("longer card") << "1234567\r" << 1 << 5 << "12345";
     QTest::newRow("short card keeps the return") << "123\r" << 1 << 5 << "123\r";
-    QTest::newRow("start character skipped") << "\x02" "12345678\r" << 2 << 8 << "12345678";
+    QTest::newRow("start character skipped") << "\x02"
+                                                "12345678\r"
+                                             << 2 << 8 << "12345678";
     QTest::newRow("position below one") << "12345" << 0 << 3 << "123";
     QTest::newRow("position past the end") << "123" << 4 << 2 << "";
     QTest::newRow("negative count") << "123" << 1 << -1 << "";
@@ -171,17 +182,21 @@ void TestCardEntry::serialCardsAreLookedUpAndChecked_data()
     QTest::addColumn<int>("readStart");
     QTest::addColumn<int>("readEnd");
     QTest::addColumn<QStringList>("checked"); // customers with a visit afterwards
-    QTest::addColumn<int>("questions"); // "not registered" questions asked
-    QTest::newRow("12345 CR") << QByteArrayList{"12345\r"} << 1 << 5 << QStringList{"12345"} << 0;
-    QTest::newRow("three pieces") << QByteArrayList{"12", "34", "5\r"} << 1 << 5 << QStringList{"12345"} << 0;
-    QTest::newRow("longer card") << QByteArrayList{"1234567\r"} << 1 << 5 << QStringList{"12345"} << 0;
-    QTest::newRow("short card") << QByteArrayList{"123\r"} << 1 << 5 << QStringList() << 1;
-    QTest::newRow("start character") << QByteArrayList{"\x02" "00012345\r"} << 2 << 8 << QStringList{"00012345"} << 0;
-    QTest::newRow("CR LF shifts the next card") << QByteArrayList{"12345\r", "\n", "12345\r"} << 1 << 5
-                                                << QStringList{"12345"} << 1;
-    QTest::newRow("garbage without return") << QByteArrayList{QByteArray(10000, '\x07')} << 1 << 5 << QStringList()
-                                            << 0;
-    QTest::newRow("return alone") << QByteArrayList{"\r"} << 1 << 5 << QStringList() << 1;
+    QTest::addColumn<int>("questions");       // "not registered" questions asked
+    QTest::addColumn<int>("refusals");        // numbers refused as unreadable
+    QTest::newRow("12345 CR") << QByteArrayList{"12345\r"} << 1 << 5 << QStringList{"12345"} << 0 << 0;
+    QTest::newRow("three pieces") << QByteArrayList{"12", "34", "5\r"} << 1 << 5 << QStringList{"12345"} << 0 << 0;
+    QTest::newRow("longer card") << QByteArrayList{"1234567\r"} << 1 << 5 << QStringList{"12345"} << 0 << 0;
+    QTest::newRow("unknown card") << QByteArrayList{"54321\r"} << 1 << 5 << QStringList() << 1 << 0;
+    QTest::newRow("short card keeps its return") << QByteArrayList{"123\r"} << 1 << 5 << QStringList() << 0 << 1;
+    QTest::newRow("start character") << QByteArrayList{"\x02"
+                                                       "00012345\r"}
+                                     << 2 << 8 << QStringList{"00012345"} << 0 << 0;
+    QTest::newRow("CR LF shifts the next card")
+        << QByteArrayList{"12345\r", "\n", "12345\r"} << 1 << 5 << QStringList{"12345"} << 0 << 1;
+    QTest::newRow("garbage without return")
+        << QByteArrayList{QByteArray(10000, '\x07')} << 1 << 5 << QStringList() << 0 << 0;
+    QTest::newRow("return alone") << QByteArrayList{"\r"} << 1 << 5 << QStringList() << 0 << 1;
 }
 
 void TestCardEntry::serialCardsAreLookedUpAndChecked()
@@ -191,6 +206,7 @@ void TestCardEntry::serialCardsAreLookedUpAndChecked()
     QFETCH(int, readEnd);
     QFETCH(QStringList, checked);
     QFETCH(int, questions);
+    QFETCH(int, refusals);
     Pty pty;
     QVERIFY(pty.isValid());
     StoreFixture fx;
@@ -206,7 +222,6 @@ void TestCardEntry::serialCardsAreLookedUpAndChecked()
     TFrmMain w(&fx.dm());
     QVERIFY(w.commands()->reader()->isOpen());
     w.show();
-    // Becoming active empties the card buffer; let that pass before the card comes.
     QTest::qWait(200);
     for (const QByteArray& piece : pieces) {
         pty.send(piece);
@@ -216,38 +231,121 @@ void TestCardEntry::serialCardsAreLookedUpAndChecked()
     const QStringList all = {QStringLiteral("12345"), QStringLiteral("00012345"), QStringLiteral("12346")};
     const auto settled = [&] {
         for (const QString& g : all) {
-            if (visitCount(fx.dm(), g) != (checked.contains(g) ? 1 : 0))
-                return false;
+            if (visitCount(fx.dm(), g) != (checked.contains(g) ? 1 : 0)) return false;
         }
-        return dialogs.questions().size() == questions && !QApplication::activeModalWidget();
+        return dialogs.questions().size() == questions &&
+               dialogs.messages().count(CheckInDesk::unreadableNumber()) == refusals &&
+               !QApplication::activeModalWidget();
     };
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
     // And nothing more happens afterwards.
     QTest::qWait(300);
     QVERIFY(settled());
+    QCOMPARE(dialogs.messages().size(), refusals);
     QCOMPARE(dialogs.unexpected(), 0);
     w.close();
 }
 
+namespace {
+// The visit notices on screen.
+QList<TFrmVisit*> noticesUp()
+{
+    QList<TFrmVisit*> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* n = qobject_cast<TFrmVisit*>(w); n && n->isVisible()) out << n;
+    }
+    return out;
+}
+
+} // namespace
+
+void TestCardEntry::aCardDuringANoticeIsCheckedToo_data()
+{
+    QTest::addColumn<bool>("entry");
+    QTest::newRow("exit") << false;
+    QTest::newRow("entry") << true;
+}
+
 void TestCardEntry::aCardDuringANoticeIsCheckedToo()
 {
+    QFETCH(bool, entry);
     Pty pty;
     QVERIFY(pty.isValid());
     StoreFixture fx;
     QVERIFY(fx.isReady());
-    mapCom1(fx, pty.name());
-    setSettings(fx.dm(), "JST1320", "COM1", 1, 5, 1);
-    fx.addCustomer("11111", "첫째");
-    fx.addCustomer("22222", "둘째");
+    ScriptedDialogs dialogs;
+    // The same card twice in a row is a second visit here, not a double read.
+    QFile ini(fx.dir().filePath("System.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(("[System]\nSerialCOM1=" + pty.name() + "\nDoubleScanSeconds=0\n").toUtf8());
+    ini.close();
+    setSettings(fx.dm(), "WMR-100", "COM1", 1, 5, 2);
+    fx.addCustomer("00001", "이영희");
+    fx.addCustomer("77777", "김철수");
     TFrmMain w(&fx.dm());
+    w.setEntryMode(entry);
     w.show();
-    pty.send("11111\r");
-    QTRY_VERIFY(visitCount(fx.dm(), "11111") == 1);
-    // The first notice is still up (one second) when the second card comes.
-    pty.send("22222\r");
-    QTRY_VERIFY(visitCount(fx.dm(), "22222") == 1);
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 5000);
-    QCOMPARE(visitCount(fx.dm(), "11111"), 1);
+    QTest::qWait(200);
+    const QString suffix = entry ? QStringLiteral("님 입장") : QStringLiteral("님 퇴장");
+
+    // A notice's event loop holds the test's own waiting, so a timer watches from inside it:
+    // each notice as it comes up, with what else is up and who is current then.
+    struct Seen
+    {
+        QString name;
+        QStringList alsoUp;
+        QString current;
+    };
+    QList<Seen> seen;
+    QSet<TFrmVisit*> known;
+    QPointer<TFrmVisit> first;
+    QElapsedTimer firstUp;
+    bool secondSent = false, firstUpAtSend = false;
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, &watch, [&] {
+        const QList<TFrmVisit*> up = noticesUp();
+        // A closed notice's address may come back for the next one.
+        known.intersect(QSet<TFrmVisit*>(up.begin(), up.end()));
+        for (TFrmVisit* n : up) {
+            if (known.contains(n)) continue;
+            known.insert(n);
+            Seen s{n->outcome().nameText, {}, fx.dm().DbGomast.field("Gono").asString()};
+            for (TFrmVisit* other : up)
+                if (other != n) s.alsoUp << other->outcome().nameText;
+            seen << s;
+            if (seen.size() == 1) {
+                first = n;
+                firstUp.start();
+            }
+        }
+        // The second card comes 0.6 s after the first, while its notice is up.
+        if (first && !secondSent && firstUp.elapsed() >= 600) {
+            secondSent = true;
+            firstUpAtSend = first->isVisible();
+            pty.send("77777\r");
+        }
+    });
+    watch.start();
+
+    pty.send("00001\r");
+    QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 2 && noticesUp().isEmpty() && !QApplication::activeModalWidget(), 10000);
+    QVERIFY(firstUpAtSend);
+    QCOMPARE(seen[0].name, "이영희" + suffix);
+    QVERIFY(seen[0].alsoUp.isEmpty());
+    QCOMPARE(seen[1].name, "김철수" + suffix);
+    QCOMPARE(seen[1].alsoUp, QStringList{"이영희" + suffix});
+    QCOMPARE(seen[1].current, QStringLiteral("77777"));
+    QCOMPARE(visitCount(fx.dm(), "00001"), 1);
+    QCOMPARE(visitCount(fx.dm(), "77777"), 1);
+
+    // The next swipe records its own member.
+    pty.send("00001\r");
+    QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 3 && noticesUp().isEmpty() && !QApplication::activeModalWidget(), 10000);
+    QCOMPARE(seen[2].name, "이영희" + suffix);
+    QCOMPARE(visitCount(fx.dm(), "00001"), 2);
+    QCOMPARE(visitCount(fx.dm(), "77777"), 1);
+    QVERIFY(dialogs.shown().isEmpty());
     w.close();
 }
 
@@ -294,14 +392,15 @@ void TestCardEntry::typedNumbersAndEnter()
     // Enter alone checks the current customer.
     QTest::keyClick(w.customerGrid(), Qt::Key_Return);
     QTRY_COMPARE(visitCount(fx.dm(), "00042"), 2);
-    // Backspace is a character of the number like any other: no such customer.
-    dialogs.answerQuestion(false);
+    // Backspace is a character of the number like any other: such a number is nobody's and
+    // cannot become anybody's.
     QTest::keyClick(w.customerGrid(), Qt::Key_7);
     QTest::keyClick(w.customerGrid(), Qt::Key_Backspace);
     QTest::keyClick(w.customerGrid(), Qt::Key_8);
     QCOMPARE(w.cardBuffer(), QStringLiteral("7\b8"));
     QTest::keyClick(w.customerGrid(), Qt::Key_Return);
-    QCOMPARE(dialogs.questions(), QStringList{"등록되어 있지  않은 고객입니다.\r\r신규로 등록할 까요?.."});
+    QCOMPARE(dialogs.messages(), QStringList{CheckInDesk::unreadableNumber()});
+    QVERIFY(dialogs.questions().isEmpty());
     QVERIFY(w.cardBuffer().isEmpty());
     QCOMPARE(visitCount(fx.dm(), "00041"), 0);
     w.close();
@@ -411,8 +510,7 @@ void pressInNextModal(const char* button)
     QObject::connect(poll, &QTimer::timeout, poll, [poll, button] {
         QWidget* modal = QApplication::activeModalWidget();
         auto* b = modal ? modal->findChild<QAbstractButton*>(QLatin1String(button)) : nullptr;
-        if (!b)
-            return;
+        if (!b) return;
         poll->stop();
         poll->deleteLater();
         b->click();
@@ -470,6 +568,139 @@ void TestCardEntry::newCustomerGetsTheNextNumber()
     pressInNextModal("btnCancel");
     w.findChild<QToolButton*>("btnInsert")->click();
     QCOMPARE(fx.dm().DbGomast.recordCount(), 42);
+    w.close();
+}
+
+void TestCardEntry::aReaderBurstInTheAddressLineIsACard()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    ScriptedDialogs dialogs;
+    setSettings(fx.dm(), "KBTYPE", "NONE", 1, 10, 0);
+    fx.addCustomer("0000000001", "주소");
+    fx.addCustomer("7777777777", "카드");
+    QSqlQuery q(fx.dm().database.connection());
+    QVERIFY(q.exec("UPDATE Gomast SET Juso2 = '101호' WHERE Gono = '0000000001'"));
+    TFrmMain w(&fx.dm());
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.activate();
+    QVERIFY(fx.dm().DbGomast.findKey({"0000000001"}));
+    auto* juso2 = w.findChild<QLineEdit*>("edtJuso2");
+    juso2->setFocus();
+    QTRY_COMPARE(w.focusWidget(), juso2);
+    QCOMPARE(juso2->text(), QStringLiteral("101호"));
+
+    // The reader types its number and Enter in one burst.
+    QTest::keyClicks(juso2, "7777777777");
+    QTest::keyClick(juso2, Qt::Key_Return);
+    QTRY_COMPARE(visitCount(fx.dm(), "7777777777"), 1);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("7777777777"));
+    QVERIFY(q.exec("SELECT Juso2 FROM Gomast WHERE Gono = '0000000001'") && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("101호"));
+
+    // A person typing into the same box is not a card.
+    QVERIFY(fx.dm().DbGomast.findKey({"0000000001"}));
+    juso2->setFocus();
+    QTRY_COMPARE(w.focusWidget(), juso2);
+    juso2->end(false);
+    for (const char* key : {"2", "0", "2"})
+        QTest::keyClicks(juso2, key, Qt::NoModifier, 120);
+    QTest::keyClick(juso2, Qt::Key_Return, Qt::NoModifier, 120);
+    QCOMPARE(juso2->text(), QStringLiteral("101호202"));
+    QCOMPARE(visitCount(fx.dm(), "0000000001"), 0);
+    QVERIFY(dialogs.shown().isEmpty());
+    w.close();
+}
+
+void TestCardEntry::numberChangeAfterARecordedCheck()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    ScriptedDialogs dialogs;
+    setSettings(fx.dm(), "KBTYPE", "NONE", 1, 5, 0);
+    fx.addCustomer("00001", "번호");
+    fx.addCustomer("00002", "다음");
+    TFrmMain w(&fx.dm());
+    w.show();
+    w.activate();
+    w.customerGrid()->setFocus();
+    QTest::keyClicks(w.customerGrid(), "00001");
+    QTest::keyClick(w.customerGrid(), Qt::Key_Return);
+    QTRY_COMPARE(visitCount(fx.dm(), "00001"), 1);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("00001"));
+
+    // "수정", then "번호변경" in the editor, a new number, then OK.
+    bool asked = false, changed = false;
+    // Clicked from the event loop: a window opened by the click runs its own loop, and the
+    // polling timer must keep ticking inside it.
+    const auto later = [](QAbstractButton* b) {
+        QMetaObject::invokeMethod(b, &QAbstractButton::click, Qt::QueuedConnection);
+    };
+    auto* poll = new QTimer(&w);
+    poll->setInterval(20);
+    connect(poll, &QTimer::timeout, poll, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (modal->objectName() == "FrmGoInput" && !asked) {
+            asked = true;
+            later(modal->findChild<QAbstractButton*>("btnGonoEdit"));
+        } else if (modal->objectName() == "FrmGonoEdit") {
+            modal->findChild<QLineEdit*>("edtNewGono")->setText("00009");
+            changed = true;
+            later(modal->findChild<QAbstractButton*>("btnChange"));
+        } else if (modal->objectName() == "FrmGoInput") {
+            poll->stop();
+            later(modal->findChild<QAbstractButton*>("btnOk"));
+        }
+    });
+    poll->start();
+    w.findChild<QToolButton*>("btnEdit")->click();
+    QTRY_VERIFY(!poll->isActive());
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(changed);
+    QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(" / ")));
+    QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("00009"));
+    QCOMPARE(visitCount(fx.dm(), "00009"), 1);
+    QCOMPARE(visitCount(fx.dm(), "00001"), 0);
+    QCOMPARE(fx.dm().DbGomast.state(), DataSet::State::Browse);
+    w.close();
+}
+
+void TestCardEntry::restrictedStaffCannotRestoreOrRebuild()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    ScriptedDialogs dialogs;
+    LoginState::set("직원", LoginState::restrictedLevel());
+    TFrmMain w(&fx.dm());
+    w.show();
+    w.activate();
+    int opened = 0;
+    for (const char* name : {"menuRestore", "menuDataRebuild"}) {
+        auto* action = w.findChild<QAction*>(name);
+        QVERIFY(action);
+        QVERIFY(!action->isEnabled());
+        // Even when the command is reached another way, no window opens.
+        QTimer::singleShot(300, &w, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++opened;
+                modal->close();
+            }
+        });
+        action->setEnabled(true);
+        action->trigger();
+        QTest::qWait(400);
+    }
+    QCOMPARE(opened, 0);
+    // A master account has both.
+    LoginState::set("관리자", LoginState::masterLevel());
+    w.activate();
+    QVERIFY(w.findChild<QAction*>("menuRestore")->isEnabled());
+    QVERIFY(w.findChild<QAction*>("menuDataRebuild")->isEnabled());
     w.close();
 }
 

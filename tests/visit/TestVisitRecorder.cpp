@@ -46,6 +46,7 @@ private slots:
     void checkFollowsTheNewestVisit_data();
     void checkFollowsTheNewestVisit();
     void noticeShowsTheCheckAndClosesAfterTheDisplayTime();
+    void aFailedCheckStaysUpWithTheError();
     void enterAndDoubleClickCloseTheNotice();
     void outlineCutsTheCornerColour();
     void twoDesksCheckingTogetherAreBothCounted();
@@ -131,52 +132,70 @@ void TestVisitRecorder::checkFollowsTheNewestVisit()
 
 void TestVisitRecorder::noticeShowsTheCheckAndClosesAfterTheDisplayTime()
 {
-    StoreFixture fx;
-    QVERIFY(fx.isReady());
     FixedClock clock(kNow);
-    fx.addCustomer("00001", "김철수");
-    fx.dm().DbSetUp.edit();
-    fx.dm().DbSetUp.field("EventChk").setAsInteger(3);
-    fx.dm().DbSetUp.post();
-    TFrmVisit notice(&fx.dm(), true);
+    VisitRecorder::Outcome out;
+    out.nameText = "김철수님 입장";
+    out.timeText = "2024-01-07 10:00:00";
+    out.recorded = true;
+    int displaySeconds = 3;
+    int asked = 0;
+    TFrmVisit notice(out, [&] {
+        ++asked;
+        return displaySeconds;
+    });
     notice.show();
-    QTRY_VERIFY(notice.checkDone());
+    QVERIFY(notice.started());
     QCOMPARE(notice.findChild<QLabel*>("dspGName")->text(), QStringLiteral("김철수님 입장"));
     QCOMPARE(notice.findChild<QLabel*>("dspTime")->text(), QStringLiteral("2024-01-07 10:00:00"));
-    QVERIFY(notice.recorded());
     QVERIFY(notice.timer()->isActive());
 
     clock.set(kNow.addMSecs(2900));
     QTest::qWait(1100);
     QVERIFY(notice.isVisible());
-    // The display time is read again at every tick.
-    clock.set(kNow.addMSecs(3000));
+    QVERIFY(asked >= 2);
+    // The display time is asked again at every tick.
+    displaySeconds = 2;
     QTRY_VERIFY_WITH_TIMEOUT(!notice.isVisible(), 2000);
     QVERIFY(!notice.timer()->isActive());
-    // Shown again, it does not record a second time.
+}
+
+void TestVisitRecorder::aFailedCheckStaysUpWithTheError()
+{
+    FixedClock clock(kNow);
+    ScriptedDialogs dialogs;
+    VisitRecorder::Outcome out;
+    out.nameText = "김철수님 입장";
+    out.timeText = "2024-01-07 10:00:00";
+    out.error = "disk I/O error";
+    TFrmVisit notice(out, [] { return 0; });
     notice.show();
-    QTest::qWait(50);
-    QCOMPARE(fx.dm().DbVisit.recordCount(), 1);
+    QTRY_COMPARE(dialogs.messages(), QStringList{"disk I/O error"});
+    // Never the moment of a check that is not stored.
+    QCOMPARE(notice.findChild<QLabel*>("dspTime")->text(), QStringLiteral("기록하지 못했습니다."));
+    QVERIFY(!notice.timer()->isActive());
+    QTest::qWait(700);
+    QVERIFY(notice.isVisible());
+    QTest::keyClick(notice.findChild<QLineEdit*>("Edit1"), Qt::Key_Return);
+    QVERIFY(!notice.isVisible());
 }
 
 void TestVisitRecorder::enterAndDoubleClickCloseTheNotice()
 {
-    StoreFixture fx;
-    QVERIFY(fx.isReady());
     FixedClock clock(kNow);
-    fx.addCustomer("00001", "김철수");
+    VisitRecorder::Outcome out;
+    out.nameText = "김철수님 퇴장";
+    out.timeText = "2024-01-07 10:00";
+    out.recorded = true;
     {
-        TFrmVisit notice(&fx.dm(), false);
+        TFrmVisit notice(out, [] { return 60; });
         notice.show();
-        QTRY_VERIFY(notice.checkDone());
         QCOMPARE(notice.findChild<QLabel*>("dspTime")->text(), QStringLiteral("2024-01-07 10:00"));
         QTest::keyClick(notice.findChild<QLineEdit*>("Edit1"), Qt::Key_Return);
         QVERIFY(!notice.isVisible());
     }
     {
-        TFrmVisit notice(&fx.dm(), false);
+        TFrmVisit notice(out, [] { return 60; });
         notice.show();
-        QTRY_VERIFY(notice.checkDone());
         QTest::mouseDClick(&notice, Qt::LeftButton, {}, QPoint(200, 150));
         QVERIFY(!notice.isVisible());
     }

@@ -15,17 +15,13 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     AppPaths::setProgramDir(app.arguments().value(1));
     QString error;
-    if (!runStoreStartup(&error))
-        return 2;
+    if (!runStoreStartup(&error)) return 2;
     TDm dm;
-    if (!dm.open(DataFolder::path(), &error))
-        return 3;
+    if (!dm.open(DataFolder::path(), &error)) return 3;
     dm.DbGomast.setIndexName(QStringLiteral("IGono"));
-    if (!dm.DbGomast.findKey({QStringLiteral("00001")}))
-        return 4;
+    if (!dm.DbGomast.findKey({QStringLiteral("00001")})) return 4;
     const VisitRecorder::Outcome out = VisitRecorder(&dm).check(true, QDateTime::currentDateTime());
-    if (!out.recorded)
-        return 5;
+    if (!out.recorded) return 5;
     std::printf("recorded\n");
     std::fflush(stdout);
     QThread::sleep(60);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "TFrmAnalyze.h"
+
+#include <functional>
+
+class QWidget;
+
+// What the start-up hands to the main window: the windows of other folders that it opens on
+// their behalf, and the automatic backup run when it closes. An empty member is not available.
+struct AppServices
+{
+    TFrmAnalyze::MessageOpeners messages;
+    std::function<void(QWidget* parent)> autoBackup;
+
+    // The program's own services.
+    static AppServices standard();
+};

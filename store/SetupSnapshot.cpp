@@ -1,0 +1,35 @@
+#include "SetupSnapshot.h"
+
+#include "Database.h"
+
+#include <QSqlQuery>
+
+namespace {
+const char* const kReadSetup =
+    "SELECT Reader, Port, ReadStart, ReadEnd, EventChk, VisitChk FROM Setup ORDER BY Num LIMIT 1";
+}
+
+bool SetupSnapshot::read(Database& db, SetupSnapshot* out, QString* error)
+{
+    QSqlQuery q;
+    QString failure;
+    if (!db.exec(QLatin1String(kReadSetup), {}, &failure, &q)) {
+        if (error) *error = failure;
+        return false;
+    }
+    if (!q.next()) {
+        if (error) *error = QStringLiteral("설정 자료가 없습니다.");
+        return false;
+    }
+    SetupSnapshot s;
+    s.reader = q.value(0).toString();
+    s.port = q.value(1).toString();
+    // Whole numbers, as the settings window stores them; an empty field counts as 0.
+    s.readStart = int(q.value(2).toDouble());
+    s.readEnd = int(q.value(3).toDouble());
+    s.eventChk = q.value(4).toInt();
+    s.visitChk = !q.value(5).isNull() && q.value(5).toBool();
+    q.finish();
+    *out = s;
+    return true;
+}

@@ -1,0 +1,515 @@
+#include "CheckInDesk.h"
+#include "DataFolder.h"
+#include "DeskPrompts.h"
+#include "FixedClock.h"
+#include "KeyBurst.h"
+#include "LoginState.h"
+#include "StoreFixture.h"
+#include "TDm.h"
+
+#include <QQueue>
+#include <QSqlQuery>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 1, 7), QTime(10, 0, 0));
+
+// Answers the desk from a script and keeps what it was shown.
+class ScriptedPrompts : public DeskPrompts
+{
+public:
+    explicit ScriptedPrompts(TDm& dm) : m_dm(dm) {}
+
+    QQueue<bool> answers;
+    QStringList questions;
+    QStringList told;
+    QList<VisitRecorder::Outcome> notices;
+    QStringList registered; // "number|name" of every editor opened on a new row
+    bool editorPosts = true;
+    // Runs while a notice is "up", as the modal notice's event loop would.
+    std::function<void(const VisitRecorder::Outcome&)> duringNotice;
+    std::function<void()> duringEditor;
+    int fronts = 0;
+
+    bool ask(const QString& question) override
+    {
+        questions << question;
+        return answers.isEmpty() ? false : answers.dequeue();
+    }
+    bool askText(const QString&, const QString&, QString* text) override
+    {
+        *text = QStringLiteral("새손님");
+        return true;
+    }
+    void tell(const QString& error) override { told << error; }
+    void showNotice(const VisitRecorder::Outcome& outcome) override
+    {
+        notices << outcome;
+        if (duringNotice) {
+            auto run = std::move(duringNotice);
+            duringNotice = {};
+            run(outcome);
+        }
+    }
+    bool editCustomer() override { return false; }
+    bool registerCustomer(const QString& gono, const QString& name) override
+    {
+        registered << gono + "|" + name;
+        if (duringEditor) std::exchange(duringEditor, {})();
+        if (!editorPosts) return false;
+        Table& t = m_dm.DbGomast;
+        return t.append() && t.field("Gono").setAsString(gono) && t.field("gName").setAsString(name) &&
+               t.field("Incount").setAsFloat(0) && t.post();
+    }
+    void bringToFront() override { ++fronts; }
+
+    QStringList noticeNames() const
+    {
+        QStringList out;
+        for (const auto& n : notices)
+            out << n.nameText;
+        return out;
+    }
+
+private:
+    TDm& m_dm;
+};
+
+int visitCount(TDm& dm, const QString& gono)
+{
+    QSqlQuery q(dm.database.connection());
+    q.prepare("SELECT COUNT(*) FROM InOut WHERE Gono = ?");
+    q.addBindValue(gono);
+    q.exec();
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+int incount(TDm& dm, const QString& gono)
+{
+    QSqlQuery q(dm.database.connection());
+    q.prepare("SELECT Incount FROM Gomast WHERE Gono = ?");
+    q.addBindValue(gono);
+    q.exec();
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+void setSetup(TDm& dm, int readStart, int readEnd, bool visitChk)
+{
+    Table& s = dm.DbSetUp;
+    s.edit();
+    s.field("ReadStart").setAsFloat(readStart);
+    s.field("ReadEnd").setAsFloat(readEnd);
+    s.field("VisitChk").setAsBoolean(visitChk);
+    s.post();
+}
+
+// The desk's queued cards, handled as the event loop would.
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestCheckInDesk : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        LoginState::set("관리자", LoginState::masterLevel());
+        LoginState::setLoggedIn(true);
+    }
+    void serialNumbersAreCutOneByOneInOrder_data();
+    void serialNumbersAreCutOneByOneInOrder();
+    void aCardDuringANoticeOpensItsOwnNotice();
+    void unknownNumbers_data();
+    void unknownNumbers();
+    void aCardWhileTheEditorHoldsARowLeavesTheRowAlone();
+    void doubleScans_data();
+    void doubleScans();
+    void aFailedSettingsReadIsAnErrorNotAQuestion();
+    void aRenumberedMemberIsFiledUnderItsStoredNumber();
+    void deletions_data();
+    void deletions();
+    void pausedDeskDropsCards();
+    void readerBurstsAreToldFromTyping_data();
+    void readerBurstsAreToldFromTyping();
+};
+
+void TestCheckInDesk::serialNumbersAreCutOneByOneInOrder_data()
+{
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<int>("readEnd");
+    QTest::addColumn<QStringList>("noticed"); // names greeted, in order
+    QTest::addColumn<int>("refusals");        // "cannot read" messages
+    QTest::newRow("two cards in one read")
+        << QByteArrayList{"00002\r00003\r"} << 5 << QStringList{"둘님 입장", "셋님 입장"} << 0;
+    QTest::newRow("pieces across numbers")
+        << QByteArrayList{"0000", "1\r000", "03\r"} << 5 << QStringList{"하나님 입장", "셋님 입장"} << 0;
+    QTest::newRow("bytes a card never holds")
+        << QByteArrayList{QByteArray("\x00\xff\r", 3), "00002\r"} << 5 << QStringList{"둘님 입장"} << 1;
+    QTest::newRow("long line without a return")
+        << QByteArrayList{QByteArray(10000, '7'), "00001\r", "00003\r"} << 5 << QStringList{"셋님 입장"} << 1;
+    QTest::newRow("return alone") << QByteArrayList{"\r", "00001\r"} << 5 << QStringList{"하나님 입장"} << 1;
+}
+
+void TestCheckInDesk::serialNumbersAreCutOneByOneInOrder()
+{
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(int, readEnd);
+    QFETCH(QStringList, noticed);
+    QFETCH(int, refusals);
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    FixedClock clock(kNow);
+    setSetup(fx.dm(), 1, readEnd, false);
+    fx.addCustomer("00001", "하나");
+    fx.addCustomer("00002", "둘");
+    fx.addCustomer("00003", "셋");
+    ScriptedPrompts prompts(fx.dm());
+    CheckInDesk desk(&fx.dm(), &prompts);
+    for (const QByteArray& piece : pieces) {
+        const int shown = prompts.notices.size() + prompts.told.size();
+        desk.serialReceived(piece);
+        // Nothing is handled inside the port's signal: the port must be free to report more.
+        QCOMPARE(prompts.notices.size() + prompts.told.size(), shown);
+        settle();
+        QCOMPARE(desk.pendingCards(), 0);
+    }
+    QCOMPARE(prompts.noticeNames(), noticed);
+    QCOMPARE(prompts.told.count(CheckInDesk::unreadableNumber()), refusals);
+    QCOMPARE(prompts.told.size(), refusals);
+    QVERIFY(prompts.questions.isEmpty());
+    // Each member once for each greeting, and nobody else.
+    const QStringList names = {"하나님 입장", "둘님 입장", "셋님 입장"};
+    for (int i = 0; i < 3; ++i) {
+        const QString gono = QString("0000%1").arg(i + 1);
+        QCOMPARE(visitCount(fx.dm(), gono), int(noticed.count(names[i])));
+        QCOMPARE(incount(fx.dm(), gono), int(noticed.count(names[i])));
+    }
+}
+
+void TestCheckInDesk::aCardDuringANoticeOpensItsOwnNotice()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    FixedClock clock(kNow);
+    setSetup(fx.dm(), 1, 5, false);
+    fx.addCustomer("00001", "김철수");
+    fx.addCustomer("77777", "이영희");
+    ScriptedPrompts prompts(fx.dm());
+    CheckInDesk desk(&fx.dm(), &prompts);
+    desk.setEntryMode(false);
+    bool nested = false;
+    prompts.duringNotice = [&](const VisitRecorder::Outcome& first) {
+        // The first notice is up: the next card arrives and is handled from its event loop.
+        QCOMPARE(first.nameText, QStringLiteral("김철수님 퇴장"));
+        QCOMPARE(prompts.notices.size(), 1);
+        desk.serialReceived("77777\r");
+        settle();
+        nested = prompts.notices.size() == 2;
+        // The second customer is current while the first notice is still up.
+        QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("77777"));
+    };
+    desk.serialReceived("00001\r");
+    settle();
+    QVERIFY(nested);
+    QCOMPARE(prompts.noticeNames(), QStringList({"김철수님 퇴장", "이영희님 퇴장"}));
+    // A third card records its own member.
+    clock.advanceSeconds(30);
+    desk.serialReceived("00001\r");
+    settle();
+    QCOMPARE(prompts.noticeNames().last(), QStringLiteral("김철수님 퇴장"));
+    QCOMPARE(visitCount(fx.dm(), "00001"), 2);
+    QCOMPARE(visitCount(fx.dm(), "77777"), 1);
+}
+
+void TestCheckInDesk::unknownNumbers_data()
+{
+    QTest::addColumn<QByteArray>("card");
+    QTest::addColumn<int>("readEnd");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QStringList>("registered");
+    QTest::newRow("yes registers the number")
+        << QByteArray("55555\r") << 5 << true << QString() << QStringList{"55555|"};
+    QTest::newRow("no leaves everything") << QByteArray("55555\r") << 5 << false << QString() << QStringList();
+    QTest::newRow("letters are a number too")
+        << QByteArray("AB12C\r") << 5 << true << QString() << QStringList{"AB12C|"};
+    QTest::newRow("longer than the field")
+        << QByteArray("123456789012\r") << 12 << true << CheckInDesk::numberTooLong() << QStringList();
+    QTest::newRow("control characters") << QByteArray("12\x08"
+                                                      "45\r")
+                                        << 5 << true << CheckInDesk::unreadableNumber() << QStringList();
+    QTest::newRow("short card keeps its return")
+        << QByteArray("12\r") << 5 << true << CheckInDesk::unreadableNumber() << QStringList();
+}
+
+void TestCheckInDesk::unknownNumbers()
+{
+    QFETCH(QByteArray, card);
+    QFETCH(int, readEnd);
+    QFETCH(bool, yes);
+    QFETCH(QString, told);
+    QFETCH(QStringList, registered);
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    setSetup(fx.dm(), 1, readEnd, false);
+    fx.addCustomer("1234567890", "열자리");
+    ScriptedPrompts prompts(fx.dm());
+    prompts.answers.enqueue(yes);
+    CheckInDesk desk(&fx.dm(), &prompts);
+    desk.serialReceived(card);
+    settle();
+    QCOMPARE(prompts.told, told.isEmpty() ? QStringList() : QStringList{told});
+    QCOMPARE(prompts.questions, told.isEmpty() ? QStringList{CheckInDesk::unknownQuestion()} : QStringList());
+    QCOMPARE(prompts.registered, registered);
+    // Registering records no visit; a refused number never becomes anybody's.
+    QCOMPARE(fx.dm().DbGomast.recordCount(), 1 + registered.size());
+    QCOMPARE(fx.dm().DbVisit.recordCount(), 0);
+    QCOMPARE(visitCount(fx.dm(), "1234567890"), 0);
+}
+
+void TestCheckInDesk::aCardWhileTheEditorHoldsARowLeavesTheRowAlone()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    FixedClock clock(kNow);
+    setSetup(fx.dm(), 1, 5, false);
+    fx.addCustomer("00001", "하나");
+    ScriptedPrompts prompts(fx.dm());
+    prompts.answers.enqueue(true);
+    CheckInDesk desk(&fx.dm(), &prompts);
+    Table& customers = fx.dm().DbGomast;
+    prompts.duringEditor = [&] {
+        // The editor holds a new row when a known card and an unknown one arrive.
+        QVERIFY(customers.append());
+        customers.field("Gono").setAsString("55555");
+        customers.field("gName").setAsString("입력중");
+        QVERIFY(desk.customerRowBusy());
+        desk.serialReceived("00001\r99999\r");
+        settle();
+        QCOMPARE(customers.state(), DataSet::State::Insert);
+        QCOMPARE(customers.field("gName").asString(), QStringLiteral("입력중"));
+        QVERIFY(customers.post());
+    };
+    prompts.editorPosts = false;
+    desk.serialReceived("55555\r");
+    settle();
+    QCOMPARE(prompts.noticeNames(), QStringList{"하나님 입장"});
+    QCOMPARE(visitCount(fx.dm(), "00001"), 1);
+    QCOMPARE(prompts.told, QStringList{CheckInDesk::busyEditing()});
+    QCOMPARE(prompts.questions.size(), 1);
+    QVERIFY(customers.locate("Gono", "55555", false));
+    QCOMPARE(customers.recordCount(), 2);
+}
+
+void TestCheckInDesk::doubleScans_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<bool>("entry");
+    QTest::addColumn<int>("gap"); // seconds between the two reads
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("counted");
+    QTest::newRow("exit read twice at once") << 10 << false << 2 << 1 << 1;
+    QTest::newRow("exit read again later") << 10 << false << 11 << 2 << 2;
+    QTest::newRow("exit guard off") << 0 << false << 2 << 2 << 2;
+    QTest::newRow("entry read twice at once") << 10 << true << 2 << 1 << 1;
+}
+
+void TestCheckInDesk::doubleScans()
+{
+    QFETCH(int, window);
+    QFETCH(bool, entry);
+    QFETCH(int, gap);
+    QFETCH(int, rows);
+    QFETCH(int, counted);
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    FixedClock clock(kNow);
+    setSetup(fx.dm(), 1, 5, true); // repeated entries allowed: only the guard stops them
+    fx.addCustomer("00001", "하나");
+    ScriptedPrompts prompts(fx.dm());
+    CheckInDesk desk(&fx.dm(), &prompts);
+    desk.setDoubleScanSeconds(window);
+    desk.setEntryMode(entry);
+    desk.serialReceived("00001\r");
+    settle();
+    QVERIFY(prompts.notices.value(0).recorded);
+    clock.advanceSeconds(gap);
+    desk.serialReceived("00001\r");
+    settle();
+    QCOMPARE(prompts.notices.size(), 2);
+    QCOMPARE(visitCount(fx.dm(), "00001"), rows);
+    QCOMPARE(incount(fx.dm(), "00001"), counted);
+    if (rows == 1) {
+        QVERIFY(prompts.notices[1].refused);
+        QCOMPARE(prompts.notices[1].timeText, VisitRecorder::alreadyChecked());
+        QCOMPARE(prompts.notices[1].nameText, entry ? QStringLiteral("하나님 입장") : QStringLiteral("하나님 퇴장"));
+    }
+    // The check button is not a card: staff can always record on purpose.
+    desk.checkCurrent();
+    QCOMPARE(visitCount(fx.dm(), "00001"), rows + 1);
+}
+
+void TestCheckInDesk::aFailedSettingsReadIsAnErrorNotAQuestion()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    fx.addCustomer("00001", "하나");
+    QSqlQuery q(fx.dm().database.connection());
+    QVERIFY(q.exec("DELETE FROM Setup"));
+    ScriptedPrompts prompts(fx.dm());
+    CheckInDesk desk(&fx.dm(), &prompts);
+    desk.serialReceived("00001\r");
+    settle();
+    QCOMPARE(prompts.told, QStringList{CheckInDesk::settingsUnreadable("설정 자료가 없습니다.")});
+    QVERIFY(prompts.questions.isEmpty());
+    QVERIFY(prompts.notices.isEmpty());
+    QCOMPARE(visitCount(fx.dm(), "00001"), 0);
+}
+
+void TestCheckInDesk::aRenumberedMemberIsFiledUnderItsStoredNumber()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    FixedClock clock(kNow);
+    fx.addCustomer("00001", "하나");
+    fx.dm().DbGomast.setIndexFieldNames("Gono");
+    QVERIFY(fx.dm().DbGomast.findKey({"00001"}));
+    // Another desk changes the number; this desk still shows the old one.
+    {
+        TDm other;
+        QString error;
+        QVERIFY2(other.open(DataFolder::path(), &error), qPrintable(error));
+        QVERIFY(other.database.exec("UPDATE Gomast SET Gono = '00100' WHERE Gono = '00001'"));
+    }
+    QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("00001"));
+    ScriptedPrompts prompts(fx.dm());
+    CheckInDesk desk(&fx.dm(), &prompts);
+    desk.checkCurrent();
+    QCOMPARE(prompts.notices.size(), 1);
+    QVERIFY(prompts.notices[0].recorded);
+    QCOMPARE(visitCount(fx.dm(), "00100"), 1);
+    QCOMPARE(visitCount(fx.dm(), "00001"), 0);
+    QCOMPARE(incount(fx.dm(), "00100"), 1);
+}
+
+void TestCheckInDesk::deletions_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<bool>("customer"); // the customer, or one visit
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<int>("customersLeft");
+    QTest::addColumn<int>("visitsLeft");
+    QTest::addColumn<int>("countLeft"); // Incount of 00002 when it is left
+    QTest::newRow("customer with visits") << "마스터" << true << true << 1 << 1 << -1;
+    QTest::newRow("customer, answered no") << "마스터" << true << false << 2 << 13 << 12;
+    QTest::newRow("one visit") << "마스터" << false << true << 2 << 12 << 11;
+    QTest::newRow("restricted, customer") << "사용제한" << true << true << 2 << 13 << 12;
+    QTest::newRow("restricted, visit") << "사용제한" << false << true << 2 << 13 << 12;
+}
+
+void TestCheckInDesk::deletions()
+{
+    QFETCH(QString, level);
+    QFETCH(bool, customer);
+    QFETCH(bool, yes);
+    QFETCH(int, customersLeft);
+    QFETCH(int, visitsLeft);
+    QFETCH(int, countLeft);
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    fx.addCustomer("00001", "남음");
+    fx.addCustomer("00002", "지움");
+    for (int i = 1; i <= 12; ++i)
+        fx.addVisit("00002", QString("2024-01-%1").arg(i, 2, 10, QChar('0')), "09:00:00");
+    fx.addVisit("00001", "2024-01-01", "09:00:00");
+    QSqlQuery q(fx.dm().database.connection());
+    QVERIFY(q.exec("UPDATE Gomast SET Incount = 12, LastDate = '2024-01-12' WHERE Gono = '00002'"));
+    Table& customers = fx.dm().DbGomast;
+    customers.setIndexFieldNames("Gono");
+    QVERIFY(customers.findKey({"00002"}));
+    QCOMPARE(fx.dm().DbVisit.recordCount(), 12);
+    LoginState::set("직원", level);
+    ScriptedPrompts prompts(fx.dm());
+    prompts.answers.enqueue(yes);
+    CheckInDesk desk(&fx.dm(), &prompts);
+    const bool done = customer ? desk.deleteCustomer() : desk.deleteVisit();
+    const bool allowed = level == LoginState::masterLevel();
+    QCOMPARE(done, allowed && yes);
+    // A restricted account is not even asked.
+    QCOMPARE(prompts.questions.size(), allowed ? 1 : 0);
+    QVERIFY(prompts.told.isEmpty());
+    QCOMPARE(customers.recordCount(), customersLeft);
+    QSqlQuery all(fx.dm().database.connection());
+    QVERIFY(all.exec("SELECT COUNT(*) FROM InOut"));
+    QVERIFY(all.next());
+    QCOMPARE(all.value(0).toInt(), visitsLeft);
+    QCOMPARE(incount(fx.dm(), "00002"), countLeft);
+    if (countLeft >= 0) {
+        QCOMPARE(customers.field("Incount").asInteger(), countLeft);
+        QCOMPARE(customers.field("LastDate").asString(), QStringLiteral("2024-01-12"));
+    } else {
+        // The visit grid follows the customer now current.
+        QCOMPARE(customers.field("Gono").asString(), QStringLiteral("00001"));
+        QCOMPARE(fx.dm().DbVisit.recordCount(), 1);
+    }
+}
+
+void TestCheckInDesk::pausedDeskDropsCards()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    fx.addCustomer("00001", "하나");
+    ScriptedPrompts prompts(fx.dm());
+    CheckInDesk desk(&fx.dm(), &prompts);
+    desk.serialReceived("000");
+    desk.setPaused(true);
+    desk.serialReceived("01\r00001\r");
+    settle();
+    desk.setPaused(false);
+    // Half a number from before the pause does not join the next card.
+    desk.serialReceived("00001\r");
+    settle();
+    QCOMPARE(prompts.notices.size(), 1);
+    QCOMPARE(visitCount(fx.dm(), "00001"), 1);
+}
+
+void TestCheckInDesk::readerBurstsAreToldFromTyping_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QList<int>>("gaps"); // milliseconds before each key, the Enter last
+    QTest::addColumn<QString>("burst");   // empty: not a reader
+    QTest::newRow("reader") << "12345" << QList<int>{0, 8, 8, 8, 8, 8} << "12345";
+    QTest::newRow("person") << "12345" << QList<int>{0, 150, 120, 180, 130, 200} << "";
+    QTest::newRow("reader after typing") << "ab12345" << QList<int>{0, 300, 500, 10, 10, 10, 10, 10} << "12345";
+    QTest::newRow("pause before Enter") << "12345" << QList<int>{0, 8, 8, 8, 8, 400} << "";
+    QTest::newRow("too short") << "12" << QList<int>{0, 5, 5} << "";
+    QTest::newRow("one slow key inside") << "12345" << QList<int>{0, 8, 8, 90, 8, 8} << "";
+}
+
+void TestCheckInDesk::readerBurstsAreToldFromTyping()
+{
+    QFETCH(QString, keys);
+    QFETCH(QList<int>, gaps);
+    QFETCH(QString, burst);
+    QCOMPARE(gaps.size(), keys.size() + 1);
+    KeyBurst b;
+    qint64 t = 1000;
+    for (int i = 0; i < keys.size(); ++i) {
+        t += gaps[i];
+        b.add(keys.mid(i, 1), t);
+    }
+    QString got;
+    QCOMPARE(b.finish(t + gaps.last(), &got), !burst.isEmpty());
+    QCOMPARE(got, burst);
+    QVERIFY(!b.running());
+}
+
+QTEST_MAIN(TestCheckInDesk)
+#include "TestCheckInDesk.moc"
