@@ -157,7 +157,8 @@ void BM_SerialCardWhileANoticeIsUp(benchmark::State& state)
     auto dm = openModule(true);
     QElapsedTimer clock;
     clock.start();
-    qint64 written = 0;
+    constexpr int cards = 20;
+    QList<qint64> written;
     QList<double> waits;
     NoticePrompts prompts;
     CheckInDesk desk(dm.get(), &prompts);
@@ -166,28 +167,39 @@ void BM_SerialCardWhileANoticeIsUp(benchmark::State& state)
     QString error;
     if (!reader.open(QStringLiteral("WMR-100"), QStringLiteral("COM1"), &error)) qFatal("%s", qPrintable(error));
     QObject::connect(&reader, &CardReader::received, &desk, &CheckInDesk::serialReceived);
-    // The check is committed when the desk reports it.
-    QObject::connect(&desk, &CheckInDesk::checked, [&] { waits << (clock.nsecsElapsed() - written) / 1e6; });
+    // The check is committed when the desk reports it; cards are handled in the order written.
+    QObject::connect(&desk, &CheckInDesk::checked,
+                     [&] { waits << (clock.nsecsElapsed() - written.value(waits.size())) / 1e6; });
     QRandomGenerator r(13);
     for (auto _ : state) {
+        written.clear();
         waits.clear();
         prompts.deepest = 0;
-        for (int i = 0; i < 20; ++i) {
+        // Written from a timer, which keeps ticking inside the notices' own event loops.
+        QTimer feeder;
+        feeder.setInterval(150);
+        QObject::connect(&feeder, &QTimer::timeout, [&] {
+            if (written.size() == cards) {
+                feeder.stop();
+                return;
+            }
             const QByteArray card = (BenchData::gono(1 + r.bounded(100000)) + QChar(13)).toLatin1();
-            QEventLoop wait;
-            QTimer::singleShot(150, &wait, &QEventLoop::quit);
-            written = clock.nsecsElapsed();
+            written << clock.nsecsElapsed();
             if (::write(master, card.constData(), card.size()) != card.size()) qFatal("write failed");
-            wait.exec();
-        }
-        // Let the last notices close.
-        QEventLoop drain;
-        QTimer::singleShot(1500, &drain, &QEventLoop::quit);
-        drain.exec();
+        });
+        QEventLoop done;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (waits.size() == cards && prompts.depth == 0) done.quit();
+        });
+        feeder.start();
+        poll.start();
+        done.exec();
     }
     std::sort(waits.begin(), waits.end());
     state.counters["cards"] = waits.size();
-    state.counters["notices_up_at_once"] = prompts.deepest;
+    state.counters["nested_notices"] = prompts.deepest;
     state.counters["median_wait_ms"] = waits.isEmpty() ? -1 : waits[waits.size() / 2];
     state.counters["max_wait_ms"] = waits.isEmpty() ? -1 : waits.last();
     removeBenchVisits(*dm);
