@@ -339,17 +339,22 @@ bool CheckInDesk::runEditor(bool newRow, const QString& gono, const QString& nam
     return posted;
 }
 
+bool CheckInDesk::confirmDeletion(const QString& question)
+{
+    if (!m_prompts->ask(question)) return false;
+    // A pending in-place edit of the customer is saved before anything is deleted.
+    if (m_dm->DbGomast.checkBrowseMode()) return true;
+    m_prompts->tell(m_dm->DbGomast.lastError());
+    return false;
+}
+
 bool CheckInDesk::deleteCustomer()
 {
     Table& customers = m_dm->DbGomast;
     if (!canDelete() || customerRowBusy() || !customers.isActive() || customers.isEmpty()) return false;
     // The row chosen before the question, whatever the window does while it is up.
     const QVariant key = customers.rowKey();
-    if (!m_prompts->ask(QStringLiteral("선택된 고객을 삭제합니다.\r\r삭제 할까요?"))) return false;
-    if (!customers.checkBrowseMode()) {
-        m_prompts->tell(customers.lastError());
-        return false;
-    }
+    if (!confirmDeletion(QStringLiteral("선택된 고객을 삭제합니다.\r\r삭제 할까요?"))) return false;
     Database& db = m_dm->database;
     QString error;
     bool done = false;
@@ -380,11 +385,7 @@ bool CheckInDesk::deleteVisit()
     if (!canDelete() || customerRowBusy() || !visits.isActive() || visits.isEmpty()) return false;
     const QVariant customer = customers.rowKey();
     const QVariant visit = visits.rowKey();
-    if (!m_prompts->ask(QStringLiteral("선택한 내역을 삭제합니다.\r\r삭제 할까요?"))) return false;
-    if (!customers.checkBrowseMode()) {
-        m_prompts->tell(customers.lastError());
-        return false;
-    }
+    if (!confirmDeletion(QStringLiteral("선택한 내역을 삭제합니다.\r\r삭제 할까요?"))) return false;
     Database& db = m_dm->database;
     QString error;
     bool done = false;

@@ -95,6 +95,7 @@ private:
     void registerNumber(const QString& number);
     void registerGenerated(const QString& name);
     bool runEditor(bool newRow, const QString& gono, const QString& name);
+    bool confirmDeletion(const QString& question);
     static bool isReadable(const QString& number);
 
     TDm* m_dm;

@@ -81,11 +81,11 @@ void setSettings(TDm& dm, const QString& reader, const QString& port, int readSt
     s.post();
 }
 
-void mapCom1(StoreFixture& fx, const QString& device)
+void mapCom1(StoreFixture& fx, const QString& device, const QByteArray& more = QByteArray())
 {
     QFile f(fx.dir().filePath("System.ini"));
     f.open(QIODevice::WriteOnly);
-    f.write(("[System]\nSerialCOM1=" + device + "\n").toUtf8());
+    f.write(("[System]\nSerialCOM1=" + device + "\n").toUtf8() + more);
 }
 
 } // namespace
@@ -275,10 +275,7 @@ void TestCardEntry::aCardDuringANoticeIsCheckedToo()
     QVERIFY(fx.isReady());
     ScriptedDialogs dialogs;
     // The same card twice in a row is a second visit here, not a double read.
-    QFile ini(fx.dir().filePath("System.ini"));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(("[System]\nSerialCOM1=" + pty.name() + "\nDoubleScanSeconds=0\n").toUtf8());
-    ini.close();
+    mapCom1(fx, pty.name(), "DoubleScanSeconds=0\n");
     setSettings(fx.dm(), "WMR-100", "COM1", 1, 5, 2);
     fx.addCustomer("00001", "이영희");
     fx.addCustomer("77777", "김철수");
