@@ -508,6 +508,10 @@ void TFrmXroshot::FormActivate()
         }
     }
     rbPhone->setChecked(true);
+    // Only the first activation takes the stored id and reply numbers: reading them each time
+    // wiped what the user typed whenever a message box closed over the window.
+    if (m_iniRead) return;
+    m_iniRead = true;
     const IniFile ini(AppPaths::programFile(kLumwave));
     if (!ini.fileExists()) return;
     edtUserId->setText(ini.readString(kIdSection, kKey));

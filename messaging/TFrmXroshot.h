@@ -107,6 +107,7 @@ private:
     bool m_sending = false;
     bool m_closed = false;
     bool m_cutting = false;
+    bool m_iniRead = false;
     int m_success = 0;
     int m_failure = 0;
 

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -96,6 +97,7 @@ private slots:
     void reportsAfterCloseGoNowhere();
     void paletteAppendsWhenItFits();
     void lumwaveIniRemembersAccountAndReplies();
+    void typedIdSurvivesAMessageBox();
     void keys();
     void phraseLibraryOnQrSms();
     void missingLibraryLeavesTheRestUsable();
@@ -755,12 +757,44 @@ void TestXroshotWindow::lumwaveIniRemembersAccountAndReplies()
     QCOMPARE(fx.text(*w, "edtUserId"), QStringLiteral("demo"));
     QCOMPARE(fx.text(*w, "edtSmsReply"), QStringLiteral("0211112222"));
     QCOMPARE(fx.text(*w, "edtVoiceReply"), QStringLiteral("0233334444"));
-    // Coming back to the window puts back what is stored and the telephone preference.
+    // Coming back to the window puts back the telephone preference but keeps what was typed.
     child<QLineEdit>(*w, "edtSmsReply")->setText("0299999999");
     child<QRadioButton>(*w, "rbMobile")->setChecked(true);
     w->FormActivate();
-    QCOMPARE(fx.text(*w, "edtSmsReply"), QStringLiteral("0211112222"));
+    QCOMPARE(fx.text(*w, "edtSmsReply"), QStringLiteral("0299999999"));
     QVERIFY(child<QRadioButton>(*w, "rbPhone")->isChecked());
+}
+
+void TestXroshotWindow::typedIdSurvivesAMessageBox()
+{
+    XroshotFixture fx;
+    const QString path = AppPaths::programFile("Lumwave.ini");
+    // The file the Surem window leaves behind, with no Xroshot id in it yet.
+    QVERIFY(IniFile(path).writeString("SUREMID", "USERID", "surem-user"));
+    QVERIFY(QFile::exists(path));
+    {
+        auto w = fx.openWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto* id = child<QLineEdit>(*w, "edtUserId");
+        QCOMPARE(id->text(), QString());
+        id->setText("demo");
+
+        QMessageBox box(QMessageBox::Information, w->windowTitle(), "info", QMessageBox::Ok, w.get());
+        box.open();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        QTRY_VERIFY(!w->isActiveWindow());
+        box.accept();
+        // The desktop hands the focus back to the window under the box; the offscreen one
+        // leaves that to the program.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+
+        QCOMPARE(id->text(), QStringLiteral("demo"));
+        w->reject();
+    }
+    QCOMPARE(IniFile(path).readString("id", "0"), QStringLiteral("demo"));
+    QCOMPARE(IniFile(path).readString("SUREMID", "USERID"), QStringLiteral("surem-user"));
 }
 
 void TestXroshotWindow::keys()
