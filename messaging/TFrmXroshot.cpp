@@ -600,12 +600,12 @@ void TFrmXroshot::btnReadListClick()
 
 void TFrmXroshot::btnSelectAllClick()
 {
-    m_recipients->setAllChecked(true);
+    m_recipients->checkAll();
 }
 
 void TFrmXroshot::btnClearAllClick()
 {
-    m_recipients->setAllChecked(false);
+    m_recipients->clearAll();
 }
 
 void TFrmXroshot::btnSmsSendClick()

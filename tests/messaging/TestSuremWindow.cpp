@@ -6,6 +6,7 @@
 #include "TFrmDllDownLoad.h"
 #include "TFrmSurem.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
@@ -98,10 +99,11 @@ void TestSuremWindow::recipientsFromMailingList()
     fx.addMember("0007", "가운데다섯", "010-12345-6789");
 
     TFrmSurem w;
+    QAbstractItemModelTester tester(w.recipients(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QProgressBar progress;
     QVERIFY(w.LoadRecipients(fx.mailingList(), &progress));
 
-    QCOMPARE(Col::headerText(Col::ColHp1), QStringLiteral("전화 번호"));
+    QCOMPARE(w.recipients()->headerText(Col::ColHp1), QStringLiteral("전화 번호"));
     QCOMPARE(fx.column(w, Col::ColNo), QStringList({"1", "2", "3", "4"}));
     QCOMPARE(fx.column(w, Col::ColName), QStringList({"김철수", "고객", "국번없음", "서울"}));
     QCOMPARE(fx.column(w, Col::ColHp1), QStringList({"010", "0130", "", "02"}));

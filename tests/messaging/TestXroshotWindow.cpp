@@ -8,6 +8,7 @@
 #include "XroshotFixture.h"
 #include "XroshotRecipientModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -154,10 +155,11 @@ void TestXroshotWindow::recipientListKeepsUsableNumbers()
     });
     fx.addMembers({{"거부", "02-555-9999", "010-9999-9999"}}, QStringLiteral("거부"));
     auto w = fx.openWindow();
+    QAbstractItemModelTester tester(w->recipients(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     fx.mailingList();
     fx.readList(*w);
 
-    QCOMPARE(Col::headerText(Col::ColMobile), QStringLiteral("이동전화"));
+    QCOMPARE(w->recipients()->headerText(Col::ColMobile), QStringLiteral("이동전화"));
     QCOMPARE(column(*w, Col::ColNo), QStringList({"1", "2", "3", "4"}));
     QCOMPARE(column(*w, Col::ColName), QStringList({"김하나", "성명없음", "집만", "이름세미콜론"}));
     QCOMPARE(column(*w, Col::ColMobile), QStringList({"0101234567", "01112345678", "", ""}));
