@@ -39,7 +39,6 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTextCursor>
-#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -106,6 +105,9 @@ TFrmSurem::TFrmSurem(QWidget* parent) : QDialog(parent), m_qrMessage(&TDm::insta
 
 TFrmSurem::~TFrmSurem()
 {
+    // A send still under way stops before the library it calls goes.
+    delete m_job;
+    m_job = nullptr;
     QString error;
     IniFile(AppPaths::programFile(kLumwave)).writeString(kSection, kUserKey, edtUserId->text(), &error);
     delete m_phrases;
@@ -576,9 +578,8 @@ void TFrmSurem::AdvGrid1ClickCell(int row, int column)
 
 void TFrmSurem::setSending(bool sending)
 {
-    m_sending = sending;
     btnSend->setEnabled(!sending);
-    btnQuit->setEnabled(!sending);
+    btnJanpay->setEnabled(!sending && m_lib.isLoaded());
     if (sending)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
@@ -587,96 +588,77 @@ void TFrmSurem::setSending(bool sending)
 
 void TFrmSurem::btnSendClick()
 {
-    if (m_sending || !m_lib.isLoaded()) return;
-    const QString memo = edtMessage->toPlainText();
-    if (memo.trimmed().isEmpty()) {
-        Dialogs::information(this, QStringLiteral("메세지를 입력하세요"), caption());
+    if (m_job || !m_lib.isLoaded()) return;
+    const SendRefusal refusal =
+        SuremSendJob::prepare(edtMessage->toPlainText(), m_recipients->recipients(), m_possible, &MemTable);
+    if (!refusal.isEmpty()) {
+        showSendNotice(this, refusal.kind, refusal.text, caption());
         return;
     }
-    QString error;
-    const int rows = MemTable.build(m_recipients->recipients(), memo, &error);
-    if (rows < 0) {
-        Dialogs::warning(this, error, caption());
-        return;
-    }
-    if (rows == 0) return;
-    if (m_possible < rows) {
-        Dialogs::information(this, QStringLiteral("잔액이 부족합니다.\r\r요금을 충전하고 발송하세요"), caption());
-        return;
-    }
+    if (MemTable.count() == 0) return;
 
-    setSending(true);
     QString time = edtTime->text();
     time.remove(QLatin1Char(':'));
     const SuremLibrary::SendHeader header = SuremLibrary::header(
         edtUserId->text(), edtUserName->text(), edtPhone1->text(), edtPhone2->text(), edtPhone3->text(),
         edtDate->date().toString(QStringLiteral("yyyyMMdd")), time + QStringLiteral("00"));
-    SuremSendJob job(m_lib, header, *this);
-    const SuremSendJob::Outcome outcome = job.run(MemTable);
+    m_job = new SuremSendJob(m_lib, header, MemTable, this, this);
+    connect(m_job, &SuremSendJob::connected, this, [this](int total) {
+        dspTotal->setText(QString::number(total));
+        dspCurrent->setText(QStringLiteral("0"));
+        ProgressBar1->setRange(0, total);
+        ProgressBar1->setValue(0);
+    });
+    connect(m_job, &SuremSendJob::accepted, this, [this](int num, int shown, int position) {
+        dspCurrent->setText(QString::number(shown));
+        ProgressBar1->setValue(position);
+        m_recipients->setResult(num - 1, QStringLiteral("성공"));
+        m_recipients->setChecked(num - 1, false);
+    });
+    connect(m_job, &SuremSendJob::failed, this, [this](int num, bool uncheck) {
+        m_recipients->setResult(num - 1, QStringLiteral("실패"));
+        if (uncheck) m_recipients->setChecked(num - 1, false);
+    });
+    connect(m_job, &SendJob::notice, this, [this](Dialogs::Kind kind, const QString& text, const QString& title) {
+        // Closing stops the send; what it says on its way out is of no use then.
+        if (m_closeResult < 0) showSendNotice(this, kind, text, title.isEmpty() ? caption() : title);
+    });
+    connect(m_job, &SendJob::finished, this, &TFrmSurem::sendFinished);
+    setSending(true);
+    m_job->start();
+}
+
+void TFrmSurem::sendFinished(SendJob::Outcome outcome)
+{
+    const int balance = m_job->balance();
+    m_job->deleteLater();
+    m_job = nullptr;
     setSending(false);
+    if (m_closeResult >= 0) {
+        QDialog::done(m_closeResult);
+        return;
+    }
 
     switch (outcome) {
-    case SuremSendJob::Outcome::ConnectFailed:
+    case SendJob::Outcome::NotStarted:
         btnSend->setEnabled(false);
         break;
-    case SuremSendJob::Outcome::Broken:
+    case SendJob::Outcome::Broken:
         break;
-    case SuremSendJob::Outcome::Completed:
-        showBalance(job.balance(), m_unitPrice);
+    case SendJob::Outcome::Completed:
+        showBalance(balance, m_unitPrice);
         Dialogs::information(this, QStringLiteral("전송 요청 완료"), caption());
         break;
-    case SuremSendJob::Outcome::Stopped:
+    case SendJob::Outcome::Stopped:
         Dialogs::information(this, QStringLiteral("전송 요청 중단됨"), caption());
         btnJanpayClick();
         break;
     }
 }
 
-void TFrmSurem::connected(int total)
-{
-    dspTotal->setText(QString::number(total));
-    dspCurrent->setText(QStringLiteral("0"));
-    ProgressBar1->setRange(0, total);
-    ProgressBar1->setValue(0);
-}
-
-void TFrmSurem::accepted(int num, int shown, int position)
-{
-    dspCurrent->setText(QString::number(shown));
-    ProgressBar1->setValue(position);
-    m_recipients->setResult(num - 1, QStringLiteral("성공"));
-    m_recipients->setChecked(num - 1, false);
-}
-
-void TFrmSurem::failed(int num, bool uncheck)
-{
-    m_recipients->setResult(num - 1, QStringLiteral("실패"));
-    if (uncheck) m_recipients->setChecked(num - 1, false);
-}
-
 bool TFrmSurem::askContinue(const QString& question)
 {
     return Dialogs::question(this, question, caption());
-}
-
-void TFrmSurem::stopped(int code)
-{
-    Dialogs::error(this, SuremResultText(code), QStringLiteral("진행 중단"));
-}
-
-void TFrmSurem::showResult(int code)
-{
-    Dialogs::warning(this, SuremResultText(code), caption());
-}
-
-void TFrmSurem::idle()
-{
-    QCoreApplication::processEvents();
-}
-
-void TFrmSurem::pause(int ms)
-{
-    QThread::msleep(ulong(ms));
 }
 
 void TFrmSurem::menuSelectAllClick()
@@ -749,9 +731,10 @@ bool TFrmSurem::eventFilter(QObject* watched, QEvent* event)
 
 void TFrmSurem::closeEvent(QCloseEvent* event)
 {
-    // The send loop runs inside this window; it cannot go away under it.
-    if (m_sending) {
+    // A send under way is stopped first; the window closes when it has finished cleanly.
+    if (m_job) {
         event->ignore();
+        done(QDialog::Rejected);
         return;
     }
     QDialog::closeEvent(event);
@@ -759,6 +742,10 @@ void TFrmSurem::closeEvent(QCloseEvent* event)
 
 void TFrmSurem::done(int result)
 {
-    if (m_sending) return;
+    if (m_job) {
+        if (m_closeResult < 0) m_closeResult = result;
+        m_job->stop();
+        return;
+    }
     QDialog::done(result);
 }

@@ -26,7 +26,7 @@ class SuremRecipientModel;
 // service's library, with login and balance, the service's pages, a recipient grid, a memo of
 // at most 80 bytes with placeholders, a palette of special characters, the phrase library and a
 // reservation date and time.
-class TFrmSurem : public QDialog, private SuremSendJob::Listener
+class TFrmSurem : public QDialog, private SendQuery
 {
     Q_OBJECT
 public:
@@ -49,7 +49,9 @@ public:
     const SuremSendTable& sendTable() const { return MemTable; }
     PhraseLibraryBinder* phrases() const { return m_phrases; }
     int unitPrice() const { return m_unitPrice; }
-    bool isSending() const { return m_sending; }
+    bool isSending() const { return m_job != nullptr; }
+    // The send under way, or nullptr.
+    SuremSendJob* sendJob() const { return m_job; }
 
     // The service page behind a button: "http://" + the web host + path, the id appended
     // URL-encoded when given.
@@ -92,15 +94,8 @@ private:
     void appendToMessage(const QString& text);
     void setSending(bool sending);
 
-    // The send's view of the window.
-    void connected(int total) override;
-    void accepted(int num, int shown, int position) override;
-    void failed(int num, bool uncheck) override;
+    void sendFinished(SendJob::Outcome outcome);
     bool askContinue(const QString& question) override;
-    void stopped(int code) override;
-    void showResult(int code) override;
-    void idle() override;
-    void pause(int ms) override;
 
     SuremLibrary m_lib;
     Query m_qrMessage;
@@ -109,7 +104,9 @@ private:
     PhraseLibraryBinder* m_phrases = nullptr;
     int m_unitPrice = 0;
     int m_possible = 0;
-    bool m_sending = false;
+    SuremSendJob* m_job = nullptr;
+    // The result the window closes with once the send has stopped; -1 while nobody closed it.
+    int m_closeResult = -1;
     bool m_cutting = false;
 
     QLineEdit* edtUserId;

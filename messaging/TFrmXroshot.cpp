@@ -20,7 +20,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -51,8 +50,8 @@ const QString kIdSection = QStringLiteral("id");
 const QString kTextReplySection = QStringLiteral("stel");
 const QString kVoiceReplySection = QStringLiteral("ttel");
 
-constexpr int kTextLimit = 80;
-constexpr int kVoiceLimit = 1000;
+constexpr int kTextLimit = XroshotSendJob::TextLimit;
+constexpr int kVoiceLimit = XroshotSendJob::VoiceLimit;
 
 QString thousands(int value)
 {
@@ -136,18 +135,9 @@ QDateEdit* dateBox(const QString& name, QWidget* parent)
     return d;
 }
 
-// Waits with the window's events running, so the gateway's reports come in and the window
-// paints; the user's input waits until the send is over.
-void waitWithEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
 } // namespace
 
-TFrmXroshot::TFrmXroshot(QWidget* parent) : QDialog(parent), m_pause(waitWithEvents)
+TFrmXroshot::TFrmXroshot(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmXroshot"));
     setWindowTitle(caption());
@@ -161,6 +151,9 @@ TFrmXroshot::TFrmXroshot(QWidget* parent) : QDialog(parent), m_pause(waitWithEve
 
 TFrmXroshot::~TFrmXroshot()
 {
+    // A send still under way stops before the library it calls goes.
+    delete m_job;
+    m_job = nullptr;
     closeWork();
     delete m_phrases;
     m_phrases = nullptr;
@@ -526,7 +519,7 @@ void TFrmXroshot::log(const QString& line)
 
 void TFrmXroshot::btnBindClick()
 {
-    if (!m_lib.isLoaded() || m_bound || m_sending) return;
+    if (!m_lib.isLoaded() || m_bound || m_job) return;
     memoLog->clear();
     btnSmsSend->setEnabled(false);
     btnVoiceSend->setEnabled(false);
@@ -622,60 +615,26 @@ void TFrmXroshot::send(XroshotLibrary::Kind kind)
 {
     const bool text = kind == XroshotLibrary::Kind::Text;
     QPushButton* sendButton = text ? btnSmsSend : btnVoiceSend;
-    if (m_sending || !m_bound || !sendButton->isEnabled()) return;
+    if (m_job || !m_bound || !sendButton->isEnabled()) return;
     if (text) m_success = 0;
     memoLog->clear();
     memoFail->clear();
 
-    const QDateTime now = Clock::now();
-    QString sendTime;
-    if (text ? chkSmsReserve->isChecked() : chkVoiceReserve->isChecked()) {
-        sendTime =
-            text ? XroshotSchedule::reserved(edtSmsDate->text(), cbSmsHour->currentText(), cbSmsMinute->currentText())
-                 : XroshotSchedule::reserved(edtVoiceDate->text(), cbVoiceHour->currentText(),
-                                             cbVoiceMinute->currentText());
-    } else {
-        sendTime = XroshotSchedule::immediate(now);
-    }
-    if (XroshotSchedule::isPast(sendTime, now)) {
-        Dialogs::information(
-            this,
-            text ? QStringLiteral("예약시간을 과거시간으로 지정하셨습니다.\r에약시간을 다시 지정하세요")
-                 : QStringLiteral("예약시간이 과거 시간으로 지정 되었습니다.\r예약 시간을  다시 지정하세요"),
-            caption());
-        return;
-    }
-
-    int answers = 0;
-    if (!text && chkAnswer->isChecked()) {
-        bool ok = false;
-        const QString answerText = cbAnswerCount->currentText();
-        answers = answerText.toInt(&ok);
-        if (!ok) {
-            Dialogs::error(this, QStringLiteral("'%1' is not a valid integer value").arg(answerText));
-            return;
-        }
-    }
-
-    const QString subject = text ? edtSmsSubject->text() : edtVoiceSubject->text();
-    const QString reply = text ? edtSmsReply->text() : edtVoiceReply->text();
-    const QString body = text ? edtSms->toPlainText() : edtVoice->toPlainText();
-    const int limit = text ? kTextLimit : kVoiceLimit;
-    QString refusal;
-    if (subject.isEmpty())
-        refusal = text ? QStringLiteral("문자제목이 입력되지 않았습니다.\r문자제목을 입력하세요")
-                       : QStringLiteral("메세지 제목이 입력되지 않았습니다.\r메세지 제목을 입력하세요");
-    else if (reply.isEmpty())
-        refusal = text ? QStringLiteral("회신번호가 입력되지 않았습니다.\r회신번호를 내용를 입력하세요")
-                       : QStringLiteral("회신번호가 입력되지 않았습니다.\r회신번호를 입력하세요");
-    else if (body.isEmpty())
-        refusal = QStringLiteral("전송할 내용이 입력되지 않았습니다.\r전송할 내용를 입력하세요");
-    else if (SmsText::byteLength(body) > limit)
-        refusal =
-            text ? QStringLiteral("전송할 내용이 80바이트를 초과 하였습니다.\r전송할 내용의 입력 글자수를 줄이세요")
-                 : QStringLiteral("전송할 내용이 1000바이트를 초과 하였습니다.\r전송할 내용의 입력 글자수를 줄이세요");
+    XroshotSendForm form;
+    form.kind = kind;
+    form.subject = text ? edtSmsSubject->text() : edtVoiceSubject->text();
+    form.reply = text ? edtSmsReply->text() : edtVoiceReply->text();
+    form.body = text ? edtSms->toPlainText() : edtVoice->toPlainText();
+    form.reserved = text ? chkSmsReserve->isChecked() : chkVoiceReserve->isChecked();
+    form.date = text ? edtSmsDate->text() : edtVoiceDate->text();
+    form.hour = text ? cbSmsHour->currentText() : cbVoiceHour->currentText();
+    form.minute = text ? cbSmsMinute->currentText() : cbVoiceMinute->currentText();
+    form.answer = !text && chkAnswer->isChecked();
+    form.answerCount = cbAnswerCount->currentText();
+    XroshotLibrary::Batch batch;
+    const SendRefusal refusal = XroshotSendJob::check(form, Clock::now(), &batch);
     if (!refusal.isEmpty()) {
-        Dialogs::information(this, refusal, caption());
+        showSendNotice(this, refusal.kind, refusal.text, refusal.kind == Dialogs::Kind::Error ? QString() : caption());
         return;
     }
 
@@ -695,34 +654,36 @@ void TFrmXroshot::send(XroshotLibrary::Kind kind)
     progress->setRange(0, SendList.batchCount());
     progress->setValue(0);
 
-    XroshotLibrary::Batch batch;
-    batch.kind = kind;
-    batch.subject = subject;
-    batch.sendTime = sendTime;
-    batch.reply = reply;
-    batch.answers = answers;
-    (text ? batch.message : batch.voice) = SmsText::toWire(body);
+    m_job = new XroshotSendJob(m_lib, m_session, batch, SendList, this);
+    m_job->setPauseHook(m_pauseHook);
+    connect(m_job, &XroshotSendJob::logLine, this, &TFrmXroshot::log);
+    connect(m_job, &XroshotSendJob::accepted, progress, &QProgressBar::setValue);
+    connect(m_job, &SendJob::finished, this, [this, sendButton](SendJob::Outcome outcome) {
+        m_job->deleteLater();
+        m_job = nullptr;
+        setSending(false);
+        if (m_closeResult >= 0) {
+            done(m_closeResult);
+            return;
+        }
+        if (outcome != SendJob::Outcome::Completed) return;
+        sendButton->setEnabled(false);
+        Dialogs::information(this, QStringLiteral("전송요청을 완료하였습니다...."), caption());
+        PageControl1->setCurrentWidget(memoLog);
+    });
+    setSending(true);
+    m_job->start();
+}
 
-    XroshotSendJob::Steps steps;
-    steps.submit = [this, &batch](int number) {
-        const XroshotBatches::Slot& slot = SendList.slot(number);
-        batch.number = number;
-        batch.count = slot.count;
-        batch.recipients = slot.text;
-        return m_lib.submit(m_session, batch);
-    };
-    steps.log = [this](const QString& line) { log(line); };
-    steps.accepted = [progress](int number) { progress->setValue(number); };
-    steps.pause = [this](int ms) {
-        if (m_pause) m_pause(ms);
-    };
-    m_sending = true;
-    XroshotSendJob::run(SendList.batchCount(), steps);
-    m_sending = false;
-
-    sendButton->setEnabled(false);
-    Dialogs::information(this, QStringLiteral("전송요청을 완료하였습니다...."), caption());
-    PageControl1->setCurrentWidget(memoLog);
+void TFrmXroshot::setSending(bool sending)
+{
+    // No second send while one is under way; afterwards each kind is as open as it was.
+    if (sending) {
+        m_smsOpen = btnSmsSend->isEnabled();
+        m_voiceOpen = btnVoiceSend->isEnabled();
+    }
+    btnSmsSend->setEnabled(!sending && m_smsOpen);
+    btnVoiceSend->setEnabled(!sending && m_voiceOpen);
 }
 
 void TFrmXroshot::resultReported(const XroshotReport& report)
@@ -896,9 +857,10 @@ void TFrmXroshot::closeWork()
 
 void TFrmXroshot::closeEvent(QCloseEvent* event)
 {
-    // The send loop runs inside this window; it cannot go away under it.
-    if (m_sending) {
+    // A send under way is stopped first; the window closes when it has finished cleanly.
+    if (m_job) {
         event->ignore();
+        done(QDialog::Rejected);
         return;
     }
     QDialog::closeEvent(event);
@@ -906,7 +868,11 @@ void TFrmXroshot::closeEvent(QCloseEvent* event)
 
 void TFrmXroshot::done(int result)
 {
-    if (m_sending) return;
+    if (m_job) {
+        if (m_closeResult < 0) m_closeResult = result;
+        m_job->stop();
+        return;
+    }
     closeWork();
     QDialog::done(result);
 }

@@ -3,6 +3,7 @@
 #include "XroshotBatches.h"
 #include "XroshotLibrary.h"
 #include "XroshotResultRelay.h"
+#include "XroshotSendJob.h"
 
 #include <QDialog>
 
@@ -32,10 +33,6 @@ class TFrmXroshot : public QDialog
 {
     Q_OBJECT
 public:
-    // Waits between accepted batches; the window's own waits with its events running, so
-    // result reports arrive and the window paints while the send goes on.
-    using Pause = std::function<void(int ms)>;
-
     explicit TFrmXroshot(QWidget* parent = nullptr);
     ~TFrmXroshot() override;
 
@@ -48,10 +45,13 @@ public:
     // The palette's texts, row by row (11 rows of 5).
     static QList<QStringList> paletteTexts();
 
-    void setPause(Pause pause) { m_pause = std::move(pause); }
+    // Passed to every send: the pauses between accepted batches go through it.
+    void setPauseHook(SendJob::PauseHook hook) { m_pauseHook = std::move(hook); }
     bool libraryLoaded() const { return m_lib.isLoaded(); }
     bool isBound() const { return m_bound; }
-    bool isSending() const { return m_sending; }
+    bool isSending() const { return m_job != nullptr; }
+    // The send under way, or nullptr.
+    XroshotSendJob* sendJob() const { return m_job; }
     XroshotRecipientModel* recipients() const { return m_recipients; }
     const XroshotBatches& sendList() const { return SendList; }
     PhraseLibraryBinder* phrases() const { return m_phrases; }
@@ -91,6 +91,7 @@ private:
     void closeWork();
     void log(const QString& line);
     void send(XroshotLibrary::Kind kind);
+    void setSending(bool sending);
     void reserveClick(QCheckBox* check, QDateEdit* date, QComboBox* hour, QComboBox* minute);
     void memoChange(QPlainTextEdit* memo, QLabel* counter, int limit, const QString& suffix);
     void openAccountPage(const QString& path);
@@ -101,10 +102,14 @@ private:
     XroshotBatches SendList;
     XroshotRecipientModel* m_recipients;
     PhraseLibraryBinder* m_phrases = nullptr;
-    Pause m_pause;
+    SendJob::PauseHook m_pauseHook;
+    XroshotSendJob* m_job = nullptr;
+    // The result the window closes with once the send has stopped; -1 while nobody closed it.
+    int m_closeResult = -1;
+    bool m_smsOpen = false;
+    bool m_voiceOpen = false;
     bool m_bound = false;
     bool m_listening = false;
-    bool m_sending = false;
     bool m_closed = false;
     bool m_cutting = false;
     bool m_iniRead = false;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QProgressBar>
 #include <QSqlQuery>
 #include <QTimer>
@@ -50,18 +51,11 @@ double median(QList<double> v)
     return v.at(v.size() / 2);
 }
 
-// Lets nothing through to the screen: the library's own time with the messages it must be given.
-class NoWindow : public SuremSendJob::Listener
+// Says No to every question: the library's own time with the messages it must be given.
+class NoWindow : public SendQuery
 {
 public:
-    void connected(int) override {}
-    void accepted(int, int, int) override {}
-    void failed(int, bool) override {}
     bool askContinue(const QString&) override { return false; }
-    void stopped(int) override {}
-    void showResult(int) override {}
-    void idle() override {}
-    void pause(int) override {}
 };
 
 class PaintCounter : public QObject
@@ -128,10 +122,13 @@ int main(int argc, char** argv)
             SuremLibrary::header(QStringLiteral("demo"), account.senderName, account.reply1, account.reply2,
                                  account.reply3, QStringLiteral("20240305"), QStringLiteral("102800"));
         NoWindow none;
-        SuremSendJob job(lib, header, none);
+        SuremSendJob job(lib, header, table, &none);
+        QEventLoop wait;
+        QObject::connect(&job, &SendJob::finished, &wait, &QEventLoop::quit);
         QElapsedTimer t;
         t.start();
-        job.run(table);
+        job.start();
+        wait.exec();
         bare = t.nsecsElapsed() / 1e6;
     }
 

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
 
 SuremFixture::SuremFixture(bool install)
@@ -132,6 +133,12 @@ void SuremFixture::setMemo(TFrmSurem& window, const QString& text)
 void SuremFixture::send(TFrmSurem& window)
 {
     window.findChild<QPushButton*>(QStringLiteral("btnSend"))->click();
+    waitForSend(window);
+}
+
+bool SuremFixture::waitForSend(TFrmSurem& window)
+{
+    return QTest::qWaitFor([&window] { return !window.isSending(); }, 60000);
 }
 
 QStringList SuremFixture::column(TFrmSurem& window, int column)

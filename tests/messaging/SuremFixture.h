@@ -67,7 +67,10 @@ public:
     static void login(TFrmSurem& window, const QString& id = QStringLiteral("demo"),
                       const QString& password = QStringLiteral("pw"));
     static void setMemo(TFrmSurem& window, const QString& text);
+    // Presses "전송 요청" and waits until the send has finished.
     static void send(TFrmSurem& window);
+    // Waits until the window's send has finished; false when it did not.
+    static bool waitForSend(TFrmSurem& window);
     // Grid column as texts, row by row.
     static QStringList column(TFrmSurem& window, int column);
     static QList<bool> checks(TFrmSurem& window);

@@ -94,7 +94,7 @@ private slots:
     void tenThousandIsTheMost();
     void longEntriesCloseABatchEarly();
     void failureCounterSpansTheWholeSend();
-    void reportsArriveWhileTheLoopPauses();
+    void reportsArriveWhileTheSendGoesOn();
     void reportsAfterCloseGoNowhere();
     void paletteAppendsWhenItFits();
     void lumwaveIniRemembersAccountAndReplies();
@@ -654,29 +654,30 @@ void TestXroshotWindow::failureCounterSpansTheWholeSend()
     QCOMPARE(fx.text(*w, "dspFail"), QStringLiteral("1"));
 }
 
-void TestXroshotWindow::reportsArriveWhileTheLoopPauses()
+void TestXroshotWindow::reportsArriveWhileTheSendGoesOn()
 {
     XroshotFixture fx;
     fx.setScenario(QStringLiteral("[callback]\ndelay_ms = 30\ncharge = 10\n"));
     fx.addMobileMembers(150);
     auto w = fx.openWindow();
-    QStringList seenDuringPauses;
-    QList<bool> sending;
-    TFrmXroshot* window = w.get();
-    w->setPause([&](int) {
-        // The pause lets the report of the batch just accepted in, on this thread.
-        const int before = int(XroshotFixture::logLines(*window).size());
-        QTRY_VERIFY_WITH_TIMEOUT(XroshotFixture::logLines(*window).size() > before + 1, 5000);
-        seenDuringPauses << XroshotFixture::logLines(*window).last();
-        sending << window->isSending();
-    });
+    // A real pause after each batch, far longer than the report takes.
+    w->setPauseHook([](int) { return 1000; });
     fx.mailingList();
     fx.bind(*w);
     fx.readList(*w);
-    fx.sendText(*w);
+    child<QLineEdit>(*w, "edtSmsSubject")->setText(QStringLiteral("안내"));
+    child<QLineEdit>(*w, "edtSmsReply")->setText(QStringLiteral("0215881234"));
+    child<QPlainTextEdit>(*w, "edtSms")->setPlainText(QStringLiteral("안녕하세요"));
+    button(*w, "btnSmsSend")->click();
+    QVERIFY(w->isSending());
 
-    QCOMPARE(seenDuringPauses, QStringList({"  발송회차 = 001  부과요금 = 1,000", "  발송회차 = 002  부과요금 = 500"}));
-    QCOMPARE(sending, QList<bool>({true, true}));
+    // The first batch's report shows while the send still waits to hand over the second.
+    QTRY_VERIFY(fx.logLines(*w).contains(QStringLiteral("  발송회차 = 001  부과요금 = 1,000")));
+    QVERIFY(w->isSending());
+    QCOMPARE(fx.submissions().size(), 1);
+
+    QVERIFY(fx.waitForSend(*w));
+    QTRY_VERIFY(allReported(*w, 150));
     QCOMPARE(fx.text(*w, "dspSuccess"), QStringLiteral("150"));
 }
 

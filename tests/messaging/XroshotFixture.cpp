@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 
 XroshotFixture::XroshotFixture(bool install)
 {
@@ -138,9 +139,10 @@ Query& XroshotFixture::mailingList()
 std::unique_ptr<TFrmXroshot> XroshotFixture::openWindow()
 {
     auto window = std::make_unique<TFrmXroshot>();
-    window->setPause([this](int ms) {
+    window->setPauseHook([this](int ms) {
+        QMutexLocker locker(&m_pausesLock);
         pauses << ms;
-        QCoreApplication::processEvents();
+        return 1;
     });
     return window;
 }
@@ -172,6 +174,7 @@ void XroshotFixture::sendText(TFrmXroshot& window, const QString& memo)
     window.findChild<QLineEdit*>(QStringLiteral("edtSmsReply"))->setText(QStringLiteral("0215881234"));
     window.findChild<QPlainTextEdit*>(QStringLiteral("edtSms"))->setPlainText(memo);
     window.findChild<QPushButton*>(QStringLiteral("btnSmsSend"))->click();
+    waitForSend(window);
 }
 
 void XroshotFixture::sendVoice(TFrmXroshot& window, const QString& memo)
@@ -180,6 +183,12 @@ void XroshotFixture::sendVoice(TFrmXroshot& window, const QString& memo)
     window.findChild<QLineEdit*>(QStringLiteral("edtVoiceReply"))->setText(QStringLiteral("0215885678"));
     window.findChild<QPlainTextEdit*>(QStringLiteral("edtVoice"))->setPlainText(memo);
     window.findChild<QPushButton*>(QStringLiteral("btnVoiceSend"))->click();
+    waitForSend(window);
+}
+
+bool XroshotFixture::waitForSend(TFrmXroshot& window)
+{
+    return QTest::qWaitFor([&window] { return !window.isSending(); }, 60000);
 }
 
 QStringList XroshotFixture::logLines(TFrmXroshot& window)

@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +31,8 @@ public:
 
     StoreFixture store;
     ScriptedDialogs dialogs;
-    // The pauses the windows of this fixture asked for, in milliseconds.
+    // The pauses the sends of this fixture's windows asked for, in milliseconds; each is kept
+    // to a millisecond.
     QList<int> pauses;
 
     bool isReady() const { return store.isReady(); }
@@ -63,14 +65,17 @@ public:
     static void bind(TFrmXroshot& window, const QString& id = QStringLiteral("demo"),
                      const QString& password = QStringLiteral("pw"));
     static void readList(TFrmXroshot& window);
-    // Fills the text tab (subject, reply number, memo) and sends.
+    // Waits until the window's send has finished; false when it did not.
+    static bool waitForSend(TFrmXroshot& window);
+    // Fills the text tab (subject, reply number, memo), sends and waits for the send to finish.
     static void sendText(TFrmXroshot& window, const QString& memo = QStringLiteral("안녕하세요"));
-    // Fills the voice tab and sends.
+    // Fills the voice tab, sends and waits.
     static void sendVoice(TFrmXroshot& window, const QString& memo = QStringLiteral("내일 뵙겠습니다"));
     static QStringList logLines(TFrmXroshot& window);
     static QString text(TFrmXroshot& window, const char* name);
 
 private:
+    QMutex m_pausesLock;
     QString m_scenario;
     QString m_outbox;
 };
