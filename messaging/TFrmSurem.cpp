@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -87,7 +86,7 @@ QLabel* label(const QString& text, QWidget* parent)
 
 } // namespace
 
-TFrmSurem::TFrmSurem(QWidget* parent) : QDialog(parent), m_qrMessage(&TDm::instance()->database, this)
+TFrmSurem::TFrmSurem(QWidget* parent) : SendDialog(parent), m_qrMessage(&TDm::instance()->database, this)
 {
     setObjectName(QStringLiteral("FrmSurem"));
     setWindowTitle(caption());
@@ -106,8 +105,7 @@ TFrmSurem::TFrmSurem(QWidget* parent) : QDialog(parent), m_qrMessage(&TDm::insta
 TFrmSurem::~TFrmSurem()
 {
     // A send still under way stops before the library it calls goes.
-    delete m_job;
-    m_job = nullptr;
+    abandonSend();
     QString error;
     IniFile(AppPaths::programFile(kLumwave)).writeString(kSection, kUserKey, edtUserId->text(), &error);
     delete m_phrases;
@@ -576,7 +574,7 @@ void TFrmSurem::AdvGrid1ClickCell(int row, int column)
     if (const QTableWidgetItem* item = AdvGrid1->item(row, column)) appendToMessage(item->text());
 }
 
-void TFrmSurem::setSending(bool sending)
+void TFrmSurem::sendingChanged(bool sending)
 {
     btnSend->setEnabled(!sending);
     btnJanpay->setEnabled(!sending && m_lib.isLoaded());
@@ -588,7 +586,7 @@ void TFrmSurem::setSending(bool sending)
 
 void TFrmSurem::btnSendClick()
 {
-    if (m_job || !m_lib.isLoaded()) return;
+    if (isSending() || !m_lib.isLoaded()) return;
     const SendRefusal refusal =
         SuremSendJob::prepare(edtMessage->toPlainText(), m_recipients->recipients(), m_possible, &MemTable);
     if (!refusal.isEmpty()) {
@@ -602,43 +600,32 @@ void TFrmSurem::btnSendClick()
     const SuremLibrary::SendHeader header = SuremLibrary::header(
         edtUserId->text(), edtUserName->text(), edtPhone1->text(), edtPhone2->text(), edtPhone3->text(),
         edtDate->date().toString(QStringLiteral("yyyyMMdd")), time + QStringLiteral("00"));
-    m_job = new SuremSendJob(m_lib, header, MemTable, this, this);
-    connect(m_job, &SuremSendJob::connected, this, [this](int total) {
+    auto* job = new SuremSendJob(m_lib, header, MemTable, this);
+    connect(job, &SuremSendJob::connected, this, [this](int total) {
         dspTotal->setText(QString::number(total));
         dspCurrent->setText(QStringLiteral("0"));
         ProgressBar1->setRange(0, total);
         ProgressBar1->setValue(0);
     });
-    connect(m_job, &SuremSendJob::accepted, this, [this](int num, int shown, int position) {
+    connect(job, &SuremSendJob::accepted, this, [this](int num, int shown, int position) {
         dspCurrent->setText(QString::number(shown));
         ProgressBar1->setValue(position);
         m_recipients->setResult(num - 1, QStringLiteral("성공"));
         m_recipients->setChecked(num - 1, false);
     });
-    connect(m_job, &SuremSendJob::failed, this, [this](int num, bool uncheck) {
+    connect(job, &SuremSendJob::failed, this, [this](int num, bool uncheck) {
         m_recipients->setResult(num - 1, QStringLiteral("실패"));
         if (uncheck) m_recipients->setChecked(num - 1, false);
     });
-    connect(m_job, &SendJob::notice, this, [this](Dialogs::Kind kind, const QString& text, const QString& title) {
+    connect(job, &SendJob::notice, this, [this](Dialogs::Kind kind, const QString& text, const QString& title) {
         // Closing stops the send; what it says on its way out is of no use then.
-        if (m_closeResult < 0) showSendNotice(this, kind, text, title.isEmpty() ? caption() : title);
+        if (!isClosing()) showSendNotice(this, kind, text, title.isEmpty() ? caption() : title);
     });
-    connect(m_job, &SendJob::finished, this, &TFrmSurem::sendFinished);
-    setSending(true);
-    m_job->start();
+    startSend(job, [this, job](SendJob::Outcome outcome) { sendFinished(outcome, job->balance()); });
 }
 
-void TFrmSurem::sendFinished(SendJob::Outcome outcome)
+void TFrmSurem::sendFinished(SendJob::Outcome outcome, int balance)
 {
-    const int balance = m_job->balance();
-    m_job->deleteLater();
-    m_job = nullptr;
-    setSending(false);
-    if (m_closeResult >= 0) {
-        QDialog::done(m_closeResult);
-        return;
-    }
-
     switch (outcome) {
     case SendJob::Outcome::NotStarted:
         btnSend->setEnabled(false);
@@ -727,25 +714,4 @@ bool TFrmSurem::eventFilter(QObject* watched, QEvent* event)
         if (!allowed) return true;
     }
     return false;
-}
-
-void TFrmSurem::closeEvent(QCloseEvent* event)
-{
-    // A send under way is stopped first; the window closes when it has finished cleanly.
-    if (m_job) {
-        event->ignore();
-        done(QDialog::Rejected);
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TFrmSurem::done(int result)
-{
-    if (m_job) {
-        if (m_closeResult < 0) m_closeResult = result;
-        m_job->stop();
-        return;
-    }
-    QDialog::done(result);
 }

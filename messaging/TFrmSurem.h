@@ -1,11 +1,10 @@
 #pragma once
 
 #include "Query.h"
+#include "SendDialog.h"
 #include "SuremLibrary.h"
 #include "SuremSendJob.h"
 #include "SuremSendTable.h"
-
-#include <QDialog>
 
 class PhraseLibraryBinder;
 class QAction;
@@ -26,7 +25,7 @@ class SuremRecipientModel;
 // service's library, with login and balance, the service's pages, a recipient grid, a memo of
 // at most 80 bytes with placeholders, a palette of special characters, the phrase library and a
 // reservation date and time.
-class TFrmSurem : public QDialog, private SendQuery
+class TFrmSurem : public SendDialog, private SendQuery
 {
     Q_OBJECT
 public:
@@ -49,9 +48,6 @@ public:
     const SuremSendTable& sendTable() const { return MemTable; }
     PhraseLibraryBinder* phrases() const { return m_phrases; }
     int unitPrice() const { return m_unitPrice; }
-    bool isSending() const { return m_job != nullptr; }
-    // The send under way, or nullptr.
-    SuremSendJob* sendJob() const { return m_job; }
 
     // The service page behind a button: "http://" + the web host + path, the id appended
     // URL-encoded when given.
@@ -79,11 +75,9 @@ public:
     void menuSaveListClick();
     void pnlSpecialToggle();
 
-    void done(int result) override;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void sendingChanged(bool sending) override;
 
 private:
     void buildLayout();
@@ -92,9 +86,8 @@ private:
     void showBalance(int balance, int unitPrice);
     void openPage(const QString& path, bool needsId);
     void appendToMessage(const QString& text);
-    void setSending(bool sending);
 
-    void sendFinished(SendJob::Outcome outcome);
+    void sendFinished(SendJob::Outcome outcome, int balance);
     bool askContinue(const QString& question) override;
 
     SuremLibrary m_lib;
@@ -104,9 +97,6 @@ private:
     PhraseLibraryBinder* m_phrases = nullptr;
     int m_unitPrice = 0;
     int m_possible = 0;
-    SuremSendJob* m_job = nullptr;
-    // The result the window closes with once the send has stopped; -1 while nobody closed it.
-    int m_closeResult = -1;
     bool m_cutting = false;
 
     QLineEdit* edtUserId;

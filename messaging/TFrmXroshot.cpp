@@ -17,7 +17,6 @@
 #include "XroshotSendJob.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -137,7 +136,7 @@ QDateEdit* dateBox(const QString& name, QWidget* parent)
 
 } // namespace
 
-TFrmXroshot::TFrmXroshot(QWidget* parent) : QDialog(parent)
+TFrmXroshot::TFrmXroshot(QWidget* parent) : SendDialog(parent)
 {
     setObjectName(QStringLiteral("FrmXroshot"));
     setWindowTitle(caption());
@@ -152,9 +151,8 @@ TFrmXroshot::TFrmXroshot(QWidget* parent) : QDialog(parent)
 TFrmXroshot::~TFrmXroshot()
 {
     // A send still under way stops before the library it calls goes.
-    delete m_job;
-    m_job = nullptr;
-    closeWork();
+    abandonSend();
+    closing();
     delete m_phrases;
     m_phrases = nullptr;
     m_lib.unload();
@@ -519,7 +517,7 @@ void TFrmXroshot::log(const QString& line)
 
 void TFrmXroshot::btnBindClick()
 {
-    if (!m_lib.isLoaded() || m_bound || m_job) return;
+    if (!m_lib.isLoaded() || m_bound || isSending()) return;
     memoLog->clear();
     btnSmsSend->setEnabled(false);
     btnVoiceSend->setEnabled(false);
@@ -615,7 +613,7 @@ void TFrmXroshot::send(XroshotLibrary::Kind kind)
 {
     const bool text = kind == XroshotLibrary::Kind::Text;
     QPushButton* sendButton = text ? btnSmsSend : btnVoiceSend;
-    if (m_job || !m_bound || !sendButton->isEnabled()) return;
+    if (isSending() || !m_bound || !sendButton->isEnabled()) return;
     if (text) m_success = 0;
     memoLog->clear();
     memoFail->clear();
@@ -654,28 +652,19 @@ void TFrmXroshot::send(XroshotLibrary::Kind kind)
     progress->setRange(0, SendList.batchCount());
     progress->setValue(0);
 
-    m_job = new XroshotSendJob(m_lib, m_session, batch, SendList, this);
-    m_job->setPauseHook(m_pauseHook);
-    connect(m_job, &XroshotSendJob::logLine, this, &TFrmXroshot::log);
-    connect(m_job, &XroshotSendJob::accepted, progress, &QProgressBar::setValue);
-    connect(m_job, &SendJob::finished, this, [this, sendButton](SendJob::Outcome outcome) {
-        m_job->deleteLater();
-        m_job = nullptr;
-        setSending(false);
-        if (m_closeResult >= 0) {
-            done(m_closeResult);
-            return;
-        }
+    auto* job = new XroshotSendJob(m_lib, m_session, batch, SendList);
+    job->setPauseHook(m_pauseHook);
+    connect(job, &XroshotSendJob::logLine, this, &TFrmXroshot::log);
+    connect(job, &XroshotSendJob::accepted, progress, &QProgressBar::setValue);
+    startSend(job, [this, sendButton](SendJob::Outcome outcome) {
         if (outcome != SendJob::Outcome::Completed) return;
         sendButton->setEnabled(false);
         Dialogs::information(this, QStringLiteral("전송요청을 완료하였습니다...."), caption());
         PageControl1->setCurrentWidget(memoLog);
     });
-    setSending(true);
-    m_job->start();
 }
 
-void TFrmXroshot::setSending(bool sending)
+void TFrmXroshot::sendingChanged(bool sending)
 {
     // No second send while one is under way; afterwards each kind is as open as it was.
     if (sending) {
@@ -836,7 +825,7 @@ bool TFrmXroshot::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void TFrmXroshot::closeWork()
+void TFrmXroshot::closing()
 {
     if (m_closed) return;
     m_closed = true;
@@ -853,26 +842,4 @@ void TFrmXroshot::closeWork()
         !ini.writeString(kTextReplySection, kKey, edtSmsReply->text(), &error) ||
         !ini.writeString(kVoiceReplySection, kKey, edtVoiceReply->text(), &error))
         Dialogs::error(this, error);
-}
-
-void TFrmXroshot::closeEvent(QCloseEvent* event)
-{
-    // A send under way is stopped first; the window closes when it has finished cleanly.
-    if (m_job) {
-        event->ignore();
-        done(QDialog::Rejected);
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TFrmXroshot::done(int result)
-{
-    if (m_job) {
-        if (m_closeResult < 0) m_closeResult = result;
-        m_job->stop();
-        return;
-    }
-    closeWork();
-    QDialog::done(result);
 }

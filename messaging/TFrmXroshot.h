@@ -1,11 +1,10 @@
 #pragma once
 
+#include "SendDialog.h"
 #include "XroshotBatches.h"
 #include "XroshotLibrary.h"
 #include "XroshotResultRelay.h"
 #include "XroshotSendJob.h"
-
-#include <QDialog>
 
 #include <functional>
 
@@ -29,7 +28,7 @@ class XroshotRecipientModel;
 // window's mailing list through the Xroshot gateway library, sent in batches of up to 100
 // recipients, with the account's details, reservation, the emoticon palette, the phrase library
 // and the account pages.
-class TFrmXroshot : public QDialog
+class TFrmXroshot : public SendDialog
 {
     Q_OBJECT
 public:
@@ -49,9 +48,6 @@ public:
     void setPauseHook(SendJob::PauseHook hook) { m_pauseHook = std::move(hook); }
     bool libraryLoaded() const { return m_lib.isLoaded(); }
     bool isBound() const { return m_bound; }
-    bool isSending() const { return m_job != nullptr; }
-    // The send under way, or nullptr.
-    XroshotSendJob* sendJob() const { return m_job; }
     XroshotRecipientModel* recipients() const { return m_recipients; }
     const XroshotBatches& sendList() const { return SendList; }
     PhraseLibraryBinder* phrases() const { return m_phrases; }
@@ -78,20 +74,17 @@ public:
     // A batch's outcome from the gateway, on this window's thread.
     void resultReported(const XroshotReport& report);
 
-    void done(int result) override;
-
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void sendingChanged(bool sending) override;
+    void closing() override;
 
 private:
     void buildLayout();
     void loadLibrary();
-    void closeWork();
     void log(const QString& line);
     void send(XroshotLibrary::Kind kind);
-    void setSending(bool sending);
     void reserveClick(QCheckBox* check, QDateEdit* date, QComboBox* hour, QComboBox* minute);
     void memoChange(QPlainTextEdit* memo, QLabel* counter, int limit, const QString& suffix);
     void openAccountPage(const QString& path);
@@ -103,9 +96,6 @@ private:
     XroshotRecipientModel* m_recipients;
     PhraseLibraryBinder* m_phrases = nullptr;
     SendJob::PauseHook m_pauseHook;
-    XroshotSendJob* m_job = nullptr;
-    // The result the window closes with once the send has stopped; -1 while nobody closed it.
-    int m_closeResult = -1;
     bool m_smsOpen = false;
     bool m_voiceOpen = false;
     bool m_bound = false;
