@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "SuremFixture.h"
 #include "SuremRecipientModel.h"
+#include "SuremSendJob.h"
 #include "TFrmDllDownLoad.h"
 #include "TFrmSurem.h"
 
@@ -73,6 +74,8 @@ private slots:
     void refusedOrFailedRecipient_data();
     void refusedOrFailedRecipient();
     void reconnectFailureEndsAtOnce();
+    void prepareRefusals_data();
+    void prepareRefusals();
     void notEnoughBalance_data();
     void notEnoughBalance();
     void connectFailureDisablesSend();
@@ -358,6 +361,53 @@ void TestSuremWindow::reconnectFailureEndsAtOnce()
     // Only the connection's own failure is told: no closing message.
     QCOMPARE(fx.dialogs.messages(), QStringList{"서버 접속 실패"});
     QCOMPARE(fx.column(*w, Col::ColResult), QStringList({"성공", "실패", "준비", "준비"}));
+}
+
+void TestSuremWindow::prepareRefusals_data()
+{
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QList<bool>>("checked");
+    QTest::addColumn<int>("possible");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("rows");
+
+    const int info = int(Dialogs::Kind::Information);
+    const int warning = int(Dialogs::Kind::Warning);
+    QTest::newRow("two messages paid for") << "안녕" << QList<bool>{true, true} << 2 << "" << info << 2;
+    QTest::newRow("blank memo") << " \n " << QList<bool>{true, true} << 2 << "메세지를 입력하세요" << info << 0;
+    QTest::newRow("pays for one of two") << "안녕" << QList<bool>{true, true} << 1
+                                         << "잔액이 부족합니다.\r\r요금을 충전하고 발송하세요" << info << 0;
+    // Nobody checked is no refusal: there is simply nothing to send, and nothing to pay for.
+    QTest::newRow("nobody checked") << "안녕" << QList<bool>{false, false} << 0 << "" << info << 0;
+    // 36 syllables and the name fit for "김" but not for "남궁다섯글자".
+    QTest::newRow("too long for the second") << "{{성명}}" + QString(36, QChar(0xAC00)) << QList<bool>{true, true} << 2
+                                             << "[2] 번 고객 메세지 길이 초과 " << warning << 0;
+}
+
+void TestSuremWindow::prepareRefusals()
+{
+    QFETCH(QString, memo);
+    QFETCH(QList<bool>, checked);
+    QFETCH(int, possible);
+    QFETCH(QString, refusal);
+    QFETCH(int, kind);
+    QFETCH(int, rows);
+
+    QVector<SuremRecipient> recipients(2);
+    recipients[0].name = QStringLiteral("김");
+    recipients[1].name = QStringLiteral("남궁다섯글자");
+    for (int i = 0; i < 2; ++i) {
+        recipients[i].hp1 = QStringLiteral("010");
+        recipients[i].hp2 = QStringLiteral("1111");
+        recipients[i].hp3 = QStringLiteral("000%1").arg(i);
+        recipients[i].checked = checked.at(i);
+    }
+    SuremSendTable table;
+    const SendRefusal r = SuremSendJob::prepare(memo, recipients, possible, &table);
+    QCOMPARE(r.text, refusal);
+    if (!refusal.isEmpty()) QCOMPARE(int(r.kind), kind);
+    QCOMPARE(table.count(), rows);
 }
 
 void TestSuremWindow::notEnoughBalance_data()
