@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "IniFile.h"
 #include "MergedHeaderView.h"
+#include "MessageWindowParts.h"
 #include "PhraseLibraryBinder.h"
 #include "ShellOpen.h"
 #include "Skin.h"
@@ -43,6 +44,9 @@
 
 namespace {
 
+using MessageWindowParts::button;
+using MessageWindowParts::thousands;
+
 const QString kLumwave = QStringLiteral("Lumwave.ini");
 const QString kSection = QStringLiteral("SUREMID");
 const QString kUserKey = QStringLiteral("USERID");
@@ -53,30 +57,11 @@ const QString kEnterId = QStringLiteral("아이디를 입력하세요");
 const QString kIdleFigure = QStringLiteral("QLineEdit { color: #E7E7E7; background: white; }");
 const QString kLiveFigure = QStringLiteral("QLineEdit { color: #FF0080; background: white; }");
 
-QString thousands(int value)
-{
-    return QLocale(QLocale::English).toString(value);
-}
-
 QLineEdit* figureBox(const QString& name, QWidget* parent)
 {
-    auto* box = new QLineEdit(QStringLiteral("0"), parent);
-    box->setObjectName(name);
-    box->setReadOnly(true);
-    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    box->setFocusPolicy(Qt::NoFocus);
+    QLineEdit* box = MessageWindowParts::figureBox(name, 100, parent);
     box->setStyleSheet(kIdleFigure);
-    box->setFixedWidth(100);
     return box;
-}
-
-QPushButton* button(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    // Enter in the boxes is theirs; no button of this window takes it.
-    b->setAutoDefault(false);
-    return b;
 }
 
 QLabel* label(const QString& text, QWidget* parent)
@@ -117,29 +102,14 @@ TFrmSurem::~TFrmSurem()
 void TFrmSurem::buildLayout()
 {
     resize(940, 660);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(6, 6, 6, 0);
-    outer->setSpacing(6);
-
     // Top panel: account, service buttons and the balance box.
-    auto* top = new QFrame(this);
-    top->setObjectName(QStringLiteral("pnlTop"));
-    auto* topRow = new QHBoxLayout(top);
-    topRow->setContentsMargins(4, 4, 4, 4);
-    auto* account = new QGridLayout;
-    account->addWidget(label(QStringLiteral("아이디"), top), 0, 0);
-    edtUserId = new QLineEdit(top);
-    edtUserId->setObjectName(QStringLiteral("edtUserId"));
-    edtUserId->setFixedWidth(120);
-    account->addWidget(edtUserId, 0, 1);
-    account->addWidget(label(QStringLiteral("비밀번호"), top), 1, 0);
-    edtPassword = new QLineEdit(top);
-    edtPassword->setObjectName(QStringLiteral("edtPassword"));
-    edtPassword->setEchoMode(QLineEdit::Password);
+    const MessageWindowParts::TopPanel t = MessageWindowParts::topPanel(this, 0);
+    QVBoxLayout* outer = t.outer;
+    QFrame* top = t.panel;
+    QHBoxLayout* topRow = t.row;
+    edtUserId = t.userId;
+    edtPassword = t.password;
     edtPassword->setMaxLength(10);
-    edtPassword->setFixedWidth(120);
-    account->addWidget(edtPassword, 1, 1);
-    topRow->addLayout(account);
 
     btnLogIn = button(QStringLiteral("btnLogIn"), QStringLiteral("로그인"), top);
     btnCharge = button(QStringLiteral("btnCharge"), QStringLiteral("요금충전"), top);
@@ -170,7 +140,6 @@ void TFrmSurem::buildLayout()
     dspcallprice = figureBox(QStringLiteral("dspcallprice"), balance);
     balanceGrid->addWidget(dspcallprice, 1, 1);
     topRow->addWidget(balance);
-    outer->addWidget(top);
 
     auto* body = new QHBoxLayout;
     outer->addLayout(body, 1);
@@ -359,13 +328,7 @@ void TFrmSurem::buildLayout()
 
 void TFrmSurem::loadLibrary()
 {
-    QString message;
-    if (!m_lib.load(&message)) {
-        if (!message.isEmpty()) Dialogs::warning(this, message, caption());
-        if (TFrmDllDownLoad::execute(this, TFrmDllDownLoad::suremFiles()) && !m_lib.load(&message) &&
-            !message.isEmpty())
-            Dialogs::warning(this, message, caption());
-    }
+    MessageWindowParts::loadLibrary(this, m_lib, TFrmDllDownLoad::suremFiles(), caption());
     const bool loaded = m_lib.isLoaded();
     pnlDll->setText(loaded ? QStringLiteral("DLL OK") : QStringLiteral("DLL 실패"));
     btnLogIn->setEnabled(loaded);
@@ -539,28 +502,15 @@ void TFrmSurem::btnRegClick()
 void TFrmSurem::edtMessageChange()
 {
     if (m_cutting) return;
-    const QString text = edtMessage->toPlainText();
-    const int length = SmsText::byteLength(text);
-    if (length <= SuremSendTable::MessageLimit) {
-        dspLen->setText(QStringLiteral("%1/80").arg(length));
-        return;
-    }
-    const QString kept = SmsText::cut(text, SuremSendTable::MessageLimit);
-    m_cutting = true;
-    edtMessage->setPlainText(kept);
-    edtMessage->moveCursor(QTextCursor::End);
-    m_cutting = false;
-    dspLen->setText(QStringLiteral("%1/80").arg(SmsText::byteLength(kept)));
-    Dialogs::information(this, QStringLiteral("더 이상 입력 할 수 없습니다."), caption());
+    int length = 0;
+    const bool kept = MessageWindowParts::keepWithin(edtMessage, SuremSendTable::MessageLimit, &m_cutting, &length);
+    dspLen->setText(QStringLiteral("%1/80").arg(length));
+    if (!kept) Dialogs::information(this, MessageWindowParts::fullText(), caption());
 }
 
 void TFrmSurem::appendToMessage(const QString& text)
 {
-    if (text.isEmpty() || SmsText::byteLength(edtMessage->toPlainText() + text) > SuremSendTable::MessageLimit) return;
-    QTextCursor cursor = edtMessage->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
-    edtMessage->setTextCursor(cursor);
+    MessageWindowParts::appendWithin(edtMessage, text, SuremSendTable::MessageLimit);
 }
 
 void TFrmSurem::AdvGrid1ClickCell(int row, int column)

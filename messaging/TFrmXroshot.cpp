@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Dialogs.h"
 #include "IniFile.h"
+#include "MessageWindowParts.h"
 #include "PhraseLibraryBinder.h"
 #include "Skin.h"
 #include "SmsText.h"
@@ -43,6 +44,9 @@
 
 namespace {
 
+using MessageWindowParts::button;
+using MessageWindowParts::thousands;
+
 const QString kLumwave = QStringLiteral("Lumwave.ini");
 const QString kKey = QStringLiteral("0");
 const QString kIdSection = QStringLiteral("id");
@@ -51,20 +55,6 @@ const QString kVoiceReplySection = QStringLiteral("ttel");
 
 constexpr int kTextLimit = XroshotSendJob::TextLimit;
 constexpr int kVoiceLimit = XroshotSendJob::VoiceLimit;
-
-QString thousands(int value)
-{
-    return QLocale(QLocale::English).toString(value);
-}
-
-QPushButton* button(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    // Enter in the boxes is theirs; no button of this window takes it.
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLineEdit* lineEdit(const QString& name, QWidget* parent)
 {
@@ -75,13 +65,7 @@ QLineEdit* lineEdit(const QString& name, QWidget* parent)
 
 QLineEdit* counterBox(const QString& name, QWidget* parent)
 {
-    QLineEdit* box = lineEdit(name, parent);
-    box->setText(QStringLiteral("0"));
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    box->setFixedWidth(80);
-    return box;
+    return MessageWindowParts::figureBox(name, 80, parent);
 }
 
 QProgressBar* progressBar(const QString& name, QWidget* parent)
@@ -194,30 +178,18 @@ QList<QStringList> TFrmXroshot::paletteTexts()
 void TFrmXroshot::buildLayout()
 {
     resize(860, 640);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(6, 6, 6, 6);
-    outer->setSpacing(6);
-
     // Top panel: account, buttons, counters and the notice.
-    auto* top = new QFrame(this);
-    top->setObjectName(QStringLiteral("pnlTop"));
-    auto* topRow = new QHBoxLayout(top);
-    topRow->setContentsMargins(4, 4, 4, 4);
-    auto* account = new QGridLayout;
-    account->addWidget(new QLabel(QStringLiteral("아이디"), top), 0, 0);
-    edtUserId = lineEdit(QStringLiteral("edtUserId"), top);
-    edtUserId->setFixedWidth(120);
-    account->addWidget(edtUserId, 0, 1);
-    account->addWidget(new QLabel(QStringLiteral("비밀번호"), top), 1, 0);
-    edtPassword = lineEdit(QStringLiteral("edtPassword"), top);
-    edtPassword->setEchoMode(QLineEdit::Password);
-    edtPassword->setFixedWidth(120);
-    account->addWidget(edtPassword, 1, 1);
+    const MessageWindowParts::TopPanel t = MessageWindowParts::topPanel(this, 6);
+    QVBoxLayout* outer = t.outer;
+    QFrame* top = t.panel;
+    QHBoxLayout* topRow = t.row;
+    QGridLayout* account = t.account;
+    edtUserId = t.userId;
+    edtPassword = t.password;
     btnBind = button(QStringLiteral("btnBind"), QStringLiteral("크로샷 접속"), top);
     btnClose = button(QStringLiteral("btnClose"), QStringLiteral("닫기"), top);
     account->addWidget(btnBind, 0, 2);
     account->addWidget(btnClose, 1, 2);
-    topRow->addLayout(account);
 
     auto* pages = new QVBoxLayout;
     btnInfo = button(QStringLiteral("btnInfo"), QStringLiteral("정보 변경"), top);
@@ -243,7 +215,6 @@ void TFrmXroshot::buildLayout()
     lblNotice->setObjectName(QStringLiteral("lblNotice"));
     lblNotice->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
     topRow->addWidget(lblNotice, 1);
-    outer->addWidget(top);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -466,13 +437,7 @@ void TFrmXroshot::buildLayout()
 
 void TFrmXroshot::loadLibrary()
 {
-    QString message;
-    if (!m_lib.load(&message)) {
-        if (!message.isEmpty()) Dialogs::warning(this, message, caption());
-        if (TFrmDllDownLoad::execute(this, TFrmDllDownLoad::xroshotFiles()) && !m_lib.load(&message) &&
-            !message.isEmpty())
-            Dialogs::warning(this, message, caption());
-    }
+    MessageWindowParts::loadLibrary(this, m_lib, TFrmDllDownLoad::xroshotFiles(), caption());
     btnBind->setEnabled(m_lib.isLoaded());
 }
 
@@ -730,19 +695,10 @@ void TFrmXroshot::chkAnswerClick()
 void TFrmXroshot::memoChange(QPlainTextEdit* memo, QLabel* counter, int limit, const QString& suffix)
 {
     if (m_cutting) return;
-    const QString content = memo->toPlainText();
-    const int length = SmsText::byteLength(content);
-    if (length <= limit) {
-        counter->setText(QString::number(length) + suffix);
-        return;
-    }
-    const QString kept = SmsText::cut(content, limit);
-    m_cutting = true;
-    memo->setPlainText(kept);
-    memo->moveCursor(QTextCursor::End);
-    m_cutting = false;
-    counter->setText(QString::number(SmsText::byteLength(kept)) + suffix);
-    Dialogs::information(this, QStringLiteral("더 이상 입력 할 수 없습니다."), caption());
+    int length = 0;
+    const bool kept = MessageWindowParts::keepWithin(memo, limit, &m_cutting, &length);
+    counter->setText(QString::number(length) + suffix);
+    if (!kept) Dialogs::information(this, MessageWindowParts::fullText(), caption());
 }
 
 void TFrmXroshot::edtSmsChange()
@@ -757,13 +713,8 @@ void TFrmXroshot::edtVoiceChange()
 
 void TFrmXroshot::gridEmoticonClickCell(int row, int column)
 {
-    const QTableWidgetItem* item = gridEmoticon->item(row, column);
-    if (!item || item->text().isEmpty()) return;
-    if (SmsText::byteLength(edtSms->toPlainText() + item->text()) > kTextLimit) return;
-    QTextCursor cursor = edtSms->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(item->text());
-    edtSms->setTextCursor(cursor);
+    if (const QTableWidgetItem* item = gridEmoticon->item(row, column))
+        MessageWindowParts::appendWithin(edtSms, item->text(), kTextLimit);
 }
 
 void TFrmXroshot::openAccountPage(const QString& path)
