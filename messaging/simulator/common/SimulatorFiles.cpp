@@ -35,7 +35,7 @@ QByteArray readScenario(const char* variable, QString* path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void forEachEntry(const QByteArray& source,
+void readSettings(const QByteArray& source, Accounts* accounts,
                   const std::function<void(const QString& section, const QString& key, const QString& value)>& take)
 {
     QString section;
@@ -50,7 +50,9 @@ void forEachEntry(const QByteArray& source,
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0) continue;
-        take(section, line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (!accounts->take(section, key, value)) take(section, key.toLower(), value);
     }
 }
 

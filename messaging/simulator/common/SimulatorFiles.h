@@ -18,11 +18,6 @@ void toCp949(const QString& text, char* buffer, int size);
 
 // The file named by the environment variable, read whole; *path gets its name.
 QByteArray readScenario(const char* variable, QString* path);
-// Calls take(section, key, value) for every "key = value" line of a scenario: sections in lower
-// case, '#' starting a comment, blank lines and lines without '=' passed over.
-void forEachEntry(const QByteArray& source,
-                  const std::function<void(const QString& section, const QString& key, const QString& value)>& take);
-
 // The accounts of a scenario's "[accounts]" section (id = password); one account "demo"/"demo"
 // while the scenario names none.
 class Accounts
@@ -37,6 +32,12 @@ private:
     QHash<QString, QString> m_passwords{{QStringLiteral("demo"), QStringLiteral("demo")}};
     bool m_given = false;
 };
+
+// Reads a scenario: "[accounts]" into *accounts, and every other "key = value" line into
+// take(section, key, value), section and key in lower case. '#' starts a comment; blank lines and
+// lines without '=' are passed over.
+void readSettings(const QByteArray& source, Accounts* accounts,
+                  const std::function<void(const QString& section, const QString& key, const QString& value)>& take);
 
 // Appends record as one line of JSON to the file named by the environment variable, if any.
 void appendToOutbox(const char* variable, const QJsonObject& record);

@@ -102,30 +102,29 @@ QList<int> codeList(const QString& text)
 Scenario parse(const QByteArray& source)
 {
     Scenario s;
-    SimulatorFiles::forEachEntry(source, [&](const QString& section, const QString& key, const QString& value) {
-        if (s.accounts.take(section, key, value)) return;
-        const QString k = key.toLower();
-        if (section == QLatin1String("account")) {
-            if (k == QLatin1String("name"))
-                s.name = value;
-            else if (k == QLatin1String("reply"))
-                s.reply = value.split(QLatin1Char('-'));
-            else if (k == QLatin1String("balance"))
-                s.balance = value.toInt();
-            else if (k == QLatin1String("price"))
-                s.price = value.toInt();
-            else if (k == QLatin1String("partner"))
-                s.partner = value;
-        } else if (section == QLatin1String("connect") && k == QLatin1String("codes")) {
-            s.connectCodes = codeList(value);
-        } else if (section == QLatin1String("close") && k == QLatin1String("codes")) {
-            s.closeCodes = codeList(value);
-        } else if (section == QLatin1String("send") && k == QLatin1String("delay_ms")) {
-            s.delayMs = value.toInt();
-        } else if (section == QLatin1String("results")) {
-            s.results.insert(key, value.toInt());
-        }
-    });
+    SimulatorFiles::readSettings(source, &s.accounts,
+                                 [&](const QString& section, const QString& k, const QString& value) {
+                                     if (section == QLatin1String("account")) {
+                                         if (k == QLatin1String("name"))
+                                             s.name = value;
+                                         else if (k == QLatin1String("reply"))
+                                             s.reply = value.split(QLatin1Char('-'));
+                                         else if (k == QLatin1String("balance"))
+                                             s.balance = value.toInt();
+                                         else if (k == QLatin1String("price"))
+                                             s.price = value.toInt();
+                                         else if (k == QLatin1String("partner"))
+                                             s.partner = value;
+                                     } else if (section == QLatin1String("connect") && k == QLatin1String("codes")) {
+                                         s.connectCodes = codeList(value);
+                                     } else if (section == QLatin1String("close") && k == QLatin1String("codes")) {
+                                         s.closeCodes = codeList(value);
+                                     } else if (section == QLatin1String("send") && k == QLatin1String("delay_ms")) {
+                                         s.delayMs = value.toInt();
+                                     } else if (section == QLatin1String("results")) {
+                                         s.results.insert(k, value.toInt());
+                                     }
+                                 });
     while (s.reply.size() < 3)
         s.reply << QString();
     return s;

@@ -198,50 +198,49 @@ bool yes(const QString& value)
 Scenario parse(const QByteArray& source)
 {
     Scenario s;
-    SimulatorFiles::forEachEntry(source, [&](const QString& section, const QString& key, const QString& value) {
-        if (s.accounts.take(section, key, value)) return;
-        const QString k = key.toLower();
-        if (section == QLatin1String("account")) {
-            if (k == QLatin1String("number"))
-                s.number = value;
-            else if (k == QLatin1String("name"))
-                s.name = value;
-            else if (k == QLatin1String("mobile"))
-                s.mobile = value;
-            else if (k == QLatin1String("domain"))
-                s.domain = value;
-            else if (k == QLatin1String("status"))
-                s.status = value.toInt();
-            else if (k == QLatin1String("payment"))
-                s.payment = value.toInt();
-            else if (k == QLatin1String("balance"))
-                s.balance = value.toInt();
-        } else if (section == QLatin1String("calls")) {
-            if (k == QLatin1String("bind"))
-                s.bind = value.toInt();
-            else if (k == QLatin1String("user_info"))
-                s.userInfo = value.toInt();
-            else if (k == QLatin1String("user_info_status"))
-                s.userInfoStatus = value.toInt();
-            else if (k == QLatin1String("money"))
-                s.money = value.toInt();
-            else if (k == QLatin1String("money_status"))
-                s.moneyStatus = value.toInt();
-        } else if (section == QLatin1String("failures")) {
-            s.failures.insert(key.toInt(), value.toInt());
-        } else if (section == QLatin1String("submit") && k == QLatin1String("fail_code")) {
-            s.failCode = value.toInt();
-        } else if (section == QLatin1String("batches")) {
-            s.batchStatus.insert(key.toInt(), value.toInt());
-        } else if (section == QLatin1String("callback")) {
-            if (k == QLatin1String("delay_ms"))
-                s.delayMs = value.toInt();
-            else if (k == QLatin1String("charge"))
-                s.charge = value.toInt();
-            else if (k == QLatin1String("inline"))
-                s.inlineReport = yes(value);
-        }
-    });
+    SimulatorFiles::readSettings(source, &s.accounts,
+                                 [&](const QString& section, const QString& k, const QString& value) {
+                                     if (section == QLatin1String("account")) {
+                                         if (k == QLatin1String("number"))
+                                             s.number = value;
+                                         else if (k == QLatin1String("name"))
+                                             s.name = value;
+                                         else if (k == QLatin1String("mobile"))
+                                             s.mobile = value;
+                                         else if (k == QLatin1String("domain"))
+                                             s.domain = value;
+                                         else if (k == QLatin1String("status"))
+                                             s.status = value.toInt();
+                                         else if (k == QLatin1String("payment"))
+                                             s.payment = value.toInt();
+                                         else if (k == QLatin1String("balance"))
+                                             s.balance = value.toInt();
+                                     } else if (section == QLatin1String("calls")) {
+                                         if (k == QLatin1String("bind"))
+                                             s.bind = value.toInt();
+                                         else if (k == QLatin1String("user_info"))
+                                             s.userInfo = value.toInt();
+                                         else if (k == QLatin1String("user_info_status"))
+                                             s.userInfoStatus = value.toInt();
+                                         else if (k == QLatin1String("money"))
+                                             s.money = value.toInt();
+                                         else if (k == QLatin1String("money_status"))
+                                             s.moneyStatus = value.toInt();
+                                     } else if (section == QLatin1String("failures")) {
+                                         s.failures.insert(k.toInt(), value.toInt());
+                                     } else if (section == QLatin1String("submit") && k == QLatin1String("fail_code")) {
+                                         s.failCode = value.toInt();
+                                     } else if (section == QLatin1String("batches")) {
+                                         s.batchStatus.insert(k.toInt(), value.toInt());
+                                     } else if (section == QLatin1String("callback")) {
+                                         if (k == QLatin1String("delay_ms"))
+                                             s.delayMs = value.toInt();
+                                         else if (k == QLatin1String("charge"))
+                                             s.charge = value.toInt();
+                                         else if (k == QLatin1String("inline"))
+                                             s.inlineReport = yes(value);
+                                     }
+                                 });
     return s;
 }
 
