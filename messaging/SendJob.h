@@ -51,6 +51,7 @@ public:
         Stopped,    // stopped by the user or by a result; what was opened was closed
         Broken,     // the gateway broke off half-way; nothing more could be done
         NotStarted, // the gateway refused at the start; nothing was sent
+        Refused,    // the send's own checks stopped it before the gateway was called; it said why
     };
 
     // The pauses of a send pass through here on the worker thread: given the pause asked for,

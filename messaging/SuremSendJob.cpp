@@ -2,9 +2,11 @@
 
 #include "SuremResultText.h"
 
-SuremSendJob::SuremSendJob(SuremLibrary& library, const SuremLibrary::SendHeader& header, const SuremSendTable& table,
+SuremSendJob::SuremSendJob(SuremLibrary& library, const SuremLibrary::SendHeader& header,
+                           const QVector<SuremRecipient>& recipients, const QString& memo, int possible,
                            SendQuery* query, QObject* parent)
-    : SendJob(query, parent), m_library(library), m_header(header), m_table(table)
+    : SendJob(query, parent), m_library(library), m_header(header), m_recipients(recipients), m_memo(memo),
+      m_possible(possible)
 {
 }
 
@@ -42,6 +44,15 @@ void SuremSendJob::tell(int code)
 
 SendJob::Outcome SuremSendJob::run()
 {
+    // The messages of ten thousand members take a while to build; not on the window's time.
+    const SendRefusal refusal = prepare(m_memo, m_recipients, m_possible, &m_table);
+    if (!refusal.isEmpty()) {
+        deliver([this, refusal] { emit notice(refusal.kind, refusal.text, QString()); });
+        return Outcome::Refused;
+    }
+    // Nobody to send to is not worth a word.
+    if (m_table.count() == 0) return Outcome::Refused;
+
     int handle = 0;
     int code = m_library.smsConnect(&handle);
     if (code != 0) {

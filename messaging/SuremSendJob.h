@@ -11,9 +11,12 @@ class SuremSendJob : public SendJob
 {
     Q_OBJECT
 public:
-    // The table and the header are the job's own copies; the library must outlive the job.
-    SuremSendJob(SuremLibrary& library, const SuremLibrary::SendHeader& header, const SuremSendTable& table,
-                 SendQuery* query, QObject* parent = nullptr);
+    // Sends memo to the checked recipients, after the checks of prepare(), when the balance pays for
+    // possible messages. The recipients and the header are the job's own copies; the library must
+    // outlive the job.
+    SuremSendJob(SuremLibrary& library, const SuremLibrary::SendHeader& header,
+                 const QVector<SuremRecipient>& recipients, const QString& memo, int possible, SendQuery* query,
+                 QObject* parent = nullptr);
     ~SuremSendJob() override;
 
     // Why the memo cannot be sent to the checked recipients, or empty with *table built (an
@@ -22,8 +25,10 @@ public:
                                SuremSendTable* table);
     static QString continueQuestion(int code);
 
-    // The balance the last SMSSend call reported; read it once the job has finished.
+    // Once the job has finished: the balance the last SMSSend call reported, and the messages it
+    // built.
     int balance() const { return m_balance; }
+    const SuremSendTable& table() const { return m_table; }
 
 signals:
     // Connected; total messages are about to go.
@@ -41,6 +46,9 @@ private:
 
     SuremLibrary& m_library;
     const SuremLibrary::SendHeader m_header;
-    const SuremSendTable m_table;
+    const QVector<SuremRecipient> m_recipients;
+    const QString m_memo;
+    const int m_possible;
+    SuremSendTable m_table;
     int m_balance = 0;
 };

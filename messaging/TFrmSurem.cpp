@@ -537,20 +537,13 @@ void TFrmSurem::sendingChanged(bool sending)
 void TFrmSurem::btnSendClick()
 {
     if (isSending() || !m_lib.isLoaded()) return;
-    const SendRefusal refusal =
-        SuremSendJob::prepare(edtMessage->toPlainText(), m_recipients->recipients(), m_possible, &MemTable);
-    if (!refusal.isEmpty()) {
-        showSendNotice(this, refusal.kind, refusal.text, caption());
-        return;
-    }
-    if (MemTable.count() == 0) return;
-
     QString time = edtTime->text();
     time.remove(QLatin1Char(':'));
     const SuremLibrary::SendHeader header = SuremLibrary::header(
         edtUserId->text(), edtUserName->text(), edtPhone1->text(), edtPhone2->text(), edtPhone3->text(),
         edtDate->date().toString(QStringLiteral("yyyyMMdd")), time + QStringLiteral("00"));
-    auto* job = new SuremSendJob(m_lib, header, MemTable, this);
+    auto* job =
+        new SuremSendJob(m_lib, header, m_recipients->recipients(), edtMessage->toPlainText(), m_possible, this);
     connect(job, &SuremSendJob::connected, this, [this](int total) {
         dspTotal->setText(QString::number(total));
         dspCurrent->setText(QStringLiteral("0"));
@@ -571,7 +564,10 @@ void TFrmSurem::btnSendClick()
         // Closing stops the send; what it says on its way out is of no use then.
         if (!isClosing()) showSendNotice(this, kind, text, title.isEmpty() ? caption() : title);
     });
-    startSend(job, [this, job](SendJob::Outcome outcome) { sendFinished(outcome, job->balance()); });
+    startSend(job, [this, job](SendJob::Outcome outcome) {
+        MemTable = job->table();
+        sendFinished(outcome, job->balance());
+    });
 }
 
 void TFrmSurem::sendFinished(SendJob::Outcome outcome, int balance)
@@ -581,6 +577,7 @@ void TFrmSurem::sendFinished(SendJob::Outcome outcome, int balance)
         btnSend->setEnabled(false);
         break;
     case SendJob::Outcome::Broken:
+    case SendJob::Outcome::Refused:
         break;
     case SendJob::Outcome::Completed:
         showBalance(balance, m_unitPrice);

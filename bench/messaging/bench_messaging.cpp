@@ -141,7 +141,8 @@ int benchSurem()
     std::printf("Surem send table, %d messages: %.1f ms (median of %d; target under 1000 ms)\n", rows, median(build),
                 kRounds);
 
-    // The library alone, given the same messages: the window's own library, with nothing shown.
+    // The job alone, building the same messages and handing them to the window's own library, with
+    // nothing shown.
     QList<double> bareRounds;
     for (int i = 0; i < kRounds; ++i) {
         SuremLibrary& lib = window.library();
@@ -151,7 +152,7 @@ int benchSurem()
             SuremLibrary::header(QStringLiteral("demo"), account.senderName, account.reply1, account.reply2,
                                  account.reply3, QStringLiteral("20240305"), QStringLiteral("102800"));
         NoWindow none;
-        SuremSendJob job(lib, header, table, &none);
+        SuremSendJob job(lib, header, window.recipients()->recipients(), memo, rows, &none);
         QEventLoop wait;
         QObject::connect(&job, &SendJob::finished, &wait, &QEventLoop::quit);
         QElapsedTimer t;
@@ -162,8 +163,8 @@ int benchSurem()
     }
     const double bare = median(bareRounds);
 
-    // The same through the window, from the click to the end of the send; the click itself is the
-    // window's checks and the building of the send table, before the job starts.
+    // The same through the window, from the click to the end of the send; the click itself is what the
+    // window does before the job starts.
     SuremFixture::login(window);
     SuremFixture::setMemo(window, memo);
     PaintCounter paints;
@@ -185,7 +186,7 @@ int benchSurem()
     }
     const double windowed = median(windowedRounds);
 
-    std::printf("Surem send of %d messages (medians of %d): library alone %.0f ms, through the window %.0f ms "
+    std::printf("Surem send of %d messages (medians of %d): job alone %.0f ms, through the window %.0f ms "
                 "(window's own part %.0f ms, of which the click %.0f ms; target: a few seconds at most)\n",
                 rows, kRounds, bare, windowed, windowed - bare, median(clicks));
     std::printf("Surem while sending: longest time without handling events %lld ms (target %d ms), progress bar "
