@@ -215,12 +215,14 @@ int benchXroshot()
     window->findChild<QPlainTextEdit*>(QStringLiteral("edtSms"))->setPlainText(QStringLiteral("이번 달 할인 안내"));
 
     double windowed = 0;
+    double click = 0;
     qint64 gap = 0;
     {
         GapMeter meter;
         QElapsedTimer t;
         t.start();
         window->findChild<QPushButton*>(QStringLiteral("btnSmsSend"))->click();
+        click = t.nsecsElapsed() / 1e6;
         XroshotFixture::waitForSend(*window);
         // The reports of all 100 batches, too, reach the window before the count stops.
         QTest::qWaitFor([&] { return window->successCount() + window->failureCount() == kMembers; }, 30000);
@@ -228,8 +230,8 @@ int benchXroshot()
         gap = meter.longest();
     }
     std::printf("Xroshot text send of %d recipients in %d batches, no pauses: %.0f ms through the window, reports "
-                "included\n",
-                kMembers, int(fx.acceptedCounts().size()), windowed);
+                "included (the click %.0f ms)\n",
+                kMembers, int(fx.acceptedCounts().size()), windowed, click);
     std::printf("Xroshot while sending: longest time without handling events %lld ms (target %d ms); %d recipients "
                 "reported sent\n",
                 static_cast<long long>(gap), kGapTargetMs, window->successCount());
