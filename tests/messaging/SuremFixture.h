@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GatewaySimulator.h"
 #include "ScriptedDialogs.h"
 #include "ShellOpen.h"
 #include "StoreFixture.h"
@@ -45,11 +46,11 @@ public:
     RecordingShell shell;
 
     bool isReady() const { return store.isReady(); }
-    QString libraryPath() const;
+    QString libraryPath() const { return m_simulator.libraryPath(); }
     static QString simulatorPath();
     static QString simulatorDigest();
-    void installLibrary();
-    void setSystem(const QString& key, const QString& value);
+    void installLibrary() { m_simulator.installLibrary(); }
+    static void setSystem(const QString& key, const QString& value) { GatewaySimulator::setSystem(key, value); }
 
     // Scenario of the simulator; an account "demo" with password "pw" unless accounts are given.
     void setScenario(const QString& text);
@@ -76,8 +77,7 @@ public:
     static QList<bool> checks(TFrmSurem& window);
 
 private:
-    QString m_scenario;
-    QString m_outbox;
+    GatewaySimulator m_simulator;
 };
 
 // Runs action on the next download dialog once it is shown modally (tests only wait for it).

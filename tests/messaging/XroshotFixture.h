@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GatewaySimulator.h"
 #include "ScriptedDialogs.h"
 #include "StoreFixture.h"
 
@@ -36,10 +37,10 @@ public:
     QList<int> pauses;
 
     bool isReady() const { return store.isReady(); }
-    QString libraryPath() const;
+    QString libraryPath() const { return m_simulator.libraryPath(); }
     static QString simulatorPath();
-    void installLibrary();
-    void setSystem(const QString& key, const QString& value);
+    void installLibrary() { m_simulator.installLibrary(); }
+    static void setSystem(const QString& key, const QString& value) { GatewaySimulator::setSystem(key, value); }
 
     // Scenario of the simulator; an account "demo" with password "pw" and reports after 5 ms
     // unless given otherwise.
@@ -76,6 +77,5 @@ public:
 
 private:
     QMutex m_pausesLock;
-    QString m_scenario;
-    QString m_outbox;
+    GatewaySimulator m_simulator;
 };
