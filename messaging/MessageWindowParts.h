@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Dialogs.h"
 #include "TFrmDllDownLoad.h"
 
 #include <QString>
@@ -52,8 +53,6 @@ template <typename Library>
 bool loadLibrary(QWidget* window, Library& library, const QList<TFrmDllDownLoad::File>& files, const QString& caption);
 
 } // namespace MessageWindowParts
-
-#include "Dialogs.h"
 
 template <typename Library>
 bool MessageWindowParts::loadLibrary(QWidget* window, Library& library, const QList<TFrmDllDownLoad::File>& files,

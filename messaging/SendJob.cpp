@@ -68,6 +68,7 @@ void SendJob::abandon()
     m_running = false;
     QMutexLocker locker(&m_mutex);
     m_pending.clear();
+    m_flushPosted = false;
 }
 
 void SendJob::deliver(std::function<void()> step)
