@@ -1,24 +1,67 @@
 #include "SuremSendJob.h"
 
 #include "SuremResultText.h"
-#include "SuremSendTable.h"
+
+SuremSendJob::SuremSendJob(SuremLibrary& library, const SuremLibrary::SendHeader& header,
+                           const QVector<SuremRecipient>& recipients, const QString& memo, int possible,
+                           SendQuery* query, QObject* parent)
+    : SendJob(query, parent), m_library(library), m_header(header), m_recipients(recipients), m_memo(memo),
+      m_possible(possible)
+{
+}
+
+SuremSendJob::~SuremSendJob()
+{
+    // The worker runs this class's code; it must be gone before this part of the job is.
+    abandon();
+}
 
 QString SuremSendJob::continueQuestion(int code)
 {
     return SuremResultText(code) + QStringLiteral("\r\r계속 진행 할까요?");
 }
 
-SuremSendJob::Outcome SuremSendJob::run(const SuremSendTable& table)
+SendRefusal SuremSendJob::prepare(const QString& memo, const QVector<SuremRecipient>& recipients, int possible,
+                                  SuremSendTable* table)
 {
+    table->clear();
+    if (memo.trimmed().isEmpty()) return {QStringLiteral("메세지를 입력하세요")};
+    QString error;
+    const int rows = table->build(recipients, memo, &error);
+    if (rows < 0) return {error, Dialogs::Kind::Warning};
+    if (rows > 0 && possible < rows) {
+        table->clear();
+        return {QStringLiteral("잔액이 부족합니다.\r\r요금을 충전하고 발송하세요")};
+    }
+    return {};
+}
+
+void SuremSendJob::tell(int code)
+{
+    const QString text = SuremResultText(code);
+    deliver([this, text] { emit notice(Dialogs::Kind::Warning, text, QString()); });
+}
+
+SendJob::Outcome SuremSendJob::run()
+{
+    // The messages of ten thousand members take a while to build; not on the window's time.
+    const SendRefusal refusal = prepare(m_memo, m_recipients, m_possible, &m_table);
+    if (!refusal.isEmpty()) {
+        deliver([this, refusal] { emit notice(refusal.kind, refusal.text, QString()); });
+        return Outcome::Refused;
+    }
+    // Nobody to send to is not worth a word.
+    if (m_table.count() == 0) return Outcome::Refused;
+
     int handle = 0;
     int code = m_library.smsConnect(&handle);
     if (code != 0) {
-        m_listener.showResult(code);
-        return Outcome::ConnectFailed;
+        tell(code);
+        return Outcome::NotStarted;
     }
 
-    const int total = table.count();
-    m_listener.connected(total);
+    const int total = m_table.count();
+    deliver([this, total] { emit connected(total); });
     // c counts within this connection, s within the whole send, b what earlier connections
     // handled; count is what the library is told is still to come.
     int c = 1;
@@ -26,46 +69,51 @@ SuremSendJob::Outcome SuremSendJob::run(const SuremSendTable& table)
     int b = 0;
     int count = total;
     bool ok = true;
-    for (const SuremSendRow& row : table.rows()) {
+    for (const SuremSendRow& row : m_table.rows()) {
+        if (isStopping()) {
+            ok = false;
+            break;
+        }
         code = m_library.smsSend(handle, count, c, s, m_header, row.HP1, row.HP2, row.HP3, row.CUSTNAME, row.SMESSAGE,
                                  &m_balance);
         if (SuremLibrary::accepted(code)) {
-            m_listener.accepted(row.Num, b + c, s);
+            deliver([this, num = row.Num, shown = b + c, s] { emit accepted(num, shown, s); });
             ++c;
             ++s;
-            m_listener.idle();
             continue;
         }
         if (SuremLibrary::recipientRefused(code)) {
-            m_listener.failed(row.Num, true);
-            if (!m_listener.askContinue(continueQuestion(code))) {
+            deliver([this, num = row.Num] { emit failed(num, true); });
+            if (!ask(continueQuestion(code))) {
                 ok = false;
                 break;
             }
             code = m_library.smsClose(handle);
             if (code != 0) {
-                m_listener.showResult(code);
+                tell(code);
                 return Outcome::Broken;
             }
-            m_listener.pause(100);
+            pause(100);
             code = m_library.smsConnect(&handle);
             if (code != 0) {
-                m_listener.showResult(code);
+                tell(code);
                 return Outcome::Broken;
             }
             count = total - s;
             b += c;
             c = 1;
             ++s;
-            m_listener.idle();
             continue;
         }
-        m_listener.stopped(code);
-        m_listener.failed(row.Num, false);
+        const QString text = SuremResultText(code);
+        deliver([this, text, num = row.Num] {
+            emit notice(Dialogs::Kind::Error, text, QStringLiteral("진행 중단"));
+            emit failed(num, false);
+        });
         ok = false;
         break;
     }
     code = m_library.smsClose(handle);
-    if (code != 0) m_listener.showResult(code);
+    if (code != 0) tell(code);
     return ok ? Outcome::Completed : Outcome::Stopped;
 }

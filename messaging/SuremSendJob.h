@@ -1,58 +1,54 @@
 #pragma once
 
+#include "SendJob.h"
 #include "SuremLibrary.h"
+#include "SuremSendTable.h"
 
-class SuremSendTable;
-
-// The loop that hands the messages of a send table to the library, one call per message, over
-// one connection; a refused recipient may be passed over on a new connection. The window sees
-// each step through the listener and lets its events run between recipients.
-class SuremSendJob
+// A send through the Surem library: one call per message of the send table over one connection.
+// A refused recipient is marked and the user asked whether to go on, which goes on over a new
+// connection; any other error ends the send.
+class SuremSendJob : public SendJob
 {
+    Q_OBJECT
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        // Connected; total messages are about to go.
-        virtual void connected(int total) = 0;
-        // The message of grid row num was accepted; shown = the "발송" count, position = progress.
-        virtual void accepted(int num, int shown, int position) = 0;
-        // The message of grid row num was refused (its check box is cleared) or the send broke on it.
-        virtual void failed(int num, bool uncheck) = 0;
-        // Yes to go on with the next recipient over a new connection.
-        virtual bool askContinue(const QString& question) = 0;
-        // A result that ends the send, under the caption "진행 중단".
-        virtual void stopped(int code) = 0;
-        // A library result to show as it is.
-        virtual void showResult(int code) = 0;
-        // Between recipients: let waiting window events run.
-        virtual void idle() = 0;
-        virtual void pause(int ms) = 0;
-    };
+    // Sends memo to the checked recipients, after the checks of prepare(), when the balance pays for
+    // possible messages. The recipients and the header are the job's own copies; the library must
+    // outlive the job.
+    SuremSendJob(SuremLibrary& library, const SuremLibrary::SendHeader& header,
+                 const QVector<SuremRecipient>& recipients, const QString& memo, int possible, SendQuery* query,
+                 QObject* parent = nullptr);
+    ~SuremSendJob() override;
 
-    enum class Outcome
-    {
-        Completed,     // every message handed over (some may have been refused)
-        Stopped,       // the user or a result stopped it; the connection was closed
-        Broken,        // reconnecting failed; no further close
-        ConnectFailed, // the first connect failed; nothing was sent
-    };
-
-    SuremSendJob(SuremLibrary& library, const SuremLibrary::SendHeader& header, Listener& listener)
-        : m_library(library), m_header(header), m_listener(listener)
-    {
-    }
-
-    Outcome run(const SuremSendTable& table);
-    // The balance the last SMSSend call reported.
-    int balance() const { return m_balance; }
-
+    // Why the memo cannot be sent to the checked recipients, or empty with *table built (an
+    // empty table means there is nobody to send to, which is not worth a message).
+    static SendRefusal prepare(const QString& memo, const QVector<SuremRecipient>& recipients, int possible,
+                               SuremSendTable* table);
     static QString continueQuestion(int code);
 
+    // Once the job has finished: the balance the last SMSSend call reported, and the messages it
+    // built.
+    int balance() const { return m_balance; }
+    const SuremSendTable& table() const { return m_table; }
+
+signals:
+    // Connected; total messages are about to go.
+    void connected(int total);
+    // The message of grid row num was accepted; shown is the "발송" count, position the progress.
+    void accepted(int num, int shown, int position);
+    // The message of grid row num was refused (its check box is to be cleared) or the send broke on it.
+    void failed(int num, bool uncheck);
+
+protected:
+    Outcome run() override;
+
 private:
+    void tell(int code);
+
     SuremLibrary& m_library;
-    const SuremLibrary::SendHeader& m_header;
-    Listener& m_listener;
+    const SuremLibrary::SendHeader m_header;
+    const QVector<SuremRecipient> m_recipients;
+    const QString m_memo;
+    const int m_possible;
+    SuremSendTable m_table;
     int m_balance = 0;
 };

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "IniFile.h"
 #include "MergedHeaderView.h"
+#include "MessageWindowParts.h"
 #include "PhraseLibraryBinder.h"
 #include "ShellOpen.h"
 #include "Skin.h"
@@ -17,7 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -39,11 +39,13 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTextCursor>
-#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
+
+using MessageWindowParts::button;
+using MessageWindowParts::thousands;
 
 const QString kLumwave = QStringLiteral("Lumwave.ini");
 const QString kSection = QStringLiteral("SUREMID");
@@ -55,30 +57,11 @@ const QString kEnterId = QStringLiteral("아이디를 입력하세요");
 const QString kIdleFigure = QStringLiteral("QLineEdit { color: #E7E7E7; background: white; }");
 const QString kLiveFigure = QStringLiteral("QLineEdit { color: #FF0080; background: white; }");
 
-QString thousands(int value)
-{
-    return QLocale(QLocale::English).toString(value);
-}
-
 QLineEdit* figureBox(const QString& name, QWidget* parent)
 {
-    auto* box = new QLineEdit(QStringLiteral("0"), parent);
-    box->setObjectName(name);
-    box->setReadOnly(true);
-    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    box->setFocusPolicy(Qt::NoFocus);
+    QLineEdit* box = MessageWindowParts::figureBox(name, 100, parent);
     box->setStyleSheet(kIdleFigure);
-    box->setFixedWidth(100);
     return box;
-}
-
-QPushButton* button(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    // Enter in the boxes is theirs; no button of this window takes it.
-    b->setAutoDefault(false);
-    return b;
 }
 
 QLabel* label(const QString& text, QWidget* parent)
@@ -88,7 +71,7 @@ QLabel* label(const QString& text, QWidget* parent)
 
 } // namespace
 
-TFrmSurem::TFrmSurem(QWidget* parent) : QDialog(parent), m_qrMessage(&TDm::instance()->database, this)
+TFrmSurem::TFrmSurem(QWidget* parent) : SendDialog(parent), m_qrMessage(&TDm::instance()->database, this)
 {
     setObjectName(QStringLiteral("FrmSurem"));
     setWindowTitle(caption());
@@ -106,6 +89,8 @@ TFrmSurem::TFrmSurem(QWidget* parent) : QDialog(parent), m_qrMessage(&TDm::insta
 
 TFrmSurem::~TFrmSurem()
 {
+    // A send still under way stops before the library it calls goes.
+    abandonSend();
     QString error;
     IniFile(AppPaths::programFile(kLumwave)).writeString(kSection, kUserKey, edtUserId->text(), &error);
     delete m_phrases;
@@ -117,29 +102,14 @@ TFrmSurem::~TFrmSurem()
 void TFrmSurem::buildLayout()
 {
     resize(940, 660);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(6, 6, 6, 0);
-    outer->setSpacing(6);
-
     // Top panel: account, service buttons and the balance box.
-    auto* top = new QFrame(this);
-    top->setObjectName(QStringLiteral("pnlTop"));
-    auto* topRow = new QHBoxLayout(top);
-    topRow->setContentsMargins(4, 4, 4, 4);
-    auto* account = new QGridLayout;
-    account->addWidget(label(QStringLiteral("아이디"), top), 0, 0);
-    edtUserId = new QLineEdit(top);
-    edtUserId->setObjectName(QStringLiteral("edtUserId"));
-    edtUserId->setFixedWidth(120);
-    account->addWidget(edtUserId, 0, 1);
-    account->addWidget(label(QStringLiteral("비밀번호"), top), 1, 0);
-    edtPassword = new QLineEdit(top);
-    edtPassword->setObjectName(QStringLiteral("edtPassword"));
-    edtPassword->setEchoMode(QLineEdit::Password);
+    const MessageWindowParts::TopPanel t = MessageWindowParts::topPanel(this, 0);
+    QVBoxLayout* outer = t.outer;
+    QFrame* top = t.panel;
+    QHBoxLayout* topRow = t.row;
+    edtUserId = t.userId;
+    edtPassword = t.password;
     edtPassword->setMaxLength(10);
-    edtPassword->setFixedWidth(120);
-    account->addWidget(edtPassword, 1, 1);
-    topRow->addLayout(account);
 
     btnLogIn = button(QStringLiteral("btnLogIn"), QStringLiteral("로그인"), top);
     btnCharge = button(QStringLiteral("btnCharge"), QStringLiteral("요금충전"), top);
@@ -170,7 +140,6 @@ void TFrmSurem::buildLayout()
     dspcallprice = figureBox(QStringLiteral("dspcallprice"), balance);
     balanceGrid->addWidget(dspcallprice, 1, 1);
     topRow->addWidget(balance);
-    outer->addWidget(top);
 
     auto* body = new QHBoxLayout;
     outer->addLayout(body, 1);
@@ -359,13 +328,7 @@ void TFrmSurem::buildLayout()
 
 void TFrmSurem::loadLibrary()
 {
-    QString message;
-    if (!m_lib.load(&message)) {
-        if (!message.isEmpty()) Dialogs::warning(this, message, caption());
-        if (TFrmDllDownLoad::execute(this, TFrmDllDownLoad::suremFiles()) && !m_lib.load(&message) &&
-            !message.isEmpty())
-            Dialogs::warning(this, message, caption());
-    }
+    MessageWindowParts::loadLibrary(this, m_lib, TFrmDllDownLoad::suremFiles(), caption());
     const bool loaded = m_lib.isLoaded();
     pnlDll->setText(loaded ? QStringLiteral("DLL OK") : QStringLiteral("DLL 실패"));
     btnLogIn->setEnabled(loaded);
@@ -539,28 +502,15 @@ void TFrmSurem::btnRegClick()
 void TFrmSurem::edtMessageChange()
 {
     if (m_cutting) return;
-    const QString text = edtMessage->toPlainText();
-    const int length = SmsText::byteLength(text);
-    if (length <= SuremSendTable::MessageLimit) {
-        dspLen->setText(QStringLiteral("%1/80").arg(length));
-        return;
-    }
-    const QString kept = SmsText::cut(text, SuremSendTable::MessageLimit);
-    m_cutting = true;
-    edtMessage->setPlainText(kept);
-    edtMessage->moveCursor(QTextCursor::End);
-    m_cutting = false;
-    dspLen->setText(QStringLiteral("%1/80").arg(SmsText::byteLength(kept)));
-    Dialogs::information(this, QStringLiteral("더 이상 입력 할 수 없습니다."), caption());
+    int length = 0;
+    const bool kept = MessageWindowParts::keepWithin(edtMessage, SuremSendTable::MessageLimit, &m_cutting, &length);
+    dspLen->setText(QStringLiteral("%1/80").arg(length));
+    if (!kept) Dialogs::information(this, MessageWindowParts::fullText(), caption());
 }
 
 void TFrmSurem::appendToMessage(const QString& text)
 {
-    if (text.isEmpty() || SmsText::byteLength(edtMessage->toPlainText() + text) > SuremSendTable::MessageLimit) return;
-    QTextCursor cursor = edtMessage->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
-    edtMessage->setTextCursor(cursor);
+    MessageWindowParts::appendWithin(edtMessage, text, SuremSendTable::MessageLimit);
 }
 
 void TFrmSurem::AdvGrid1ClickCell(int row, int column)
@@ -574,11 +524,10 @@ void TFrmSurem::AdvGrid1ClickCell(int row, int column)
     if (const QTableWidgetItem* item = AdvGrid1->item(row, column)) appendToMessage(item->text());
 }
 
-void TFrmSurem::setSending(bool sending)
+void TFrmSurem::sendingChanged(bool sending)
 {
-    m_sending = sending;
     btnSend->setEnabled(!sending);
-    btnQuit->setEnabled(!sending);
+    btnJanpay->setEnabled(!sending && m_lib.isLoaded());
     if (sending)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
@@ -587,96 +536,63 @@ void TFrmSurem::setSending(bool sending)
 
 void TFrmSurem::btnSendClick()
 {
-    if (m_sending || !m_lib.isLoaded()) return;
-    const QString memo = edtMessage->toPlainText();
-    if (memo.trimmed().isEmpty()) {
-        Dialogs::information(this, QStringLiteral("메세지를 입력하세요"), caption());
-        return;
-    }
-    QString error;
-    const int rows = MemTable.build(m_recipients->recipients(), memo, &error);
-    if (rows < 0) {
-        Dialogs::warning(this, error, caption());
-        return;
-    }
-    if (rows == 0) return;
-    if (m_possible < rows) {
-        Dialogs::information(this, QStringLiteral("잔액이 부족합니다.\r\r요금을 충전하고 발송하세요"), caption());
-        return;
-    }
-
-    setSending(true);
+    if (isSending() || !m_lib.isLoaded()) return;
     QString time = edtTime->text();
     time.remove(QLatin1Char(':'));
     const SuremLibrary::SendHeader header = SuremLibrary::header(
         edtUserId->text(), edtUserName->text(), edtPhone1->text(), edtPhone2->text(), edtPhone3->text(),
         edtDate->date().toString(QStringLiteral("yyyyMMdd")), time + QStringLiteral("00"));
-    SuremSendJob job(m_lib, header, *this);
-    const SuremSendJob::Outcome outcome = job.run(MemTable);
-    setSending(false);
+    auto* job =
+        new SuremSendJob(m_lib, header, m_recipients->recipients(), edtMessage->toPlainText(), m_possible, this);
+    connect(job, &SuremSendJob::connected, this, [this](int total) {
+        dspTotal->setText(QString::number(total));
+        dspCurrent->setText(QStringLiteral("0"));
+        ProgressBar1->setRange(0, total);
+        ProgressBar1->setValue(0);
+    });
+    connect(job, &SuremSendJob::accepted, this, [this](int num, int shown, int position) {
+        dspCurrent->setText(QString::number(shown));
+        ProgressBar1->setValue(position);
+        m_recipients->setResult(num - 1, QStringLiteral("성공"));
+        m_recipients->setChecked(num - 1, false);
+    });
+    connect(job, &SuremSendJob::failed, this, [this](int num, bool uncheck) {
+        m_recipients->setResult(num - 1, QStringLiteral("실패"));
+        if (uncheck) m_recipients->setChecked(num - 1, false);
+    });
+    connect(job, &SendJob::notice, this, [this](Dialogs::Kind kind, const QString& text, const QString& title) {
+        // Closing stops the send; what it says on its way out is of no use then.
+        if (!isClosing()) showSendNotice(this, kind, text, title.isEmpty() ? caption() : title);
+    });
+    startSend(job, [this, job](SendJob::Outcome outcome) {
+        MemTable = job->table();
+        sendFinished(outcome, job->balance());
+    });
+}
 
+void TFrmSurem::sendFinished(SendJob::Outcome outcome, int balance)
+{
     switch (outcome) {
-    case SuremSendJob::Outcome::ConnectFailed:
+    case SendJob::Outcome::NotStarted:
         btnSend->setEnabled(false);
         break;
-    case SuremSendJob::Outcome::Broken:
+    case SendJob::Outcome::Broken:
+    case SendJob::Outcome::Refused:
         break;
-    case SuremSendJob::Outcome::Completed:
-        showBalance(job.balance(), m_unitPrice);
+    case SendJob::Outcome::Completed:
+        showBalance(balance, m_unitPrice);
         Dialogs::information(this, QStringLiteral("전송 요청 완료"), caption());
         break;
-    case SuremSendJob::Outcome::Stopped:
+    case SendJob::Outcome::Stopped:
         Dialogs::information(this, QStringLiteral("전송 요청 중단됨"), caption());
         btnJanpayClick();
         break;
     }
 }
 
-void TFrmSurem::connected(int total)
-{
-    dspTotal->setText(QString::number(total));
-    dspCurrent->setText(QStringLiteral("0"));
-    ProgressBar1->setRange(0, total);
-    ProgressBar1->setValue(0);
-}
-
-void TFrmSurem::accepted(int num, int shown, int position)
-{
-    dspCurrent->setText(QString::number(shown));
-    ProgressBar1->setValue(position);
-    m_recipients->setResult(num - 1, QStringLiteral("성공"));
-    m_recipients->setChecked(num - 1, false);
-}
-
-void TFrmSurem::failed(int num, bool uncheck)
-{
-    m_recipients->setResult(num - 1, QStringLiteral("실패"));
-    if (uncheck) m_recipients->setChecked(num - 1, false);
-}
-
 bool TFrmSurem::askContinue(const QString& question)
 {
     return Dialogs::question(this, question, caption());
-}
-
-void TFrmSurem::stopped(int code)
-{
-    Dialogs::error(this, SuremResultText(code), QStringLiteral("진행 중단"));
-}
-
-void TFrmSurem::showResult(int code)
-{
-    Dialogs::warning(this, SuremResultText(code), caption());
-}
-
-void TFrmSurem::idle()
-{
-    QCoreApplication::processEvents();
-}
-
-void TFrmSurem::pause(int ms)
-{
-    QThread::msleep(ulong(ms));
 }
 
 void TFrmSurem::menuSelectAllClick()
@@ -745,20 +661,4 @@ bool TFrmSurem::eventFilter(QObject* watched, QEvent* event)
         if (!allowed) return true;
     }
     return false;
-}
-
-void TFrmSurem::closeEvent(QCloseEvent* event)
-{
-    // The send loop runs inside this window; it cannot go away under it.
-    if (m_sending) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TFrmSurem::done(int result)
-{
-    if (m_sending) return;
-    QDialog::done(result);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "Query.h"
+#include "SendDialog.h"
 #include "SuremLibrary.h"
 #include "SuremSendJob.h"
 #include "SuremSendTable.h"
-
-#include <QDialog>
 
 class PhraseLibraryBinder;
 class QAction;
@@ -26,7 +25,7 @@ class SuremRecipientModel;
 // service's library, with login and balance, the service's pages, a recipient grid, a memo of
 // at most 80 bytes with placeholders, a palette of special characters, the phrase library and a
 // reservation date and time.
-class TFrmSurem : public QDialog, private SuremSendJob::Listener
+class TFrmSurem : public SendDialog, private SendQuery
 {
     Q_OBJECT
 public:
@@ -49,7 +48,6 @@ public:
     const SuremSendTable& sendTable() const { return MemTable; }
     PhraseLibraryBinder* phrases() const { return m_phrases; }
     int unitPrice() const { return m_unitPrice; }
-    bool isSending() const { return m_sending; }
 
     // The service page behind a button: "http://" + the web host + path, the id appended
     // URL-encoded when given.
@@ -77,11 +75,9 @@ public:
     void menuSaveListClick();
     void pnlSpecialToggle();
 
-    void done(int result) override;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void sendingChanged(bool sending) override;
 
 private:
     void buildLayout();
@@ -90,17 +86,9 @@ private:
     void showBalance(int balance, int unitPrice);
     void openPage(const QString& path, bool needsId);
     void appendToMessage(const QString& text);
-    void setSending(bool sending);
 
-    // The send's view of the window.
-    void connected(int total) override;
-    void accepted(int num, int shown, int position) override;
-    void failed(int num, bool uncheck) override;
+    void sendFinished(SendJob::Outcome outcome, int balance);
     bool askContinue(const QString& question) override;
-    void stopped(int code) override;
-    void showResult(int code) override;
-    void idle() override;
-    void pause(int ms) override;
 
     SuremLibrary m_lib;
     Query m_qrMessage;
@@ -109,7 +97,6 @@ private:
     PhraseLibraryBinder* m_phrases = nullptr;
     int m_unitPrice = 0;
     int m_possible = 0;
-    bool m_sending = false;
     bool m_cutting = false;
 
     QLineEdit* edtUserId;

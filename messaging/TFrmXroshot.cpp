@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Dialogs.h"
 #include "IniFile.h"
+#include "MessageWindowParts.h"
 #include "PhraseLibraryBinder.h"
 #include "Skin.h"
 #include "SmsText.h"
@@ -17,10 +18,8 @@
 #include "XroshotSendJob.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -45,28 +44,17 @@
 
 namespace {
 
+using MessageWindowParts::button;
+using MessageWindowParts::thousands;
+
 const QString kLumwave = QStringLiteral("Lumwave.ini");
 const QString kKey = QStringLiteral("0");
 const QString kIdSection = QStringLiteral("id");
 const QString kTextReplySection = QStringLiteral("stel");
 const QString kVoiceReplySection = QStringLiteral("ttel");
 
-constexpr int kTextLimit = 80;
-constexpr int kVoiceLimit = 1000;
-
-QString thousands(int value)
-{
-    return QLocale(QLocale::English).toString(value);
-}
-
-QPushButton* button(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    // Enter in the boxes is theirs; no button of this window takes it.
-    b->setAutoDefault(false);
-    return b;
-}
+constexpr int kTextLimit = XroshotSendJob::TextLimit;
+constexpr int kVoiceLimit = XroshotSendJob::VoiceLimit;
 
 QLineEdit* lineEdit(const QString& name, QWidget* parent)
 {
@@ -77,13 +65,7 @@ QLineEdit* lineEdit(const QString& name, QWidget* parent)
 
 QLineEdit* counterBox(const QString& name, QWidget* parent)
 {
-    QLineEdit* box = lineEdit(name, parent);
-    box->setText(QStringLiteral("0"));
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    box->setFixedWidth(80);
-    return box;
+    return MessageWindowParts::figureBox(name, 80, parent);
 }
 
 QProgressBar* progressBar(const QString& name, QWidget* parent)
@@ -136,18 +118,9 @@ QDateEdit* dateBox(const QString& name, QWidget* parent)
     return d;
 }
 
-// Waits with the window's events running, so the gateway's reports come in and the window
-// paints; the user's input waits until the send is over.
-void waitWithEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
 } // namespace
 
-TFrmXroshot::TFrmXroshot(QWidget* parent) : QDialog(parent), m_pause(waitWithEvents)
+TFrmXroshot::TFrmXroshot(QWidget* parent) : SendDialog(parent)
 {
     setObjectName(QStringLiteral("FrmXroshot"));
     setWindowTitle(caption());
@@ -161,7 +134,9 @@ TFrmXroshot::TFrmXroshot(QWidget* parent) : QDialog(parent), m_pause(waitWithEve
 
 TFrmXroshot::~TFrmXroshot()
 {
-    closeWork();
+    // A send still under way stops before the library it calls goes.
+    abandonSend();
+    closing();
     delete m_phrases;
     m_phrases = nullptr;
     m_lib.unload();
@@ -203,30 +178,18 @@ QList<QStringList> TFrmXroshot::paletteTexts()
 void TFrmXroshot::buildLayout()
 {
     resize(860, 640);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(6, 6, 6, 6);
-    outer->setSpacing(6);
-
     // Top panel: account, buttons, counters and the notice.
-    auto* top = new QFrame(this);
-    top->setObjectName(QStringLiteral("pnlTop"));
-    auto* topRow = new QHBoxLayout(top);
-    topRow->setContentsMargins(4, 4, 4, 4);
-    auto* account = new QGridLayout;
-    account->addWidget(new QLabel(QStringLiteral("아이디"), top), 0, 0);
-    edtUserId = lineEdit(QStringLiteral("edtUserId"), top);
-    edtUserId->setFixedWidth(120);
-    account->addWidget(edtUserId, 0, 1);
-    account->addWidget(new QLabel(QStringLiteral("비밀번호"), top), 1, 0);
-    edtPassword = lineEdit(QStringLiteral("edtPassword"), top);
-    edtPassword->setEchoMode(QLineEdit::Password);
-    edtPassword->setFixedWidth(120);
-    account->addWidget(edtPassword, 1, 1);
+    const MessageWindowParts::TopPanel t = MessageWindowParts::topPanel(this, 6);
+    QVBoxLayout* outer = t.outer;
+    QFrame* top = t.panel;
+    QHBoxLayout* topRow = t.row;
+    QGridLayout* account = t.account;
+    edtUserId = t.userId;
+    edtPassword = t.password;
     btnBind = button(QStringLiteral("btnBind"), QStringLiteral("크로샷 접속"), top);
     btnClose = button(QStringLiteral("btnClose"), QStringLiteral("닫기"), top);
     account->addWidget(btnBind, 0, 2);
     account->addWidget(btnClose, 1, 2);
-    topRow->addLayout(account);
 
     auto* pages = new QVBoxLayout;
     btnInfo = button(QStringLiteral("btnInfo"), QStringLiteral("정보 변경"), top);
@@ -252,7 +215,6 @@ void TFrmXroshot::buildLayout()
     lblNotice->setObjectName(QStringLiteral("lblNotice"));
     lblNotice->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
     topRow->addWidget(lblNotice, 1);
-    outer->addWidget(top);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -475,13 +437,7 @@ void TFrmXroshot::buildLayout()
 
 void TFrmXroshot::loadLibrary()
 {
-    QString message;
-    if (!m_lib.load(&message)) {
-        if (!message.isEmpty()) Dialogs::warning(this, message, caption());
-        if (TFrmDllDownLoad::execute(this, TFrmDllDownLoad::xroshotFiles()) && !m_lib.load(&message) &&
-            !message.isEmpty())
-            Dialogs::warning(this, message, caption());
-    }
+    MessageWindowParts::loadLibrary(this, m_lib, TFrmDllDownLoad::xroshotFiles(), caption());
     btnBind->setEnabled(m_lib.isLoaded());
 }
 
@@ -508,6 +464,10 @@ void TFrmXroshot::FormActivate()
         }
     }
     rbPhone->setChecked(true);
+    // Only the first activation takes the stored id and reply numbers: reading them each time
+    // wiped what the user typed whenever a message box closed over the window.
+    if (m_iniRead) return;
+    m_iniRead = true;
     const IniFile ini(AppPaths::programFile(kLumwave));
     if (!ini.fileExists()) return;
     edtUserId->setText(ini.readString(kIdSection, kKey));
@@ -522,7 +482,7 @@ void TFrmXroshot::log(const QString& line)
 
 void TFrmXroshot::btnBindClick()
 {
-    if (!m_lib.isLoaded() || m_bound || m_sending) return;
+    if (!m_lib.isLoaded() || m_bound || isSending()) return;
     memoLog->clear();
     btnSmsSend->setEnabled(false);
     btnVoiceSend->setEnabled(false);
@@ -596,12 +556,12 @@ void TFrmXroshot::btnReadListClick()
 
 void TFrmXroshot::btnSelectAllClick()
 {
-    m_recipients->setAllChecked(true);
+    m_recipients->checkAll();
 }
 
 void TFrmXroshot::btnClearAllClick()
 {
-    m_recipients->setAllChecked(false);
+    m_recipients->clearAll();
 }
 
 void TFrmXroshot::btnSmsSendClick()
@@ -618,60 +578,26 @@ void TFrmXroshot::send(XroshotLibrary::Kind kind)
 {
     const bool text = kind == XroshotLibrary::Kind::Text;
     QPushButton* sendButton = text ? btnSmsSend : btnVoiceSend;
-    if (m_sending || !m_bound || !sendButton->isEnabled()) return;
+    if (isSending() || !m_bound || !sendButton->isEnabled()) return;
     if (text) m_success = 0;
     memoLog->clear();
     memoFail->clear();
 
-    const QDateTime now = Clock::now();
-    QString sendTime;
-    if (text ? chkSmsReserve->isChecked() : chkVoiceReserve->isChecked()) {
-        sendTime =
-            text ? XroshotSchedule::reserved(edtSmsDate->text(), cbSmsHour->currentText(), cbSmsMinute->currentText())
-                 : XroshotSchedule::reserved(edtVoiceDate->text(), cbVoiceHour->currentText(),
-                                             cbVoiceMinute->currentText());
-    } else {
-        sendTime = XroshotSchedule::immediate(now);
-    }
-    if (XroshotSchedule::isPast(sendTime, now)) {
-        Dialogs::information(
-            this,
-            text ? QStringLiteral("예약시간을 과거시간으로 지정하셨습니다.\r에약시간을 다시 지정하세요")
-                 : QStringLiteral("예약시간이 과거 시간으로 지정 되었습니다.\r예약 시간을  다시 지정하세요"),
-            caption());
-        return;
-    }
-
-    int answers = 0;
-    if (!text && chkAnswer->isChecked()) {
-        bool ok = false;
-        const QString answerText = cbAnswerCount->currentText();
-        answers = answerText.toInt(&ok);
-        if (!ok) {
-            Dialogs::error(this, QStringLiteral("'%1' is not a valid integer value").arg(answerText));
-            return;
-        }
-    }
-
-    const QString subject = text ? edtSmsSubject->text() : edtVoiceSubject->text();
-    const QString reply = text ? edtSmsReply->text() : edtVoiceReply->text();
-    const QString body = text ? edtSms->toPlainText() : edtVoice->toPlainText();
-    const int limit = text ? kTextLimit : kVoiceLimit;
-    QString refusal;
-    if (subject.isEmpty())
-        refusal = text ? QStringLiteral("문자제목이 입력되지 않았습니다.\r문자제목을 입력하세요")
-                       : QStringLiteral("메세지 제목이 입력되지 않았습니다.\r메세지 제목을 입력하세요");
-    else if (reply.isEmpty())
-        refusal = text ? QStringLiteral("회신번호가 입력되지 않았습니다.\r회신번호를 내용를 입력하세요")
-                       : QStringLiteral("회신번호가 입력되지 않았습니다.\r회신번호를 입력하세요");
-    else if (body.isEmpty())
-        refusal = QStringLiteral("전송할 내용이 입력되지 않았습니다.\r전송할 내용를 입력하세요");
-    else if (SmsText::byteLength(body) > limit)
-        refusal =
-            text ? QStringLiteral("전송할 내용이 80바이트를 초과 하였습니다.\r전송할 내용의 입력 글자수를 줄이세요")
-                 : QStringLiteral("전송할 내용이 1000바이트를 초과 하였습니다.\r전송할 내용의 입력 글자수를 줄이세요");
+    XroshotSendForm form;
+    form.kind = kind;
+    form.subject = text ? edtSmsSubject->text() : edtVoiceSubject->text();
+    form.reply = text ? edtSmsReply->text() : edtVoiceReply->text();
+    form.body = text ? edtSms->toPlainText() : edtVoice->toPlainText();
+    form.reserved = text ? chkSmsReserve->isChecked() : chkVoiceReserve->isChecked();
+    form.date = text ? edtSmsDate->text() : edtVoiceDate->text();
+    form.hour = text ? cbSmsHour->currentText() : cbVoiceHour->currentText();
+    form.minute = text ? cbSmsMinute->currentText() : cbVoiceMinute->currentText();
+    form.answer = !text && chkAnswer->isChecked();
+    form.answerCount = cbAnswerCount->currentText();
+    XroshotLibrary::Batch batch;
+    const SendRefusal refusal = XroshotSendJob::check(form, Clock::now(), &batch);
     if (!refusal.isEmpty()) {
-        Dialogs::information(this, refusal, caption());
+        showSendNotice(this, refusal.kind, refusal.text, refusal.kind == Dialogs::Kind::Error ? QString() : caption());
         return;
     }
 
@@ -691,34 +617,27 @@ void TFrmXroshot::send(XroshotLibrary::Kind kind)
     progress->setRange(0, SendList.batchCount());
     progress->setValue(0);
 
-    XroshotLibrary::Batch batch;
-    batch.kind = kind;
-    batch.subject = subject;
-    batch.sendTime = sendTime;
-    batch.reply = reply;
-    batch.answers = answers;
-    (text ? batch.message : batch.voice) = SmsText::toWire(body);
+    auto* job = new XroshotSendJob(m_lib, m_session, batch, SendList);
+    job->setPauseHook(m_pauseHook);
+    connect(job, &XroshotSendJob::logLine, this, &TFrmXroshot::log);
+    connect(job, &XroshotSendJob::accepted, progress, &QProgressBar::setValue);
+    startSend(job, [this, sendButton](SendJob::Outcome outcome) {
+        if (outcome != SendJob::Outcome::Completed) return;
+        sendButton->setEnabled(false);
+        Dialogs::information(this, QStringLiteral("전송요청을 완료하였습니다...."), caption());
+        PageControl1->setCurrentWidget(memoLog);
+    });
+}
 
-    XroshotSendJob::Steps steps;
-    steps.submit = [this, &batch](int number) {
-        const XroshotBatches::Slot& slot = SendList.slot(number);
-        batch.number = number;
-        batch.count = slot.count;
-        batch.recipients = slot.text;
-        return m_lib.submit(m_session, batch);
-    };
-    steps.log = [this](const QString& line) { log(line); };
-    steps.accepted = [progress](int number) { progress->setValue(number); };
-    steps.pause = [this](int ms) {
-        if (m_pause) m_pause(ms);
-    };
-    m_sending = true;
-    XroshotSendJob::run(SendList.batchCount(), steps);
-    m_sending = false;
-
-    sendButton->setEnabled(false);
-    Dialogs::information(this, QStringLiteral("전송요청을 완료하였습니다...."), caption());
-    PageControl1->setCurrentWidget(memoLog);
+void TFrmXroshot::sendingChanged(bool sending)
+{
+    // No second send while one is under way; afterwards each kind is as open as it was.
+    if (sending) {
+        m_smsOpen = btnSmsSend->isEnabled();
+        m_voiceOpen = btnVoiceSend->isEnabled();
+    }
+    btnSmsSend->setEnabled(!sending && m_smsOpen);
+    btnVoiceSend->setEnabled(!sending && m_voiceOpen);
 }
 
 void TFrmXroshot::resultReported(const XroshotReport& report)
@@ -776,19 +695,10 @@ void TFrmXroshot::chkAnswerClick()
 void TFrmXroshot::memoChange(QPlainTextEdit* memo, QLabel* counter, int limit, const QString& suffix)
 {
     if (m_cutting) return;
-    const QString content = memo->toPlainText();
-    const int length = SmsText::byteLength(content);
-    if (length <= limit) {
-        counter->setText(QString::number(length) + suffix);
-        return;
-    }
-    const QString kept = SmsText::cut(content, limit);
-    m_cutting = true;
-    memo->setPlainText(kept);
-    memo->moveCursor(QTextCursor::End);
-    m_cutting = false;
-    counter->setText(QString::number(SmsText::byteLength(kept)) + suffix);
-    Dialogs::information(this, QStringLiteral("더 이상 입력 할 수 없습니다."), caption());
+    int length = 0;
+    const bool kept = MessageWindowParts::keepWithin(memo, limit, &m_cutting, &length);
+    counter->setText(QString::number(length) + suffix);
+    if (!kept) Dialogs::information(this, MessageWindowParts::fullText(), caption());
 }
 
 void TFrmXroshot::edtSmsChange()
@@ -803,13 +713,8 @@ void TFrmXroshot::edtVoiceChange()
 
 void TFrmXroshot::gridEmoticonClickCell(int row, int column)
 {
-    const QTableWidgetItem* item = gridEmoticon->item(row, column);
-    if (!item || item->text().isEmpty()) return;
-    if (SmsText::byteLength(edtSms->toPlainText() + item->text()) > kTextLimit) return;
-    QTextCursor cursor = edtSms->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(item->text());
-    edtSms->setTextCursor(cursor);
+    if (const QTableWidgetItem* item = gridEmoticon->item(row, column))
+        MessageWindowParts::appendWithin(edtSms, item->text(), kTextLimit);
 }
 
 void TFrmXroshot::openAccountPage(const QString& path)
@@ -871,7 +776,7 @@ bool TFrmXroshot::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void TFrmXroshot::closeWork()
+void TFrmXroshot::closing()
 {
     if (m_closed) return;
     m_closed = true;
@@ -888,21 +793,4 @@ void TFrmXroshot::closeWork()
         !ini.writeString(kTextReplySection, kKey, edtSmsReply->text(), &error) ||
         !ini.writeString(kVoiceReplySection, kKey, edtVoiceReply->text(), &error))
         Dialogs::error(this, error);
-}
-
-void TFrmXroshot::closeEvent(QCloseEvent* event)
-{
-    // The send loop runs inside this window; it cannot go away under it.
-    if (m_sending) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TFrmXroshot::done(int result)
-{
-    if (m_sending) return;
-    closeWork();
-    QDialog::done(result);
 }

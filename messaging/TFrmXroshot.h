@@ -1,10 +1,10 @@
 #pragma once
 
+#include "SendDialog.h"
 #include "XroshotBatches.h"
 #include "XroshotLibrary.h"
 #include "XroshotResultRelay.h"
-
-#include <QDialog>
+#include "XroshotSendJob.h"
 
 #include <functional>
 
@@ -28,14 +28,10 @@ class XroshotRecipientModel;
 // window's mailing list through the Xroshot gateway library, sent in batches of up to 100
 // recipients, with the account's details, reservation, the emoticon palette, the phrase library
 // and the account pages.
-class TFrmXroshot : public QDialog
+class TFrmXroshot : public SendDialog
 {
     Q_OBJECT
 public:
-    // Waits between accepted batches; the window's own waits with its events running, so
-    // result reports arrive and the window paints while the send goes on.
-    using Pause = std::function<void(int ms)>;
-
     explicit TFrmXroshot(QWidget* parent = nullptr);
     ~TFrmXroshot() override;
 
@@ -48,10 +44,10 @@ public:
     // The palette's texts, row by row (11 rows of 5).
     static QList<QStringList> paletteTexts();
 
-    void setPause(Pause pause) { m_pause = std::move(pause); }
+    // Passed to every send: the pauses between accepted batches go through it.
+    void setPauseHook(SendJob::PauseHook hook) { m_pauseHook = std::move(hook); }
     bool libraryLoaded() const { return m_lib.isLoaded(); }
     bool isBound() const { return m_bound; }
-    bool isSending() const { return m_sending; }
     XroshotRecipientModel* recipients() const { return m_recipients; }
     const XroshotBatches& sendList() const { return SendList; }
     PhraseLibraryBinder* phrases() const { return m_phrases; }
@@ -78,17 +74,15 @@ public:
     // A batch's outcome from the gateway, on this window's thread.
     void resultReported(const XroshotReport& report);
 
-    void done(int result) override;
-
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void sendingChanged(bool sending) override;
+    void closing() override;
 
 private:
     void buildLayout();
     void loadLibrary();
-    void closeWork();
     void log(const QString& line);
     void send(XroshotLibrary::Kind kind);
     void reserveClick(QCheckBox* check, QDateEdit* date, QComboBox* hour, QComboBox* minute);
@@ -101,12 +95,14 @@ private:
     XroshotBatches SendList;
     XroshotRecipientModel* m_recipients;
     PhraseLibraryBinder* m_phrases = nullptr;
-    Pause m_pause;
+    SendJob::PauseHook m_pauseHook;
+    bool m_smsOpen = false;
+    bool m_voiceOpen = false;
     bool m_bound = false;
     bool m_listening = false;
-    bool m_sending = false;
     bool m_closed = false;
     bool m_cutting = false;
+    bool m_iniRead = false;
     int m_success = 0;
     int m_failure = 0;
 

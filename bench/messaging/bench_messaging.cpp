@@ -1,19 +1,27 @@
-// Times the Surem window on a mailing list of 10,000 members against the library simulator:
-// filling the recipient grid, building the send table, and a whole send, the latter compared
-// with the same messages handed to the library with no window at all. While the window sends, a
-// 10 ms timer measures how long the window goes without handling its events.
+// Times both message windows on mailing lists of 10,000 members against the library simulators.
+// Surem: filling the recipient grid, building the send table, and a whole send, the latter compared
+// with the same messages handed to the library with no window at all. Xroshot: a text send of
+// 10,000 recipients in 100 batches with the pauses between batches cut to nothing. While either
+// window sends, a 5 ms timer measures how long the window goes without handling its events.
 
 #include "SuremFixture.h"
 #include "SuremRecipientModel.h"
 #include "SuremSendJob.h"
 #include "SuremSendTable.h"
 #include "TFrmSurem.h"
+#include "TFrmXroshot.h"
+#include "XroshotFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,6 +31,7 @@ namespace {
 
 constexpr int kMembers = 10000;
 constexpr int kRounds = 5;
+constexpr int kGapTargetMs = 50;
 
 void addMembers(SuremFixture& fx)
 {
@@ -50,18 +59,11 @@ double median(QList<double> v)
     return v.at(v.size() / 2);
 }
 
-// Lets nothing through to the screen: the library's own time with the messages it must be given.
-class NoWindow : public SuremSendJob::Listener
+// Says No to every question: the library's own time with the messages it must be given.
+class NoWindow : public SendQuery
 {
 public:
-    void connected(int) override {}
-    void accepted(int, int, int) override {}
-    void failed(int, bool) override {}
     bool askContinue(const QString&) override { return false; }
-    void stopped(int) override {}
-    void showResult(int) override {}
-    void idle() override {}
-    void pause(int) override {}
 };
 
 class PaintCounter : public QObject
@@ -75,13 +77,34 @@ public:
     }
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+// A timer that should fire every 5 ms; the longest time between two of its turns is the longest
+// time the window's thread went without handling its events.
+class GapMeter
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+public:
+    GapMeter()
+    {
+        m_ticker.setInterval(5);
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_ticker.start();
+    }
+    qint64 longest() const { return m_longest; }
+
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+int benchSurem()
+{
     SuremFixture fx;
     if (!fx.isReady()) {
         std::fprintf(stderr, "no data folder: %s\n", qPrintable(fx.store.error()));
@@ -102,8 +125,8 @@ int main(int argc, char** argv)
         window.LoadRecipients(list, &progress);
         load << t.nsecsElapsed() / 1e6;
     }
-    std::printf("LoadRecipients, %d members: %.1f ms (median of %d; target under 1000 ms)\n", kMembers, median(load),
-                kRounds);
+    std::printf("Surem LoadRecipients, %d members: %.1f ms (median of %d; target under 1000 ms)\n", kMembers,
+                median(load), kRounds);
 
     QList<double> build;
     SuremSendTable table;
@@ -115,12 +138,13 @@ int main(int argc, char** argv)
         rows = table.build(window.recipients()->recipients(), memo, &error);
         build << t.nsecsElapsed() / 1e6;
     }
-    std::printf("send table, %d messages: %.1f ms (median of %d; target under 1000 ms)\n", rows, median(build),
+    std::printf("Surem send table, %d messages: %.1f ms (median of %d; target under 1000 ms)\n", rows, median(build),
                 kRounds);
 
-    // The library alone, given the same messages: the window's own library, with nothing shown.
-    double bare = 0;
-    {
+    // The job alone, building the same messages and handing them to the window's own library, with
+    // nothing shown.
+    QList<double> bareRounds;
+    for (int i = 0; i < kRounds; ++i) {
         SuremLibrary& lib = window.library();
         SuremLibrary::Account account;
         lib.userLogin(QStringLiteral("demo"), QStringLiteral("pw"), &account);
@@ -128,42 +152,99 @@ int main(int argc, char** argv)
             SuremLibrary::header(QStringLiteral("demo"), account.senderName, account.reply1, account.reply2,
                                  account.reply3, QStringLiteral("20240305"), QStringLiteral("102800"));
         NoWindow none;
-        SuremSendJob job(lib, header, none);
+        SuremSendJob job(lib, header, window.recipients()->recipients(), memo, rows, &none);
+        QEventLoop wait;
+        QObject::connect(&job, &SendJob::finished, &wait, &QEventLoop::quit);
         QElapsedTimer t;
         t.start();
-        job.run(table);
-        bare = t.nsecsElapsed() / 1e6;
+        job.start();
+        wait.exec();
+        bareRounds << t.nsecsElapsed() / 1e6;
     }
+    const double bare = median(bareRounds);
 
-    // The same through the window, with a timer that should fire every 10 ms throughout.
+    // The same through the window, from the click to the end of the send; the click itself is what the
+    // window does before the job starts.
     SuremFixture::login(window);
     SuremFixture::setMemo(window, memo);
     PaintCounter paints;
     window.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->installEventFilter(&paints);
-    QElapsedTimer gapClock;
-    qint64 lastTick = 0;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = gapClock.elapsed();
-        longestGap = std::max(longestGap, now - lastTick);
-        lastTick = now;
-    });
-    QElapsedTimer t;
-    gapClock.start();
-    ticker.start();
-    t.start();
-    SuremFixture::send(window);
-    const double windowed = t.nsecsElapsed() / 1e6;
-    ticker.stop();
+    QList<double> windowedRounds;
+    QList<double> clicks;
+    qint64 gap = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        // A send clears the check boxes of the rows it sent.
+        window.recipients()->checkAll();
+        GapMeter meter;
+        QElapsedTimer t;
+        t.start();
+        window.findChild<QPushButton*>(QStringLiteral("btnSend"))->click();
+        clicks << t.nsecsElapsed() / 1e6;
+        SuremFixture::waitForSend(window);
+        windowedRounds << t.nsecsElapsed() / 1e6;
+        gap = std::max(gap, meter.longest());
+    }
+    const double windowed = median(windowedRounds);
 
-    std::printf("send of %d messages: library alone %.0f ms, through the window %.0f ms (window's own part %.0f ms; "
-                "target: a few seconds at most)\n",
-                rows, bare, windowed, windowed - bare);
-    std::printf("while sending: longest time without handling events %lld ms, progress bar painted %d times\n",
-                static_cast<long long>(longestGap), paints.paints);
-    std::printf("sent: %d messages in the outbox, last message: %s\n", int(fx.outbox().size()),
-                qPrintable(fx.dialogs.lastMessage()));
+    std::printf("Surem send of %d messages (medians of %d): job alone %.0f ms, through the window %.0f ms "
+                "(window's own part %.0f ms, of which the click %.0f ms; target: a few seconds at most)\n",
+                rows, kRounds, bare, windowed, windowed - bare, median(clicks));
+    std::printf("Surem while sending: longest time without handling events %lld ms (target %d ms), progress bar "
+                "painted %d times\n",
+                static_cast<long long>(gap), kGapTargetMs, paints.paints);
+    std::printf("Surem sent: %d messages in the outbox over %d rounds, last message: %s\n", int(fx.outbox().size()),
+                2 * kRounds, qPrintable(fx.dialogs.lastMessage()));
     return 0;
+}
+
+int benchXroshot()
+{
+    XroshotFixture fx;
+    if (!fx.isReady()) {
+        std::fprintf(stderr, "no data folder: %s\n", qPrintable(fx.store.error()));
+        return 1;
+    }
+    fx.setScenario(QStringLiteral("[callback]\ndelay_ms = 1\ncharge = 20\n"));
+    fx.addMobileMembers(kMembers);
+    auto window = fx.readyWindow();
+    // The service's 2 s between batches would only make the run long.
+    window->setPauseHook([](int) { return 0; });
+    window->show();
+    window->findChild<QLineEdit*>(QStringLiteral("edtSmsSubject"))->setText(QStringLiteral("안내"));
+    window->findChild<QLineEdit*>(QStringLiteral("edtSmsReply"))->setText(QStringLiteral("0215881234"));
+    window->findChild<QPlainTextEdit*>(QStringLiteral("edtSms"))->setPlainText(QStringLiteral("이번 달 할인 안내"));
+
+    double windowed = 0;
+    double click = 0;
+    qint64 gap = 0;
+    {
+        GapMeter meter;
+        QElapsedTimer t;
+        t.start();
+        window->findChild<QPushButton*>(QStringLiteral("btnSmsSend"))->click();
+        click = t.nsecsElapsed() / 1e6;
+        XroshotFixture::waitForSend(*window);
+        // The reports of all 100 batches, too, reach the window before the count stops.
+        QTest::qWaitFor([&] { return window->successCount() + window->failureCount() == kMembers; }, 30000);
+        windowed = t.nsecsElapsed() / 1e6;
+        gap = meter.longest();
+    }
+    std::printf("Xroshot text send of %d recipients in %d batches, no pauses: %.0f ms through the window, reports "
+                "included (the click %.0f ms)\n",
+                kMembers, int(fx.acceptedCounts().size()), windowed, click);
+    std::printf("Xroshot while sending: longest time without handling events %lld ms (target %d ms); %d recipients "
+                "reported sent\n",
+                static_cast<long long>(gap), kGapTargetMs, window->successCount());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    if (const int failed = benchSurem()) return failed;
+    return benchXroshot();
 }

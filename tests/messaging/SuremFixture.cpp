@@ -14,24 +14,17 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
 
 SuremFixture::SuremFixture(bool install)
+    : m_simulator(store.dir(), {simulatorPath(), QStringLiteral("surem"), QStringLiteral("SuremSha256"), "SUREM"})
 {
-    m_scenario = store.dir().filePath(QStringLiteral("scenario.txt"));
-    m_outbox = store.dir().filePath(QStringLiteral("outbox.jsonl"));
-    qputenv("SUREM_SIM_SCENARIO", m_scenario.toLocal8Bit());
-    qputenv("SUREM_SIM_OUTBOX", m_outbox.toLocal8Bit());
     setScenario(QString());
-    setSystem(QStringLiteral("SuremSha256"), simulatorDigest());
     if (install) installLibrary();
 }
 
-SuremFixture::~SuremFixture()
-{
-    qunsetenv("SUREM_SIM_SCENARIO");
-    qunsetenv("SUREM_SIM_OUTBOX");
-}
+SuremFixture::~SuremFixture() = default;
 
 QString SuremFixture::simulatorPath()
 {
@@ -43,39 +36,15 @@ QString SuremFixture::simulatorDigest()
     return TrustedLibrary::sha256(simulatorPath());
 }
 
-QString SuremFixture::libraryPath() const
-{
-    return AppPaths::programFile(TrustedLibrary::platformFileName(QStringLiteral("surem")));
-}
-
-void SuremFixture::installLibrary()
-{
-    QFile::remove(libraryPath());
-    QFile::copy(simulatorPath(), libraryPath());
-}
-
-void SuremFixture::setSystem(const QString& key, const QString& value)
-{
-    IniFile(AppPaths::programFile(QStringLiteral("System.ini"))).writeString(QStringLiteral("System"), key, value);
-}
-
 void SuremFixture::setScenario(const QString& text)
 {
     QString all = text;
-    if (!all.contains(QLatin1String("[accounts]"))) all.prepend(QStringLiteral("[accounts]\ndemo = pw\n"));
-    QFile f(m_scenario);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(all.toUtf8());
+    m_simulator.writeScenario(all);
 }
 
 QList<QJsonObject> SuremFixture::outbox() const
 {
-    QList<QJsonObject> out;
-    QFile f(m_outbox);
-    if (!f.open(QIODevice::ReadOnly)) return out;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (!line.trimmed().isEmpty()) out << QJsonDocument::fromJson(line).object();
-    }
-    return out;
+    return m_simulator.outbox();
 }
 
 QStringList SuremFixture::outboxNames() const
@@ -102,12 +71,7 @@ void SuremFixture::addMember(const QString& gono, const QString& name, const QSt
 
 Query& SuremFixture::mailingList()
 {
-    Query& q = store.dm().DmQuery;
-    q.setSql(QStringLiteral("SELECT Gono, gName, Zipcode, Juso1, Juso2, Tel1, Hp, Email, yBirthday, ymarryday, Dmyn "
-                            "FROM Gomast WHERE dmyn = :allow ORDER BY Gono"));
-    q.setParam(QStringLiteral("allow"), QStringLiteral("허용"));
-    q.open();
-    return q;
+    return openMailingList(store);
 }
 
 std::unique_ptr<TFrmSurem> SuremFixture::openWindow()
@@ -132,6 +96,12 @@ void SuremFixture::setMemo(TFrmSurem& window, const QString& text)
 void SuremFixture::send(TFrmSurem& window)
 {
     window.findChild<QPushButton*>(QStringLiteral("btnSend"))->click();
+    waitForSend(window);
+}
+
+bool SuremFixture::waitForSend(TFrmSurem& window)
+{
+    return QTest::qWaitFor([&window] { return !window.isSending(); }, 60000);
 }
 
 QStringList SuremFixture::column(TFrmSurem& window, int column)

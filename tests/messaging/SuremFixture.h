@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GatewaySimulator.h"
 #include "ScriptedDialogs.h"
 #include "ShellOpen.h"
 #include "StoreFixture.h"
@@ -45,11 +46,11 @@ public:
     RecordingShell shell;
 
     bool isReady() const { return store.isReady(); }
-    QString libraryPath() const;
+    QString libraryPath() const { return m_simulator.libraryPath(); }
     static QString simulatorPath();
     static QString simulatorDigest();
-    void installLibrary();
-    void setSystem(const QString& key, const QString& value);
+    void installLibrary() { m_simulator.installLibrary(); }
+    static void setSystem(const QString& key, const QString& value) { GatewaySimulator::setSystem(key, value); }
 
     // Scenario of the simulator; an account "demo" with password "pw" unless accounts are given.
     void setScenario(const QString& text);
@@ -67,14 +68,16 @@ public:
     static void login(TFrmSurem& window, const QString& id = QStringLiteral("demo"),
                       const QString& password = QStringLiteral("pw"));
     static void setMemo(TFrmSurem& window, const QString& text);
+    // Presses "전송 요청" and waits until the send has finished.
     static void send(TFrmSurem& window);
+    // Waits until the window's send has finished; false when it did not.
+    static bool waitForSend(TFrmSurem& window);
     // Grid column as texts, row by row.
     static QStringList column(TFrmSurem& window, int column);
     static QList<bool> checks(TFrmSurem& window);
 
 private:
-    QString m_scenario;
-    QString m_outbox;
+    GatewaySimulator m_simulator;
 };
 
 // Runs action on the next download dialog once it is shown modally (tests only wait for it).

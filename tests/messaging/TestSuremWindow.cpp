@@ -3,9 +3,11 @@
 #include "IniFile.h"
 #include "SuremFixture.h"
 #include "SuremRecipientModel.h"
+#include "SuremSendJob.h"
 #include "TFrmDllDownLoad.h"
 #include "TFrmSurem.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
@@ -72,6 +74,8 @@ private slots:
     void refusedOrFailedRecipient_data();
     void refusedOrFailedRecipient();
     void reconnectFailureEndsAtOnce();
+    void prepareRefusals_data();
+    void prepareRefusals();
     void notEnoughBalance_data();
     void notEnoughBalance();
     void connectFailureDisablesSend();
@@ -98,10 +102,11 @@ void TestSuremWindow::recipientsFromMailingList()
     fx.addMember("0007", "가운데다섯", "010-12345-6789");
 
     TFrmSurem w;
+    QAbstractItemModelTester tester(w.recipients(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QProgressBar progress;
     QVERIFY(w.LoadRecipients(fx.mailingList(), &progress));
 
-    QCOMPARE(Col::headerText(Col::ColHp1), QStringLiteral("전화 번호"));
+    QCOMPARE(w.recipients()->headerText(Col::ColHp1), QStringLiteral("전화 번호"));
     QCOMPARE(fx.column(w, Col::ColNo), QStringList({"1", "2", "3", "4"}));
     QCOMPARE(fx.column(w, Col::ColName), QStringList({"김철수", "고객", "국번없음", "서울"}));
     QCOMPARE(fx.column(w, Col::ColHp1), QStringList({"010", "0130", "", "02"}));
@@ -356,6 +361,53 @@ void TestSuremWindow::reconnectFailureEndsAtOnce()
     // Only the connection's own failure is told: no closing message.
     QCOMPARE(fx.dialogs.messages(), QStringList{"서버 접속 실패"});
     QCOMPARE(fx.column(*w, Col::ColResult), QStringList({"성공", "실패", "준비", "준비"}));
+}
+
+void TestSuremWindow::prepareRefusals_data()
+{
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QList<bool>>("checked");
+    QTest::addColumn<int>("possible");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("rows");
+
+    const int info = int(Dialogs::Kind::Information);
+    const int warning = int(Dialogs::Kind::Warning);
+    QTest::newRow("two messages paid for") << "안녕" << QList<bool>{true, true} << 2 << "" << info << 2;
+    QTest::newRow("blank memo") << " \n " << QList<bool>{true, true} << 2 << "메세지를 입력하세요" << info << 0;
+    QTest::newRow("pays for one of two") << "안녕" << QList<bool>{true, true} << 1
+                                         << "잔액이 부족합니다.\r\r요금을 충전하고 발송하세요" << info << 0;
+    // Nobody checked is no refusal: there is simply nothing to send, and nothing to pay for.
+    QTest::newRow("nobody checked") << "안녕" << QList<bool>{false, false} << 0 << "" << info << 0;
+    // 36 syllables and the name fit for "김" but not for "남궁다섯글자".
+    QTest::newRow("too long for the second") << "{{성명}}" + QString(36, QChar(0xAC00)) << QList<bool>{true, true} << 2
+                                             << "[2] 번 고객 메세지 길이 초과 " << warning << 0;
+}
+
+void TestSuremWindow::prepareRefusals()
+{
+    QFETCH(QString, memo);
+    QFETCH(QList<bool>, checked);
+    QFETCH(int, possible);
+    QFETCH(QString, refusal);
+    QFETCH(int, kind);
+    QFETCH(int, rows);
+
+    QVector<SuremRecipient> recipients(2);
+    recipients[0].name = QStringLiteral("김");
+    recipients[1].name = QStringLiteral("남궁다섯글자");
+    for (int i = 0; i < 2; ++i) {
+        recipients[i].hp1 = QStringLiteral("010");
+        recipients[i].hp2 = QStringLiteral("1111");
+        recipients[i].hp3 = QStringLiteral("000%1").arg(i);
+        recipients[i].checked = checked.at(i);
+    }
+    SuremSendTable table;
+    const SendRefusal r = SuremSendJob::prepare(memo, recipients, possible, &table);
+    QCOMPARE(r.text, refusal);
+    if (!refusal.isEmpty()) QCOMPARE(int(r.kind), kind);
+    QCOMPARE(table.count(), rows);
 }
 
 void TestSuremWindow::notEnoughBalance_data()

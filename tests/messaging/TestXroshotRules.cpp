@@ -1,11 +1,14 @@
 #include "XroshotCodes.h"
 #include "XroshotResultRelay.h"
+#include "XroshotSendJob.h"
 
 #include <QTest>
 #include <QThread>
 
 #include <memory>
 #include <thread>
+
+Q_DECLARE_METATYPE(XroshotSendForm)
 
 class TestXroshotRules : public QObject
 {
@@ -18,6 +21,8 @@ private slots:
     void reportReachesTheListenerOnItsThread();
     void reportAfterDetachGoesNowhere();
     void reportQueuedForAListenerThatWentIsDropped();
+    void sendFormCheck_data();
+    void sendFormCheck();
 };
 
 void TestXroshotRules::callResultText_data()
@@ -113,6 +118,99 @@ void TestXroshotRules::reportQueuedForAListenerThatWentIsDropped()
     context.reset();
     QTest::qWait(20);
     QCOMPARE(calls, 0);
+}
+
+void TestXroshotRules::sendFormCheck_data()
+{
+    QTest::addColumn<XroshotSendForm>("form");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("sendTime");
+
+    XroshotSendForm text;
+    text.subject = QStringLiteral("안내");
+    text.reply = QStringLiteral("0215881234");
+    text.body = QString(40, QChar(0xAC00)); // 80 bytes
+    XroshotSendForm voice = text;
+    voice.kind = XroshotLibrary::Kind::Voice;
+    voice.body = QString(500, QChar(0xAC00)); // 1000 bytes
+
+    // The clock reads 2024-03-05 10:00:00.
+    QTest::newRow("text of 80 bytes, now") << text << ""
+                                           << "20240305100419";
+    QTest::newRow("voice of 1000 bytes, now") << voice << ""
+                                              << "20240305100419";
+    XroshotSendForm f = text;
+    f.body += QLatin1Char('a');
+    QTest::newRow("text of 81 bytes")
+        << f << "전송할 내용이 80바이트를 초과 하였습니다.\r전송할 내용의 입력 글자수를 줄이세요"
+        << "";
+    f = voice;
+    f.body += QLatin1Char('a');
+    QTest::newRow("voice of 1001 bytes")
+        << f << "전송할 내용이 1000바이트를 초과 하였습니다.\r전송할 내용의 입력 글자수를 줄이세요"
+        << "";
+
+    f = text;
+    f.reserved = true;
+    f.date = QStringLiteral("2024-03-05");
+    f.hour = QStringLiteral("10");
+    f.minute = QStringLiteral("00");
+    QTest::newRow("reserved for this very second") << f << ""
+                                                   << "20240305100000";
+    f.hour = QStringLiteral("09");
+    f.minute = QStringLiteral("50");
+    // The past is told before anything else is looked at.
+    f.subject.clear();
+    QTest::newRow("reserved in the past, no subject")
+        << f << "예약시간을 과거시간으로 지정하셨습니다.\r에약시간을 다시 지정하세요"
+        << "";
+
+    f = text;
+    f.subject.clear();
+    f.reply.clear();
+    QTest::newRow("no subject nor reply") << f << "문자제목이 입력되지 않았습니다.\r문자제목을 입력하세요"
+                                          << "";
+    f = voice;
+    f.reply.clear();
+    f.body.clear();
+    QTest::newRow("voice without reply nor text") << f << "회신번호가 입력되지 않았습니다.\r회신번호를 입력하세요"
+                                                  << "";
+    f = voice;
+    f.answer = true;
+    f.answerCount = QStringLiteral("둘");
+    f.subject.clear();
+    QTest::newRow("answer count not a number") << f << "'둘' is not a valid integer value"
+                                               << "";
+    // Without "답변 받기" the count is not read at all.
+    f.answer = false;
+    f.subject = QStringLiteral("안내");
+    QTest::newRow("answer count unread") << f << ""
+                                         << "20240305100419";
+}
+
+void TestXroshotRules::sendFormCheck()
+{
+    QFETCH(XroshotSendForm, form);
+    QFETCH(QString, refusal);
+    QFETCH(QString, sendTime);
+
+    const QDateTime now(QDate(2024, 3, 5), QTime(10, 0, 0));
+    XroshotLibrary::Batch batch;
+    batch.subject = QStringLiteral("untouched");
+    const SendRefusal r = XroshotSendJob::check(form, now, &batch);
+    QCOMPARE(r.text, refusal);
+    if (!refusal.isEmpty()) {
+        // A refused form leaves the batch as it was.
+        QCOMPARE(batch.subject, QStringLiteral("untouched"));
+        return;
+    }
+    QCOMPARE(batch.kind, form.kind);
+    QCOMPARE(batch.subject, form.subject);
+    QCOMPARE(batch.reply, form.reply);
+    QCOMPARE(batch.sendTime, sendTime);
+    const bool text = form.kind == XroshotLibrary::Kind::Text;
+    QCOMPARE(batch.message, text ? form.body : QString());
+    QCOMPARE(batch.voice, text ? QString() : form.body);
 }
 
 QTEST_MAIN(TestXroshotRules)

@@ -8,6 +8,7 @@
 #include "XroshotFixture.h"
 #include "XroshotRecipientModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,6 +17,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -92,10 +94,11 @@ private slots:
     void tenThousandIsTheMost();
     void longEntriesCloseABatchEarly();
     void failureCounterSpansTheWholeSend();
-    void reportsArriveWhileTheLoopPauses();
+    void reportsArriveWhileTheSendGoesOn();
     void reportsAfterCloseGoNowhere();
     void paletteAppendsWhenItFits();
     void lumwaveIniRemembersAccountAndReplies();
+    void typedIdSurvivesAMessageBox();
     void keys();
     void phraseLibraryOnQrSms();
     void missingLibraryLeavesTheRestUsable();
@@ -152,10 +155,11 @@ void TestXroshotWindow::recipientListKeepsUsableNumbers()
     });
     fx.addMembers({{"거부", "02-555-9999", "010-9999-9999"}}, QStringLiteral("거부"));
     auto w = fx.openWindow();
+    QAbstractItemModelTester tester(w->recipients(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     fx.mailingList();
     fx.readList(*w);
 
-    QCOMPARE(Col::headerText(Col::ColMobile), QStringLiteral("이동전화"));
+    QCOMPARE(w->recipients()->headerText(Col::ColMobile), QStringLiteral("이동전화"));
     QCOMPARE(column(*w, Col::ColNo), QStringList({"1", "2", "3", "4"}));
     QCOMPARE(column(*w, Col::ColName), QStringList({"김하나", "성명없음", "집만", "이름세미콜론"}));
     QCOMPARE(column(*w, Col::ColMobile), QStringList({"0101234567", "01112345678", "", ""}));
@@ -650,29 +654,30 @@ void TestXroshotWindow::failureCounterSpansTheWholeSend()
     QCOMPARE(fx.text(*w, "dspFail"), QStringLiteral("1"));
 }
 
-void TestXroshotWindow::reportsArriveWhileTheLoopPauses()
+void TestXroshotWindow::reportsArriveWhileTheSendGoesOn()
 {
     XroshotFixture fx;
     fx.setScenario(QStringLiteral("[callback]\ndelay_ms = 30\ncharge = 10\n"));
     fx.addMobileMembers(150);
     auto w = fx.openWindow();
-    QStringList seenDuringPauses;
-    QList<bool> sending;
-    TFrmXroshot* window = w.get();
-    w->setPause([&](int) {
-        // The pause lets the report of the batch just accepted in, on this thread.
-        const int before = int(XroshotFixture::logLines(*window).size());
-        QTRY_VERIFY_WITH_TIMEOUT(XroshotFixture::logLines(*window).size() > before + 1, 5000);
-        seenDuringPauses << XroshotFixture::logLines(*window).last();
-        sending << window->isSending();
-    });
+    // A real pause after each batch, far longer than the report takes.
+    w->setPauseHook([](int) { return 1000; });
     fx.mailingList();
     fx.bind(*w);
     fx.readList(*w);
-    fx.sendText(*w);
+    child<QLineEdit>(*w, "edtSmsSubject")->setText(QStringLiteral("안내"));
+    child<QLineEdit>(*w, "edtSmsReply")->setText(QStringLiteral("0215881234"));
+    child<QPlainTextEdit>(*w, "edtSms")->setPlainText(QStringLiteral("안녕하세요"));
+    button(*w, "btnSmsSend")->click();
+    QVERIFY(w->isSending());
 
-    QCOMPARE(seenDuringPauses, QStringList({"  발송회차 = 001  부과요금 = 1,000", "  발송회차 = 002  부과요금 = 500"}));
-    QCOMPARE(sending, QList<bool>({true, true}));
+    // The first batch's report shows while the send still waits to hand over the second.
+    QTRY_VERIFY(fx.logLines(*w).contains(QStringLiteral("  발송회차 = 001  부과요금 = 1,000")));
+    QVERIFY(w->isSending());
+    QCOMPARE(fx.submissions().size(), 1);
+
+    QVERIFY(fx.waitForSend(*w));
+    QTRY_VERIFY(allReported(*w, 150));
     QCOMPARE(fx.text(*w, "dspSuccess"), QStringLiteral("150"));
 }
 
@@ -755,12 +760,44 @@ void TestXroshotWindow::lumwaveIniRemembersAccountAndReplies()
     QCOMPARE(fx.text(*w, "edtUserId"), QStringLiteral("demo"));
     QCOMPARE(fx.text(*w, "edtSmsReply"), QStringLiteral("0211112222"));
     QCOMPARE(fx.text(*w, "edtVoiceReply"), QStringLiteral("0233334444"));
-    // Coming back to the window puts back what is stored and the telephone preference.
+    // Coming back to the window puts back the telephone preference but keeps what was typed.
     child<QLineEdit>(*w, "edtSmsReply")->setText("0299999999");
     child<QRadioButton>(*w, "rbMobile")->setChecked(true);
     w->FormActivate();
-    QCOMPARE(fx.text(*w, "edtSmsReply"), QStringLiteral("0211112222"));
+    QCOMPARE(fx.text(*w, "edtSmsReply"), QStringLiteral("0299999999"));
     QVERIFY(child<QRadioButton>(*w, "rbPhone")->isChecked());
+}
+
+void TestXroshotWindow::typedIdSurvivesAMessageBox()
+{
+    XroshotFixture fx;
+    const QString path = AppPaths::programFile("Lumwave.ini");
+    // The file the Surem window leaves behind, with no Xroshot id in it yet.
+    QVERIFY(IniFile(path).writeString("SUREMID", "USERID", "surem-user"));
+    QVERIFY(QFile::exists(path));
+    {
+        auto w = fx.openWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto* id = child<QLineEdit>(*w, "edtUserId");
+        QCOMPARE(id->text(), QString());
+        id->setText("demo");
+
+        QMessageBox box(QMessageBox::Information, w->windowTitle(), "info", QMessageBox::Ok, w.get());
+        box.open();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        QTRY_VERIFY(!w->isActiveWindow());
+        box.accept();
+        // The desktop hands the focus back to the window under the box; the offscreen one
+        // leaves that to the program.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+
+        QCOMPARE(id->text(), QStringLiteral("demo"));
+        w->reject();
+    }
+    QCOMPARE(IniFile(path).readString("id", "0"), QStringLiteral("demo"));
+    QCOMPARE(IniFile(path).readString("SUREMID", "USERID"), QStringLiteral("surem-user"));
 }
 
 void TestXroshotWindow::keys()

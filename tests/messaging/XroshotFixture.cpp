@@ -16,63 +16,32 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 
 XroshotFixture::XroshotFixture(bool install)
+    : m_simulator(store.dir(), {simulatorPath(), XroshotLibrary::baseName(), XroshotLibrary::digestKey(), "XROSHOT"})
 {
-    m_scenario = store.dir().filePath(QStringLiteral("xroshot-scenario.txt"));
-    m_outbox = store.dir().filePath(QStringLiteral("xroshot-outbox.jsonl"));
-    qputenv("XROSHOT_SIM_SCENARIO", m_scenario.toLocal8Bit());
-    qputenv("XROSHOT_SIM_OUTBOX", m_outbox.toLocal8Bit());
     setScenario(QString());
-    setSystem(XroshotLibrary::digestKey(), TrustedLibrary::sha256(simulatorPath()));
     if (install) installLibrary();
 }
 
-XroshotFixture::~XroshotFixture()
-{
-    qunsetenv("XROSHOT_SIM_SCENARIO");
-    qunsetenv("XROSHOT_SIM_OUTBOX");
-}
+XroshotFixture::~XroshotFixture() = default;
 
 QString XroshotFixture::simulatorPath()
 {
     return QStringLiteral(XROSHOT_SIMULATOR);
 }
 
-QString XroshotFixture::libraryPath() const
-{
-    return AppPaths::programFile(TrustedLibrary::platformFileName(XroshotLibrary::baseName()));
-}
-
-void XroshotFixture::installLibrary()
-{
-    QFile::remove(libraryPath());
-    QFile::copy(simulatorPath(), libraryPath());
-}
-
-void XroshotFixture::setSystem(const QString& key, const QString& value)
-{
-    IniFile(AppPaths::programFile(QStringLiteral("System.ini"))).writeString(QStringLiteral("System"), key, value);
-}
-
 void XroshotFixture::setScenario(const QString& text)
 {
     QString all = text;
-    if (!all.contains(QLatin1String("[accounts]"))) all.prepend(QStringLiteral("[accounts]\ndemo = pw\n"));
     if (!all.contains(QLatin1String("delay_ms"))) all.append(QStringLiteral("\n[callback]\ndelay_ms = 5\n"));
-    QFile f(m_scenario);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(all.toUtf8());
+    m_simulator.writeScenario(all);
 }
 
 QList<QJsonObject> XroshotFixture::outbox() const
 {
-    QList<QJsonObject> out;
-    QFile f(m_outbox);
-    if (!f.open(QIODevice::ReadOnly)) return out;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (!line.trimmed().isEmpty()) out << QJsonDocument::fromJson(line).object();
-    }
-    return out;
+    return m_simulator.outbox();
 }
 
 QList<QJsonObject> XroshotFixture::submissions() const
@@ -127,20 +96,16 @@ void XroshotFixture::addMobileMembers(int count)
 
 Query& XroshotFixture::mailingList()
 {
-    Query& q = store.dm().DmQuery;
-    q.setSql(QStringLiteral("SELECT Gono, gName, Zipcode, Juso1, Juso2, Tel1, Hp, Email, yBirthday, ymarryday, Dmyn "
-                            "FROM Gomast WHERE dmyn = :allow ORDER BY Gono"));
-    q.setParam(QStringLiteral("allow"), QStringLiteral("허용"));
-    q.open();
-    return q;
+    return openMailingList(store);
 }
 
 std::unique_ptr<TFrmXroshot> XroshotFixture::openWindow()
 {
     auto window = std::make_unique<TFrmXroshot>();
-    window->setPause([this](int ms) {
+    window->setPauseHook([this](int ms) {
+        QMutexLocker locker(&m_pausesLock);
         pauses << ms;
-        QCoreApplication::processEvents();
+        return 1;
     });
     return window;
 }
@@ -172,6 +137,7 @@ void XroshotFixture::sendText(TFrmXroshot& window, const QString& memo)
     window.findChild<QLineEdit*>(QStringLiteral("edtSmsReply"))->setText(QStringLiteral("0215881234"));
     window.findChild<QPlainTextEdit*>(QStringLiteral("edtSms"))->setPlainText(memo);
     window.findChild<QPushButton*>(QStringLiteral("btnSmsSend"))->click();
+    waitForSend(window);
 }
 
 void XroshotFixture::sendVoice(TFrmXroshot& window, const QString& memo)
@@ -180,6 +146,12 @@ void XroshotFixture::sendVoice(TFrmXroshot& window, const QString& memo)
     window.findChild<QLineEdit*>(QStringLiteral("edtVoiceReply"))->setText(QStringLiteral("0215885678"));
     window.findChild<QPlainTextEdit*>(QStringLiteral("edtVoice"))->setPlainText(memo);
     window.findChild<QPushButton*>(QStringLiteral("btnVoiceSend"))->click();
+    waitForSend(window);
+}
+
+bool XroshotFixture::waitForSend(TFrmXroshot& window)
+{
+    return QTest::qWaitFor([&window] { return !window.isSending(); }, 60000);
 }
 
 QStringList XroshotFixture::logLines(TFrmXroshot& window)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "GatewaySimulator.h"
 #include "ScriptedDialogs.h"
 #include "StoreFixture.h"
 
 #include <QJsonObject>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -30,14 +32,15 @@ public:
 
     StoreFixture store;
     ScriptedDialogs dialogs;
-    // The pauses the windows of this fixture asked for, in milliseconds.
+    // The pauses the sends of this fixture's windows asked for, in milliseconds; each is kept
+    // to a millisecond.
     QList<int> pauses;
 
     bool isReady() const { return store.isReady(); }
-    QString libraryPath() const;
+    QString libraryPath() const { return m_simulator.libraryPath(); }
     static QString simulatorPath();
-    void installLibrary();
-    void setSystem(const QString& key, const QString& value);
+    void installLibrary() { m_simulator.installLibrary(); }
+    static void setSystem(const QString& key, const QString& value) { GatewaySimulator::setSystem(key, value); }
 
     // Scenario of the simulator; an account "demo" with password "pw" and reports after 5 ms
     // unless given otherwise.
@@ -63,14 +66,16 @@ public:
     static void bind(TFrmXroshot& window, const QString& id = QStringLiteral("demo"),
                      const QString& password = QStringLiteral("pw"));
     static void readList(TFrmXroshot& window);
-    // Fills the text tab (subject, reply number, memo) and sends.
+    // Waits until the window's send has finished; false when it did not.
+    static bool waitForSend(TFrmXroshot& window);
+    // Fills the text tab (subject, reply number, memo), sends and waits for the send to finish.
     static void sendText(TFrmXroshot& window, const QString& memo = QStringLiteral("안녕하세요"));
-    // Fills the voice tab and sends.
+    // Fills the voice tab, sends and waits.
     static void sendVoice(TFrmXroshot& window, const QString& memo = QStringLiteral("내일 뵙겠습니다"));
     static QStringList logLines(TFrmXroshot& window);
     static QString text(TFrmXroshot& window, const char* name);
 
 private:
-    QString m_scenario;
-    QString m_outbox;
+    QMutex m_pausesLock;
+    GatewaySimulator m_simulator;
 };

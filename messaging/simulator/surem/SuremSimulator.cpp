@@ -26,6 +26,8 @@
 //
 // The scenario is read again whenever its content changes; the balance then starts afresh.
 
+#include "SimulatorFiles.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
@@ -53,9 +55,12 @@
 
 namespace {
 
+using SimulatorFiles::fromCp949;
+using SimulatorFiles::toCp949;
+
 struct Scenario
 {
-    QHash<QString, QString> accounts{{QStringLiteral("demo"), QStringLiteral("demo")}};
+    SimulatorFiles::Accounts accounts;
     QString name = QStringLiteral("시뮬레이터");
     QStringList reply{QStringLiteral("02"), QStringLiteral("555"), QStringLiteral("1234")};
     int balance = 100000;
@@ -86,24 +91,6 @@ State& state()
     return s;
 }
 
-QString fromCp949(const char* text)
-{
-    if (!text) return QString();
-    QStringDecoder decoder("CP949", QStringDecoder::Flag::Stateless);
-    return decoder.decode(QByteArray(text));
-}
-
-// Copies text as CP949 into a buffer of size bytes, cut to fit with its terminating zero.
-void toCp949(const QString& text, char* buffer, int size)
-{
-    if (!buffer || size <= 0) return;
-    QStringEncoder encoder("CP949", QStringEncoder::Flag::Stateless);
-    QByteArray bytes = encoder.encode(text);
-    if (bytes.size() > size - 1) bytes.truncate(size - 1);
-    std::memset(buffer, 0, size_t(size));
-    std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));
-}
-
 QList<int> codeList(const QString& text)
 {
     QList<int> codes;
@@ -115,47 +102,29 @@ QList<int> codeList(const QString& text)
 Scenario parse(const QByteArray& source)
 {
     Scenario s;
-    bool accountsGiven = false;
-    QString section;
-    for (QString line : QString::fromUtf8(source).split(QLatin1Char('\n'))) {
-        const qsizetype hash = line.indexOf(QLatin1Char('#'));
-        if (hash >= 0) line.truncate(hash);
-        line = line.trimmed();
-        if (line.isEmpty()) continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            section = line.mid(1, line.size() - 2).trimmed().toLower();
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
-        const QString k = key.toLower();
-        if (section == QLatin1String("accounts")) {
-            if (!accountsGiven) s.accounts.clear();
-            accountsGiven = true;
-            s.accounts.insert(key, value);
-        } else if (section == QLatin1String("account")) {
-            if (k == QLatin1String("name"))
-                s.name = value;
-            else if (k == QLatin1String("reply"))
-                s.reply = value.split(QLatin1Char('-'));
-            else if (k == QLatin1String("balance"))
-                s.balance = value.toInt();
-            else if (k == QLatin1String("price"))
-                s.price = value.toInt();
-            else if (k == QLatin1String("partner"))
-                s.partner = value;
-        } else if (section == QLatin1String("connect") && k == QLatin1String("codes")) {
-            s.connectCodes = codeList(value);
-        } else if (section == QLatin1String("close") && k == QLatin1String("codes")) {
-            s.closeCodes = codeList(value);
-        } else if (section == QLatin1String("send") && k == QLatin1String("delay_ms")) {
-            s.delayMs = value.toInt();
-        } else if (section == QLatin1String("results")) {
-            s.results.insert(key, value.toInt());
-        }
-    }
+    SimulatorFiles::readSettings(source, &s.accounts,
+                                 [&](const QString& section, const QString& k, const QString& value) {
+                                     if (section == QLatin1String("account")) {
+                                         if (k == QLatin1String("name"))
+                                             s.name = value;
+                                         else if (k == QLatin1String("reply"))
+                                             s.reply = value.split(QLatin1Char('-'));
+                                         else if (k == QLatin1String("balance"))
+                                             s.balance = value.toInt();
+                                         else if (k == QLatin1String("price"))
+                                             s.price = value.toInt();
+                                         else if (k == QLatin1String("partner"))
+                                             s.partner = value;
+                                     } else if (section == QLatin1String("connect") && k == QLatin1String("codes")) {
+                                         s.connectCodes = codeList(value);
+                                     } else if (section == QLatin1String("close") && k == QLatin1String("codes")) {
+                                         s.closeCodes = codeList(value);
+                                     } else if (section == QLatin1String("send") && k == QLatin1String("delay_ms")) {
+                                         s.delayMs = value.toInt();
+                                     } else if (section == QLatin1String("results")) {
+                                         s.results.insert(k, value.toInt());
+                                     }
+                                 });
     while (s.reply.size() < 3)
         s.reply << QString();
     return s;
@@ -164,12 +133,8 @@ Scenario parse(const QByteArray& source)
 State& refreshed()
 {
     State& st = state();
-    const QString path = QString::fromLocal8Bit(qgetenv("SUREM_SIM_SCENARIO"));
-    QByteArray source;
-    if (!path.isEmpty()) {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) source = f.readAll();
-    }
+    QString path;
+    const QByteArray source = SimulatorFiles::readScenario("SUREM_SIM_SCENARIO", &path);
     if (st.read && path == st.path && source == st.source) return st;
     st = State();
     st.read = true;
@@ -187,15 +152,6 @@ int nextCode(const QList<int>& codes, int* calls)
     return code;
 }
 
-void appendToOutbox(const QJsonObject& message)
-{
-    const QString path = QString::fromLocal8Bit(qgetenv("SUREM_SIM_OUTBOX"));
-    if (path.isEmpty()) return;
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-        f.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
-}
-
 bool accepted(int code)
 {
     return code == 1 || code == 79;
@@ -209,7 +165,7 @@ SUREM_API int32_t SUREM_CALL UserLogin(const char* id, const char* password, cha
     State& st = refreshed();
     const QString user = fromCp949(id);
     if (!st.scenario.accounts.contains(user)) return 41;
-    if (st.scenario.accounts.value(user) != fromCp949(password)) return 88;
+    if (st.scenario.accounts.password(user) != fromCp949(password)) return 88;
     toCp949(st.scenario.name, name, 32);
     toCp949(st.scenario.reply.at(0), reply1, 10);
     toCp949(st.scenario.reply.at(1), reply2, 10);
@@ -273,7 +229,7 @@ SUREM_API int32_t SUREM_CALL SMSSend(int32_t handle, int32_t count, int32_t conn
     m.insert(QStringLiteral("message"), fromCp949(message));
     m.insert(QStringLiteral("date"), fromCp949(date));
     m.insert(QStringLiteral("time"), fromCp949(time));
-    appendToOutbox(m);
+    SimulatorFiles::appendToOutbox("SUREM_SIM_OUTBOX", m);
     return code;
 }
 

@@ -37,6 +37,8 @@
 //
 // The scenario is read again whenever its content changes.
 
+#include "SimulatorFiles.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
@@ -69,11 +71,14 @@ using ResultCallback = int32_t(XROSHOT_CALL*)(int32_t, int32_t, int32_t, int32_t
 
 namespace {
 
+using SimulatorFiles::fromCp949;
+using SimulatorFiles::toCp949;
+
 using Clock = std::chrono::steady_clock;
 
 struct Scenario
 {
-    QHash<QString, QString> accounts{{QStringLiteral("demo"), QStringLiteral("demo")}};
+    SimulatorFiles::Accounts accounts;
     QString number = QStringLiteral("0505551234");
     QString name = QStringLiteral("시뮬레이터");
     QString mobile = QStringLiteral("01055551234");
@@ -168,7 +173,8 @@ struct State
     QHash<int, int> refused; // submissions refused so far, per batch
 };
 
-// Calls come from the program's one thread; the lock is for the reporter's sake only.
+// The program calls one at a time, though not always from the same thread; the reporter's thread
+// reads the state too.
 std::mutex g_stateLock;
 
 State& state()
@@ -183,24 +189,6 @@ Reporter& reporter()
     return r;
 }
 
-QString fromCp949(const char* text)
-{
-    if (!text) return QString();
-    QStringDecoder decoder("CP949", QStringDecoder::Flag::Stateless);
-    return decoder.decode(QByteArray(text));
-}
-
-// Copies text as CP949 into a buffer of size bytes, cut to fit with its terminating zero.
-void toCp949(const QString& text, char* buffer, int size)
-{
-    if (!buffer || size <= 0) return;
-    QStringEncoder encoder("CP949", QStringEncoder::Flag::Stateless);
-    QByteArray bytes = encoder.encode(text);
-    if (bytes.size() > size - 1) bytes.truncate(size - 1);
-    std::memset(buffer, 0, size_t(size));
-    std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));
-}
-
 bool yes(const QString& value)
 {
     const QString v = value.toLower();
@@ -210,79 +198,57 @@ bool yes(const QString& value)
 Scenario parse(const QByteArray& source)
 {
     Scenario s;
-    bool accountsGiven = false;
-    QString section;
-    for (QString line : QString::fromUtf8(source).split(QLatin1Char('\n'))) {
-        const qsizetype hash = line.indexOf(QLatin1Char('#'));
-        if (hash >= 0) line.truncate(hash);
-        line = line.trimmed();
-        if (line.isEmpty()) continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            section = line.mid(1, line.size() - 2).trimmed().toLower();
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
-        const QString k = key.toLower();
-        if (section == QLatin1String("accounts")) {
-            if (!accountsGiven) s.accounts.clear();
-            accountsGiven = true;
-            s.accounts.insert(key, value);
-        } else if (section == QLatin1String("account")) {
-            if (k == QLatin1String("number"))
-                s.number = value;
-            else if (k == QLatin1String("name"))
-                s.name = value;
-            else if (k == QLatin1String("mobile"))
-                s.mobile = value;
-            else if (k == QLatin1String("domain"))
-                s.domain = value;
-            else if (k == QLatin1String("status"))
-                s.status = value.toInt();
-            else if (k == QLatin1String("payment"))
-                s.payment = value.toInt();
-            else if (k == QLatin1String("balance"))
-                s.balance = value.toInt();
-        } else if (section == QLatin1String("calls")) {
-            if (k == QLatin1String("bind"))
-                s.bind = value.toInt();
-            else if (k == QLatin1String("user_info"))
-                s.userInfo = value.toInt();
-            else if (k == QLatin1String("user_info_status"))
-                s.userInfoStatus = value.toInt();
-            else if (k == QLatin1String("money"))
-                s.money = value.toInt();
-            else if (k == QLatin1String("money_status"))
-                s.moneyStatus = value.toInt();
-        } else if (section == QLatin1String("failures")) {
-            s.failures.insert(key.toInt(), value.toInt());
-        } else if (section == QLatin1String("submit") && k == QLatin1String("fail_code")) {
-            s.failCode = value.toInt();
-        } else if (section == QLatin1String("batches")) {
-            s.batchStatus.insert(key.toInt(), value.toInt());
-        } else if (section == QLatin1String("callback")) {
-            if (k == QLatin1String("delay_ms"))
-                s.delayMs = value.toInt();
-            else if (k == QLatin1String("charge"))
-                s.charge = value.toInt();
-            else if (k == QLatin1String("inline"))
-                s.inlineReport = yes(value);
-        }
-    }
+    SimulatorFiles::readSettings(source, &s.accounts,
+                                 [&](const QString& section, const QString& k, const QString& value) {
+                                     if (section == QLatin1String("account")) {
+                                         if (k == QLatin1String("number"))
+                                             s.number = value;
+                                         else if (k == QLatin1String("name"))
+                                             s.name = value;
+                                         else if (k == QLatin1String("mobile"))
+                                             s.mobile = value;
+                                         else if (k == QLatin1String("domain"))
+                                             s.domain = value;
+                                         else if (k == QLatin1String("status"))
+                                             s.status = value.toInt();
+                                         else if (k == QLatin1String("payment"))
+                                             s.payment = value.toInt();
+                                         else if (k == QLatin1String("balance"))
+                                             s.balance = value.toInt();
+                                     } else if (section == QLatin1String("calls")) {
+                                         if (k == QLatin1String("bind"))
+                                             s.bind = value.toInt();
+                                         else if (k == QLatin1String("user_info"))
+                                             s.userInfo = value.toInt();
+                                         else if (k == QLatin1String("user_info_status"))
+                                             s.userInfoStatus = value.toInt();
+                                         else if (k == QLatin1String("money"))
+                                             s.money = value.toInt();
+                                         else if (k == QLatin1String("money_status"))
+                                             s.moneyStatus = value.toInt();
+                                     } else if (section == QLatin1String("failures")) {
+                                         s.failures.insert(k.toInt(), value.toInt());
+                                     } else if (section == QLatin1String("submit") && k == QLatin1String("fail_code")) {
+                                         s.failCode = value.toInt();
+                                     } else if (section == QLatin1String("batches")) {
+                                         s.batchStatus.insert(k.toInt(), value.toInt());
+                                     } else if (section == QLatin1String("callback")) {
+                                         if (k == QLatin1String("delay_ms"))
+                                             s.delayMs = value.toInt();
+                                         else if (k == QLatin1String("charge"))
+                                             s.charge = value.toInt();
+                                         else if (k == QLatin1String("inline"))
+                                             s.inlineReport = yes(value);
+                                     }
+                                 });
     return s;
 }
 
 State& refreshed()
 {
     State& st = state();
-    const QString path = QString::fromLocal8Bit(qgetenv("XROSHOT_SIM_SCENARIO"));
-    QByteArray source;
-    if (!path.isEmpty()) {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) source = f.readAll();
-    }
+    QString path;
+    const QByteArray source = SimulatorFiles::readScenario("XROSHOT_SIM_SCENARIO", &path);
     if (st.read && path == st.path && source == st.source) return st;
     const ResultCallback callback = st.callback;
     const QString boundId = st.boundId;
@@ -294,15 +260,6 @@ State& refreshed()
     st.callback = callback;
     st.boundId = boundId;
     return st;
-}
-
-void appendToOutbox(const QJsonObject& record)
-{
-    const QString path = QString::fromLocal8Bit(qgetenv("XROSHOT_SIM_OUTBOX"));
-    if (path.isEmpty()) return;
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-        f.write(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
 }
 
 } // namespace
@@ -318,7 +275,7 @@ XROSHOT_API int32_t XROSHOT_CALL fn_x_bind(int32_t, const char* id, const char* 
     int code = 0;
     if (!st.scenario.accounts.contains(user))
         code = 16;
-    else if (st.scenario.accounts.value(user) != fromCp949(password))
+    else if (st.scenario.accounts.password(user) != fromCp949(password))
         code = 17;
     else if (!st.scenario.domain.isEmpty() && st.scenario.domain != fromCp949(domain))
         code = 16;
@@ -342,7 +299,7 @@ XROSHOT_API int32_t XROSHOT_CALL fn_x_user_info(const char* id, const char* doma
     call.insert(QStringLiteral("domain"), fromCp949(domain));
     call.insert(QStringLiteral("key"), fromCp949(key));
     call.insert(QStringLiteral("address"), fromCp949(address));
-    appendToOutbox(call);
+    SimulatorFiles::appendToOutbox("XROSHOT_SIM_OUTBOX", call);
     if (status) *status = st.scenario.userInfoStatus;
     if (st.scenario.userInfo != 1) return st.scenario.userInfo;
     if (st.scenario.userInfoStatus != 0) return 1;
@@ -366,7 +323,7 @@ XROSHOT_API int32_t XROSHOT_CALL fn_x_money_status(const char* id, const char* d
     call.insert(QStringLiteral("domain"), fromCp949(domain));
     call.insert(QStringLiteral("number"), fromCp949(number));
     call.insert(QStringLiteral("address"), fromCp949(address));
-    appendToOutbox(call);
+    SimulatorFiles::appendToOutbox("XROSHOT_SIM_OUTBOX", call);
     for (int32_t* v : {v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11})
         if (v) *v = 0;
     if (status) *status = st.scenario.moneyStatus;
@@ -416,7 +373,7 @@ XROSHOT_API int32_t XROSHOT_CALL fn_x_submit_2(int32_t kind, int32_t one, int32_
         m.insert(QStringLiteral("voice"), fromCp949(voice));
         m.insert(QStringLiteral("zero"), zero);
         m.insert(QStringLiteral("empty"), fromCp949(empty));
-        appendToOutbox(m);
+        SimulatorFiles::appendToOutbox("XROSHOT_SIM_OUTBOX", m);
         if (result != 1 || !st.callback) return result;
         callback = st.callback;
         inlineReport = st.scenario.inlineReport;
@@ -437,7 +394,7 @@ XROSHOT_API int32_t XROSHOT_CALL fn_x_unbind(const char* id, const char*)
     QJsonObject call;
     call.insert(QStringLiteral("call"), QStringLiteral("unbind"));
     call.insert(QStringLiteral("user"), fromCp949(id));
-    appendToOutbox(call);
+    SimulatorFiles::appendToOutbox("XROSHOT_SIM_OUTBOX", call);
     // Outcomes of batches already handed over are still reported, as the service does.
     st.boundId.clear();
     return 1;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "SendJob.h"
+
+#include <QDialog>
+
+#include <functional>
+
+// A message window that runs sends through a SendJob: one send at a time, and closing the
+// window while a send is under way stops the send first and closes once it has finished
+// cleanly. What is shown on the way is left to the window.
+class SendDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    bool isSending() const { return m_job != nullptr; }
+    // The send under way, or nullptr.
+    SendJob* sendJob() const { return m_job; }
+
+    void done(int result) override;
+
+protected:
+    explicit SendDialog(QWidget* parent);
+
+    // Takes job over and starts it; finished runs when it ends, unless the window is closing.
+    void startSend(SendJob* job, std::function<void(SendJob::Outcome)> finished);
+    // Stops a send still under way and waits for it; a destructor calls it before the library goes.
+    void abandonSend();
+    // The window was asked to close during a send and waits for the send to stop.
+    bool isClosing() const { return m_closeResult >= 0; }
+
+    // Controls that must wait while a send runs.
+    virtual void sendingChanged(bool sending) = 0;
+    // Runs when the window closes, before it goes (also when a send held the close back).
+    virtual void closing() {}
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    SendJob* m_job = nullptr;
+    int m_closeResult = -1;
+};
