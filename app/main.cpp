@@ -1,11 +1,14 @@
+#include "KoreanUi.h"
 #include "Startup.h"
+#include "WebEngineSetup.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     // The account pages of the message windows are web views.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    WebEngineSetup::beforeApplication();
     QApplication app(argc, argv);
+    KoreanUi::install(&app);
     return Startup().run();
 }

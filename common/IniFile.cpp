@@ -1,16 +1,18 @@
 #include "IniFile.h"
 
+#include "Cp949.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace {
 
 bool sectionHeader(const QString& line, QString* name)
 {
     const QString t = line.trimmed();
-    if (t.size() < 2 || !t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']')))
-        return false;
+    if (t.size() < 2 || !t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']'))) return false;
     *name = t.mid(1, t.size() - 2).trimmed();
     return true;
 }
@@ -18,14 +20,11 @@ bool sectionHeader(const QString& line, QString* name)
 bool keyLine(const QString& line, QString* key, QString* value)
 {
     const QString t = line.trimmed();
-    if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
-        return false;
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'))) return false;
     const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (eq < 0)
-        return false;
+    if (eq < 0) return false;
     *key = line.left(eq).trimmed();
-    if (value)
-        *value = line.mid(eq + 1).trimmed();
+    if (value) *value = line.mid(eq + 1).trimmed();
     return true;
 }
 
@@ -41,14 +40,12 @@ void findSection(const QStringList& lines, const QString& section, qsizetype* he
     *end = lines.size();
     QString name;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!sectionHeader(lines[i], &name))
-            continue;
+        if (!sectionHeader(lines[i], &name)) continue;
         if (*header >= 0) {
             *end = i;
             return;
         }
-        if (sameName(name, section))
-            *header = i;
+        if (sameName(name, section)) *header = i;
     }
 }
 
@@ -61,18 +58,34 @@ bool IniFile::fileExists() const
     return QFileInfo::exists(m_path);
 }
 
+QString IniFile::decode(const QByteArray& bytes)
+{
+    // Not a text file at all: nothing in it counts.
+    if (bytes.contains('\0')) return QString();
+    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError()) return text;
+    // Files of an existing install are in the system's code page.
+    return Cp949::decode(bytes);
+}
+
+QByteArray IniFile::encode(const QString& text)
+{
+    const QByteArray cp949 = Cp949::encode(text);
+    if (Cp949::decode(cp949) == text) return cp949;
+    // A character the code page lacks: UTF-8, marked so that it reads back the same.
+    return "\xEF\xBB\xBF" + text.toUtf8();
+}
+
 QStringList IniFile::readLines() const
 {
     QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromUtf8(f.readAll());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QString text = decode(f.readAll());
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
 }
 
@@ -80,19 +93,17 @@ bool IniFile::writeLines(const QStringList& lines, QString* error) const
 {
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
+        if (error) *error = f.errorString();
         return false;
     }
-    QByteArray data;
+    QString text;
     for (const QString& l : lines) {
-        data += l.toUtf8();
-        data += '\n';
+        text += l;
+        text += QLatin1Char('\n');
     }
-    f.write(data);
+    f.write(encode(text));
     if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
+        if (error) *error = f.errorString();
         return false;
     }
     return true;
@@ -103,12 +114,10 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     const QStringList lines = readLines();
     qsizetype header, end;
     findSection(lines, section, &header, &end);
-    if (header < 0)
-        return def;
+    if (header < 0) return def;
     QString k, v;
     for (qsizetype i = header + 1; i < end; ++i) {
-        if (keyLine(lines[i], &k, &v) && sameName(k, key))
-            return v;
+        if (keyLine(lines[i], &k, &v) && sameName(k, key)) return v;
     }
     return def;
 }
@@ -140,8 +149,7 @@ QStringList IniFile::readSection(const QString& section) const
     QStringList keys;
     QString k;
     for (qsizetype i = header + 1; header >= 0 && i < end; ++i) {
-        if (keyLine(lines[i], &k, nullptr))
-            keys << k;
+        if (keyLine(lines[i], &k, nullptr)) keys << k;
     }
     return keys;
 }
@@ -151,8 +159,7 @@ QStringList IniFile::sections() const
     QStringList out;
     QString name;
     for (const QString& line : readLines()) {
-        if (sectionHeader(line, &name))
-            out << name;
+        if (sectionHeader(line, &name)) out << name;
     }
     return out;
 }
@@ -164,8 +171,7 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     findSection(lines, section, &header, &end);
     const QString entry = key + QLatin1Char('=') + value;
     if (header < 0) {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines << QString();
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
         lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
         return writeLines(lines, error);
     }
@@ -194,8 +200,7 @@ bool IniFile::eraseSection(const QString& section, QString* error)
     QStringList lines = readLines();
     qsizetype header, end;
     findSection(lines, section, &header, &end);
-    if (header < 0)
-        return true;
+    if (header < 0) return true;
     lines.erase(lines.begin() + header, lines.begin() + end);
     return writeLines(lines, error);
 }

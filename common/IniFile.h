@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// A plain ini file (sections in brackets, key=value lines) in UTF-8 that a person can read and edit.
+// A plain ini file (sections in brackets, key=value lines) that a person can read and edit. It is
+// read in UTF-8 or in the system's code page CP949, whichever the bytes are, and written in CP949
+// (UTF-8 with a byte order mark when a text has characters CP949 lacks).
 // Section and key names ignore case. Every write goes to disk at once; lines the program does not
 // know are kept as they are.
 class IniFile
@@ -25,6 +27,9 @@ public:
     bool writeString(const QString& section, const QString& key, const QString& value, QString* error = nullptr);
     bool writeInteger(const QString& section, const QString& key, int value, QString* error = nullptr);
     bool eraseSection(const QString& section, QString* error = nullptr);
+
+    static QString decode(const QByteArray& bytes);
+    static QByteArray encode(const QString& text);
 
 private:
     QStringList readLines() const;

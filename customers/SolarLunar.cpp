@@ -1,4 +1,5 @@
 #include "SolarLunar.h"
+#include "ConversionText.h"
 
 #include "Clock.h"
 #include "DateText.h"
@@ -71,7 +72,7 @@ std::optional<CalDate> parseDate(const QString& text, QString* badPart)
 
 QString invalidIntegerMessage(const QString& part)
 {
-    return QStringLiteral("'%1' is not a valid integer value").arg(part);
+    return ConversionText::notWholeNumber(part);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "XroshotSendJob.h"
+#include "ConversionText.h"
 
 #include "SmsText.h"
 #include "XroshotCodes.h"
@@ -30,7 +31,7 @@ SendRefusal XroshotSendJob::check(const XroshotSendForm& form, const QDateTime& 
         bool ok = false;
         answers = form.answerCount.toInt(&ok);
         if (!ok)
-            return {QStringLiteral("'%1' is not a valid integer value").arg(form.answerCount), Dialogs::Kind::Error};
+            return {ConversionText::notWholeNumber(form.answerCount), Dialogs::Kind::Error};
     }
 
     if (form.subject.isEmpty())

@@ -1,4 +1,5 @@
 #include "DataSet.h"
+#include "ConversionText.h"
 
 #include "Cp949.h"
 
@@ -159,7 +160,7 @@ bool DataSet::toFieldValue(const FieldDef& def, const QVariant& in, QVariant* ou
             bool ok = false;
             const int v = text.toInt(&ok);
             if (!ok) {
-                *error = QStringLiteral("'%1' is not a valid integer value").arg(in.toString());
+                *error = ConversionText::notWholeNumber(in.toString());
                 return false;
             }
             *out = v;
@@ -180,7 +181,7 @@ bool DataSet::toFieldValue(const FieldDef& def, const QVariant& in, QVariant* ou
             bool ok = false;
             const double v = text.toDouble(&ok);
             if (!ok) {
-                *error = QStringLiteral("'%1' is not a valid floating point value").arg(in.toString());
+                *error = ConversionText::notNumber(in.toString());
                 return false;
             }
             *out = v;
@@ -203,7 +204,7 @@ bool DataSet::toFieldValue(const FieldDef& def, const QVariant& in, QVariant* ou
                 *out = QVariant();
                 return true;
             }
-            *error = QStringLiteral("'%1' is not a valid boolean value").arg(in.toString());
+            *error = ConversionText::notYesNo(in.toString());
             return false;
         }
         *out = in.toBool();

@@ -1,4 +1,5 @@
 #include "CardNumber.h"
+#include "ConversionText.h"
 
 QString CardNumber::cut(const QString& buffer, int position, int count)
 {
@@ -20,7 +21,7 @@ bool CardNumber::next(const QString& lastGono, bool tableEmpty, int readEnd, QSt
         bool ok = false;
         value = lastGono.trimmed().toLongLong(&ok);
         if (!ok || lastGono.trimmed().isEmpty()) {
-            *error = QStringLiteral("'%1' is not a valid integer value").arg(lastGono);
+            *error = ConversionText::notWholeNumber(lastGono);
             return false;
         }
         ++value;

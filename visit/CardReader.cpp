@@ -51,8 +51,15 @@ bool CardReader::open(const QString& reader, const QString& port, QString* error
     if (m_device.isEmpty()) return true;
     m_port->setPortName(m_device);
     if (!m_port->open(QIODevice::ReadWrite)) {
-        *error = QStringLiteral("카드 리더 포트 %1 (%2)을(를) 열 수 없습니다.\r\r%3")
-                     .arg(port, m_device, m_port->errorString());
+        *error = QStringLiteral("카드 리더 %1의 포트 %2 (%3)을(를) 열 수 없습니다.\r\r%4\r\r")
+                     .arg(reader, port, m_device, m_port->errorString());
+#ifdef Q_OS_WIN
+        *error += QStringLiteral("리더가 연결되어 있는지, 다른 프로그램이 포트를 쓰고 있지 않은지 확인하세요.");
+#else
+        *error +=
+            QStringLiteral("리더가 연결되어 있는지, 이 사용자가 장치를 읽고 쓸 수 있는지(dialout 그룹) 확인하세요. "
+                           "카드는 키보드로 계속 입력할 수 있습니다.");
+#endif
         return false;
     }
     m_port->setBaudRate(QSerialPort::Baud9600);

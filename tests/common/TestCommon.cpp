@@ -1,11 +1,17 @@
 #include "Cp949.h"
 #include "DateText.h"
 #include "IniFile.h"
+#include "KoreanUi.h"
 #include "ScriptedDialogs.h"
 #include "TempProgramDir.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 class TestCommon : public QObject
 {
@@ -21,6 +27,11 @@ private slots:
     void iniKeepsOtherLinesAndIgnoresCase();
     void iniBadIntegerGivesDefault();
     void scriptedDialogsAnswerInOrder();
+    void iniReadsEitherEncoding_data();
+    void iniReadsEitherEncoding();
+    void iniWritesTheCodePage();
+    void qtDialogsSpeakKorean();
+    void enterPressesTheFocusedButton();
 };
 
 void TestCommon::cp949Width_data()
@@ -133,6 +144,87 @@ void TestCommon::scriptedDialogsAnswerInOrder()
     Dialogs::information(nullptr, "done");
     QCOMPARE(dialogs.messages(), QStringList{"done"});
     QCOMPARE(dialogs.unexpected(), 1);
+}
+
+void TestCommon::iniReadsEitherEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name"); // [Seller] Name, empty when nothing counts
+    const QString name = QStringLiteral("엔트리로직스 판매점");
+    const QByteArray body = "[Seller]\r\nName=";
+    QTest::newRow("utf-8") << body + name.toUtf8() + "\r\n" << name;
+    QTest::newRow("utf-8 with mark") << "\xEF\xBB\xBF" + body + name.toUtf8() + "\n" << name;
+    QTest::newRow("cp949") << body + Cp949::encode(name) + "\r\n" << name;
+    QTest::newRow("ascii") << QByteArray("[Seller]\nName=Entry\n") << "Entry";
+    QTest::newRow("binary") << QByteArray("[Seller]\nName=\0\x01\x02\xff", 18) << "";
+}
+
+void TestCommon::iniReadsEitherEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    TempProgramDir dir;
+    QFile f(dir.filePath("SaleInfo.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QCOMPARE(IniFile(f.fileName()).readString("Seller", "Name"), name);
+}
+
+void TestCommon::iniWritesTheCodePage()
+{
+    TempProgramDir dir;
+    IniFile ini(dir.filePath("Lumwave.ini"));
+    QVERIFY(ini.writeString("id", "0", QStringLiteral("한글아이디")));
+    QFile f(ini.path());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), "[id]\n0=" + Cp949::encode(QStringLiteral("한글아이디")) + "\n");
+    f.close();
+    // A character the code page lacks is kept too.
+    QVERIFY(ini.writeString("id", "1", QStringLiteral("😀")));
+    QCOMPARE(IniFile(ini.path()).readString("id", "1"), QStringLiteral("😀"));
+    QCOMPARE(IniFile(ini.path()).readString("id", "0"), QStringLiteral("한글아이디"));
+}
+
+void TestCommon::qtDialogsSpeakKorean()
+{
+    QVERIFY2(KoreanUi::installTranslations(qApp), "Qt's Korean translations are not installed");
+    QMessageBox box(QMessageBox::Question, "질문", "계속 할까요?", QMessageBox::Yes | QMessageBox::No);
+    const QString yes = box.button(QMessageBox::Yes)->text();
+    const QString no = box.button(QMessageBox::No)->text();
+    QVERIFY2(yes.contains(QStringLiteral("예")), qPrintable(yes));
+    QVERIFY2(no.contains(QStringLiteral("아니")), qPrintable(no));
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QVERIFY2(buttons.button(QDialogButtonBox::Cancel)->text().contains(QStringLiteral("취소")),
+             qPrintable(buttons.button(QDialogButtonBox::Cancel)->text()));
+}
+
+void TestCommon::enterPressesTheFocusedButton()
+{
+    KoreanUi::installEnterPressesButtons(qApp);
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    auto* push = new QPushButton("적용", &window);
+    push->setAutoDefault(false);
+    auto* tool = new QToolButton(&window);
+    tool->setFocusPolicy(Qt::StrongFocus);
+    tool->move(0, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    int pushed = 0, tooled = 0;
+    QObject::connect(push, &QPushButton::clicked, [&] { ++pushed; });
+    QObject::connect(tool, &QToolButton::clicked, [&] { ++tooled; });
+    push->setFocus();
+    QVERIFY(push->hasFocus());
+    QTest::keyClick(push, Qt::Key_Return);
+    tool->setFocus();
+    QVERIFY(tool->hasFocus());
+    QTest::keyClick(tool, Qt::Key_Enter, Qt::KeypadModifier);
+    // Enter in a box is the box's own.
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(pushed, 1);
+    QCOMPARE(tooled, 1);
 }
 
 QTEST_MAIN(TestCommon)

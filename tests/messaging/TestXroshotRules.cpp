@@ -179,7 +179,7 @@ void TestXroshotRules::sendFormCheck_data()
     f.answer = true;
     f.answerCount = QStringLiteral("둘");
     f.subject.clear();
-    QTest::newRow("answer count not a number") << f << "'둘' is not a valid integer value"
+    QTest::newRow("answer count not a number") << f << "'둘'은(는) 올바른 정수가 아닙니다."
                                                << "";
     // Without "답변 받기" the count is not read at all.
     f.answer = false;

@@ -3,6 +3,8 @@
 #include "XroshotAccountPage.h"
 #include "XroshotFixture.h"
 
+#include "WebEngineSetup.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -234,10 +236,8 @@ void TestXroshotWeb::toolbar()
 
 int main(int argc, char** argv)
 {
-    // The browser's own sandbox cannot start as root or in a bare container.
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Exactly as the program starts: the test sets no browser flag of its own.
+    WebEngineSetup::beforeApplication();
     QApplication app(argc, argv);
     TestXroshotWeb test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -400,7 +400,7 @@ void TestXroshotWindow::sendChecksStopBeforeSubmitting_data()
                                 << "전송할 내용이 입력되지 않았습니다.\r전송할 내용를 입력하세요";
     QTest::newRow("answer count not a number") << true << "cbAnswerCount"
                                                << "두개"
-                                               << "'두개' is not a valid integer value";
+                                               << "'두개'은(는) 올바른 정수가 아닙니다.";
     QTest::newRow("nobody checked") << false << "btnClearAll"
                                     << ""
                                     << "전송할 인원이 없습니다.";

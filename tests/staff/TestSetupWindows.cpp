@@ -124,19 +124,19 @@ void TestSetupWindows::nonNumericNumberBoxIsRefused_data()
     QTest::newRow("number field") << "edtReadStart"
                                   << "ReadStart"
                                   << "abc"
-                                  << "'abc' is not a valid floating point value";
+                                  << "'abc'은(는) 올바른 숫자가 아닙니다.";
     QTest::newRow("count of digits") << "edtReadEnd"
                                      << "ReadEnd"
                                      << "5자리"
-                                     << "'5자리' is not a valid floating point value";
+                                     << "'5자리'은(는) 올바른 숫자가 아닙니다.";
     QTest::newRow("integer field") << "edtEventChk"
                                    << "EventChk"
                                    << "1.5"
-                                   << "'1.5' is not a valid integer value";
+                                   << "'1.5'은(는) 올바른 정수가 아닙니다.";
     QTest::newRow("backup interval") << "edtBackupChk"
                                      << "BackupChk"
                                      << "x"
-                                     << "'x' is not a valid integer value";
+                                     << "'x'은(는) 올바른 정수가 아닙니다.";
 }
 
 void TestSetupWindows::nonNumericNumberBoxIsRefused()

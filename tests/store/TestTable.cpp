@@ -61,8 +61,8 @@ void TestTable::numberFieldRefusesText_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("integer") << "Nai" << "서른" << "'서른' is not a valid integer value";
-    QTest::newRow("number") << "Incount" << "1x" << "'1x' is not a valid floating point value";
+    QTest::newRow("integer") << "Nai" << "서른" << "'서른'은(는) 올바른 정수가 아닙니다.";
+    QTest::newRow("number") << "Incount" << "1x" << "'1x'은(는) 올바른 숫자가 아닙니다.";
 }
 
 void TestTable::numberFieldRefusesText()

@@ -173,7 +173,7 @@ void TestCardEntry::generatedNumbers()
     if (ok)
         QCOMPARE(got, number);
     else
-        QCOMPARE(error, QStringLiteral("'A001' is not a valid integer value"));
+        QCOMPARE(error, QStringLiteral("'A001'은(는) 올바른 정수가 아닙니다."));
 }
 
 void TestCardEntry::serialCardsAreLookedUpAndChecked_data()
@@ -356,6 +356,10 @@ void TestCardEntry::portThatCannotOpenIsReportedAndTypingStillWorks()
     fx.addCustomer("00042", "키보드");
     TFrmMain w(&fx.dm());
     QCOMPARE(dialogs.messages().size(), 1);
+    // The message names the reader, the port and the device.
+    const QString said = dialogs.messages().first();
+    QVERIFY2(said.contains("KT2220") && said.contains("COM1") && said.contains(fx.dir().filePath("no-such-device")),
+             qPrintable(said));
     QVERIFY(!w.commands()->reader()->isOpen());
     w.show();
     w.activate();
