@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <algorithm>
@@ -32,13 +33,10 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::defaultLockPath()
 {
-    // A folder every user of the computer shares, so that the guard holds across users too.
-#ifdef Q_OS_WIN
-    QString dir = qEnvironmentVariable("ProgramData");
+    // The user's own runtime folder: a copy started by another user of the computer is another desk.
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty()) dir = QDir::tempPath();
-#else
-    const QString dir = QStringLiteral("/tmp");
-#endif
+    QDir().mkpath(dir);
     return QDir(dir).filePath(QString::fromLatin1(LockName));
 }
 

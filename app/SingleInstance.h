@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// Keeps a second copy of the program off the computer. The guard is an operating-system lock on
-// a file in a machine-wide folder: the system drops it when the holding process ends in any way,
+// Keeps a second copy of the program off the desk: one copy per user of the computer, as another
+// user's copy is another desk. The guard is an operating-system lock on a file in the user's
+// runtime folder: the system drops it when the holding process ends in any way,
 // so a crashed or killed copy never leaves it taken. The file itself stays and is harmless.
 class SingleInstance
 {

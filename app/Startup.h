@@ -18,7 +18,7 @@ public:
     {
         std::function<void()> syncClock;       // default: the SNTP client
         std::function<void(QWidget*)> login;   // default: the login window
-        QString instanceLockPath;              // default: the machine-wide lock
+        QString instanceLockPath;              // default: the user's own lock
         std::function<AppServices()> services; // default: AppServices::standard()
     };
 

@@ -26,19 +26,22 @@ public:
             break;
         }
     }
-    bool question(QWidget* parent, const QString& text, const QString& caption) override
+    bool question(QWidget* parent, const QString& text, const QString& caption, Dialogs::Kind icon) override
     {
         const QString title = caption.isEmpty() ? QApplication::applicationName() : caption;
-        return QMessageBox::question(parent, title, Dialogs::displayText(text), QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::Yes) == QMessageBox::Yes;
+        static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical,
+                                                  QMessageBox::Question};
+        QMessageBox box(icons[int(icon)], title, Dialogs::displayText(text), QMessageBox::Yes | QMessageBox::No,
+                        parent);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes;
     }
     bool input(QWidget* parent, const QString& caption, const QString& prompt, QString* value) override
     {
         bool ok = false;
         const QString answer =
             QInputDialog::getText(parent, caption, Dialogs::displayText(prompt), QLineEdit::Normal, *value, &ok);
-        if (ok)
-            *value = answer;
+        if (ok) *value = answer;
         return ok;
     }
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
@@ -80,9 +83,9 @@ void Dialogs::error(QWidget* parent, const QString& text, const QString& caption
     backend().message(parent, Kind::Error, text, caption);
 }
 
-bool Dialogs::question(QWidget* parent, const QString& text, const QString& caption)
+bool Dialogs::question(QWidget* parent, const QString& text, const QString& caption, Kind icon)
 {
-    return backend().question(parent, text, caption);
+    return backend().question(parent, text, caption, icon);
 }
 
 bool Dialogs::input(QWidget* parent, const QString& caption, const QString& prompt, QString* value)

@@ -9,14 +9,21 @@ class QWidget;
 class Dialogs
 {
 public:
-    enum class Kind { Information, Warning, Error };
+    // The icon of a message or a question.
+    enum class Kind
+    {
+        Information,
+        Warning,
+        Error,
+        Question
+    };
 
     class Backend
     {
     public:
         virtual ~Backend() = default;
         virtual void message(QWidget* parent, Kind kind, const QString& text, const QString& caption) = 0;
-        virtual bool question(QWidget* parent, const QString& text, const QString& caption) = 0;
+        virtual bool question(QWidget* parent, const QString& text, const QString& caption, Kind icon) = 0;
         virtual bool input(QWidget* parent, const QString& caption, const QString& prompt, QString* value) = 0;
         virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                                      const QString& filter) = 0;
@@ -28,8 +35,9 @@ public:
     static void information(QWidget* parent, const QString& text, const QString& caption = QString());
     static void warning(QWidget* parent, const QString& text, const QString& caption = QString());
     static void error(QWidget* parent, const QString& text, const QString& caption = QString());
-    // Yes/No question; true for Yes.
-    static bool question(QWidget* parent, const QString& text, const QString& caption = QString());
+    // Yes/No question; true for Yes. Some questions carry another icon than the question mark.
+    static bool question(QWidget* parent, const QString& text, const QString& caption = QString(),
+                         Kind icon = Kind::Question);
     // Input box; value holds the default on entry and the answer on OK. False on Cancel.
     static bool input(QWidget* parent, const QString& caption, const QString& prompt, QString* value);
     static QString openFileName(QWidget* parent, const QString& caption, const QString& dir = QString(),

@@ -592,7 +592,8 @@ void TFrmSurem::sendFinished(SendJob::Outcome outcome, int balance)
 
 bool TFrmSurem::askContinue(const QString& question)
 {
-    return Dialogs::question(this, question, caption());
+    // The service refused a message: asked with the error icon.
+    return Dialogs::question(this, question, caption(), Dialogs::Kind::Error);
 }
 
 void TFrmSurem::menuSelectAllClick()

@@ -72,7 +72,7 @@ void UpdateOpener::run(QWidget* parent)
             QFile::remove(path);
             Dialogs::warning(parent, trusted.isEmpty() ? nothingTrustedMessage() : untrustedMessage(), kCaption);
         }
-    } else if (Dialogs::question(parent, missingQuestion())) {
+    } else if (Dialogs::question(parent, missingQuestion(), QString(), Dialogs::Kind::Information)) {
         TFrmDownload::execute(parent);
     }
     LoginState::setLoggedIn(false);

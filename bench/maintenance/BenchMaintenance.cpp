@@ -37,7 +37,7 @@ class QuietDialogs : public Dialogs::Backend
 public:
     QString last;
     void message(QWidget*, Dialogs::Kind, const QString& text, const QString&) override { last = text; }
-    bool question(QWidget*, const QString&, const QString&) override { return false; }
+    bool question(QWidget*, const QString&, const QString&, Dialogs::Kind) override { return false; }
     bool input(QWidget*, const QString&, const QString&, QString*) override { return false; }
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }

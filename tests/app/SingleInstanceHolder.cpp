@@ -2,6 +2,7 @@
 //   single_instance_holder PATH        take the guard, print "held", sleep until killed
 //   single_instance_holder PATH --try  exit 0 when the guard could be taken, 3 when not
 //   single_instance_holder --idle      take nothing, sleep until killed
+//   PATH "--default" stands for the user's own default guard
 #include "SingleInstance.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,8 @@ int main(int argc, char** argv)
     const bool idle = std::strcmp(argv[1], "--idle") == 0;
     const bool tryOnly = argc > 2 && std::strcmp(argv[2], "--try") == 0;
 
-    SingleInstance guard(QString::fromLocal8Bit(argv[1]));
+    const bool ownDefault = std::strcmp(argv[1], "--default") == 0;
+    SingleInstance guard(ownDefault ? SingleInstance::defaultLockPath() : QString::fromLocal8Bit(argv[1]));
     if (!idle) {
         if (!guard.acquire()) return 3;
         if (tryOnly) return 0;

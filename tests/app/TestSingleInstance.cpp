@@ -1,7 +1,10 @@
 #include "AppTests.h"
 #include "SingleInstance.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +18,7 @@ private slots:
     void otherProcessIsKeptOutWhileHeld();
     void releaseLetsTheNextCopyIn();
     void startedProgramDoesNotKeepGuard();
+    void eachUserHasAGuardOfItsOwn();
 
 private:
     // Starts the helper and waits for its first line ("held" or "idle").
@@ -106,3 +110,37 @@ void TestSingleInstance::startedProgramDoesNotKeepGuard()
 }
 
 #include "TestSingleInstance.moc"
+
+void TestSingleInstance::eachUserHasAGuardOfItsOwn()
+{
+    // Two users differ in their runtime folders.
+    const QString userA = m_dir->filePath(QStringLiteral("run-a"));
+    const QString userB = m_dir->filePath(QStringLiteral("run-b"));
+    for (const QString& dir : {userA, userB}) {
+        QVERIFY(QDir().mkpath(dir));
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const auto as = [](QProcess& p, const QString& runtime) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        p.setProcessEnvironment(env);
+    };
+    QProcess holder;
+    as(holder, userA);
+    QVERIFY(startHelper(holder, {QStringLiteral("--default")}, "held"));
+    QVERIFY(QFileInfo::exists(QDir(userA).filePath(QFileInfo(SingleInstance::defaultLockPath()).fileName())));
+
+    QProcess sameUser;
+    as(sameUser, userA);
+    sameUser.start(QStringLiteral(SINGLE_INSTANCE_HOLDER), {QStringLiteral("--default"), QStringLiteral("--try")});
+    QVERIFY(sameUser.waitForFinished(10000));
+    QCOMPARE(sameUser.exitCode(), 3);
+
+    QProcess otherUser;
+    as(otherUser, userB);
+    otherUser.start(QStringLiteral(SINGLE_INSTANCE_HOLDER), {QStringLiteral("--default"), QStringLiteral("--try")});
+    QVERIFY(otherUser.waitForFinished(10000));
+    QCOMPARE(otherUser.exitCode(), 0);
+    holder.kill();
+    holder.waitForFinished();
+}

@@ -328,6 +328,11 @@ void TestSuremWindow::refusedOrFailedRecipient()
     fx.send(*w);
 
     QCOMPARE(fx.dialogs.questions(), question);
+    // A refusal is asked with the error icon.
+    for (const ScriptedDialogs::Shown& shown : fx.dialogs.shown()) {
+        if (shown.kind == "question")
+            QCOMPARE(shown.icon, QStringLiteral("error"));
+    }
     QCOMPARE(fx.outboxNames(), sentTo);
     QList<int> sentCounts;
     QList<int> sentConnections;

@@ -644,6 +644,8 @@ void TestDownloadWindows::updateOpener()
              utility.isEmpty()
                  ? QStringList{QStringLiteral("업데이트 유틸리티가 없습니다.\r\r유틸리티를 다운로드 할까요?")}
                  : QStringList());
+    // Asked with the information icon.
+    if (utility.isEmpty()) QCOMPARE(m_dialogs->shown().last().icon, QStringLiteral("information"));
     QCOMPARE(shown, window);
     // The program ends next, in every case without the automatic backup.
     QVERIFY(!LoginState::loggedIn());

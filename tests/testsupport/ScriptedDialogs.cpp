@@ -25,8 +25,7 @@ QStringList ScriptedDialogs::questions() const
 {
     QStringList out;
     for (const Shown& s : m_shown) {
-        if (s.kind == QLatin1String("question"))
-            out << s.text;
+        if (s.kind == QLatin1String("question")) out << s.text;
     }
     return out;
 }
@@ -48,13 +47,14 @@ void ScriptedDialogs::clear()
 
 void ScriptedDialogs::message(QWidget*, Dialogs::Kind kind, const QString& text, const QString& caption)
 {
-    static const char* names[] = {"information", "warning", "error"};
+    static const char* names[] = {"information", "warning", "error", "question"};
     m_shown.append({QLatin1String(names[int(kind)]), text, caption});
 }
 
-bool ScriptedDialogs::question(QWidget*, const QString& text, const QString& caption)
+bool ScriptedDialogs::question(QWidget*, const QString& text, const QString& caption, Dialogs::Kind icon)
 {
-    m_shown.append({QStringLiteral("question"), text, caption});
+    static const char* icons[] = {"information", "warning", "error", "question"};
+    m_shown.append({QStringLiteral("question"), text, caption, QLatin1String(icons[int(icon)])});
     if (m_questions.isEmpty()) {
         ++m_unexpected;
         return false;
@@ -70,8 +70,7 @@ bool ScriptedDialogs::input(QWidget*, const QString& caption, const QString& pro
         return false;
     }
     const auto answer = m_inputs.dequeue();
-    if (answer.second)
-        *value = answer.first;
+    if (answer.second) *value = answer.first;
     return answer.second;
 }
 

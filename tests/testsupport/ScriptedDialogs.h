@@ -17,6 +17,7 @@ public:
         QString kind; // "information", "warning", "error", "question", "input", "open", "save", "dir"
         QString text;
         QString caption;
+        QString icon; // of a question: "question", "information", "warning" or "error"
     };
 
     ScriptedDialogs();
@@ -35,7 +36,7 @@ public:
     void clear();
 
     void message(QWidget* parent, Dialogs::Kind kind, const QString& text, const QString& caption) override;
-    bool question(QWidget* parent, const QString& text, const QString& caption) override;
+    bool question(QWidget* parent, const QString& text, const QString& caption, Dialogs::Kind icon) override;
     bool input(QWidget* parent, const QString& caption, const QString& prompt, QString* value) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
