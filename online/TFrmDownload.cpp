@@ -25,7 +25,26 @@ void TFrmDownload::execute(QWidget* parent)
 bool TFrmDownload::save(const QByteArray&, QString* error)
 {
     const QString path = UpdateOpener::utilityPath();
-    if (!downloader()->saveTo(path, error)) return false;
+    // Checked beside the program before it replaces anything: only the utility the administrator
+    // approved may stay there.
+    const QString part = path + QStringLiteral(".part");
+    if (!downloader()->saveTo(part, error)) {
+        QFile::remove(part);
+        return false;
+    }
+    const QString trusted = UpdateOpener::trustedDigest();
+    if (trusted.isEmpty() || UpdateOpener::sha256(part) != trusted) {
+        QFile::remove(part);
+        refuse(trusted.isEmpty() ? UpdateOpener::nothingTrustedMessage() : UpdateOpener::untrustedMessage());
+        *error = QStringLiteral("untrusted");
+        return false;
+    }
+    QFile::remove(path);
+    if (!QFile::rename(part, path)) {
+        QFile::remove(part);
+        *error = QStringLiteral("%1: 저장할 수 없습니다.").arg(path);
+        return false;
+    }
 #ifndef Q_OS_WIN
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
 #endif

@@ -158,9 +158,16 @@ void TFrmFileDownload::onFinished(bool ok)
     if (m_stopping) return;
     btnDownload->setEnabled(true);
     QString error;
+    m_refusal.clear();
     if (ok && save(m_downloader->data(), &error)) {
         Dialogs::information(this, m_instance.successMessage, messageCaption());
         accept();
+        return;
+    }
+    if (!m_refusal.isEmpty()) {
+        // The file came, but the program will not keep it: say why.
+        onStatus(m_refusal);
+        Dialogs::error(this, m_refusal, messageCaption());
         return;
     }
     if (!ok)

@@ -45,6 +45,8 @@ protected:
 
     // Stores the received bytes where this instance keeps its file; false with the reason.
     virtual bool save(const QByteArray& content, QString* error) = 0;
+    // Set by save() when a complete file is refused on its merits; shown instead of the failure.
+    void refuse(const QString& why) { m_refusal = why; }
 
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
@@ -68,4 +70,5 @@ private:
     QProgressBar* ProgressBar1;
     QLabel* pnlState;
     QLabel* pnlStatus;
+    QString m_refusal;
 };

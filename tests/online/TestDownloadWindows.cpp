@@ -235,6 +235,10 @@ void TestDownloadWindows::transfer_data()
                                               << file << "information" << kDone << "Status Message";
     QTest::newRow("utility, 200") << Kind::Utility << HttpScript::answer("HTTP/1.1 200 OK", file) << false << file
                                   << "information" << kDone << "Status Message";
+    // The approved utility is the 120,000-byte body; any other file is not kept.
+    QTest::newRow("utility, not the approved file")
+        << Kind::Utility << HttpScript::answer("HTTP/1.1 200 OK", HttpScript::body(5000)) << false << QByteArray()
+        << "error" << UpdateOpener::untrustedMessage() << "Status Message";
     QTest::newRow("help, 404") << Kind::Help << HttpScript::answer("HTTP/1.1 404 Not Found", "<html>gone</html>")
                                << false << QByteArray() << "warning" << kFailed << "Status Message";
     QTest::newRow("utility, refused") << Kind::Utility << HttpScript() << true << QByteArray() << "warning" << kFailed
@@ -285,6 +289,10 @@ void TestDownloadWindows::transfer()
         setDownloadHost(server);
     }
     const QString target = targetOf(kind);
+    if (kind == Kind::Utility)
+        IniFile(AppPaths::programFile(QStringLiteral("System.ini")))
+            .writeString(QStringLiteral("System"), QStringLiteral("UpdaterSha256"),
+                         QCryptographicHash::hash(HttpScript::body(120000), QCryptographicHash::Sha256).toHex());
     if (kind != Kind::Zipcode) QVERIFY(writeFile(target, kOldFile));
     const QByteArray before = readFile(target);
     const QStringList folderBefore = filesIn(QFileInfo(target).path());
@@ -415,6 +423,10 @@ void TestDownloadWindows::closeWhileRunning()
     server.setScript(script);
     setDownloadHost(server);
     const QString target = targetOf(kind);
+    if (kind == Kind::Utility)
+        IniFile(AppPaths::programFile(QStringLiteral("System.ini")))
+            .writeString(QStringLiteral("System"), QStringLiteral("UpdaterSha256"),
+                         QCryptographicHash::hash(HttpScript::body(120000), QCryptographicHash::Sha256).toHex());
     if (kind != Kind::Zipcode) QVERIFY(writeFile(target, kOldFile));
     const QByteArray before = readFile(target);
     const QStringList folderBefore = filesIn(QFileInfo(target).path());
