@@ -2,6 +2,7 @@
 // Run under a real X server (scripts/screenshots.sh uses Xvfb) with a Korean font installed.
 #include "AppPaths.h"
 #include "DataFolder.h"
+#include "KoreanUi.h"
 #include "LoginState.h"
 #include "StoreFixture.h"
 #include "TFrmLogIn.h"
@@ -12,6 +13,8 @@
 #include "VisitRecorder.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QDir>
 #include <QLabel>
 #include <QSqlQuery>
@@ -29,6 +32,7 @@ void save(QWidget* w, const QString& folder, const QString& name)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    KoreanUi::install(&app);
     const QString out = app.arguments().value(1, QStringLiteral("."));
     QDir().mkpath(out);
     QTemporaryDir program;
@@ -82,6 +86,19 @@ int main(int argc, char* argv[])
         notice.show();
         save(&notice, out, QStringLiteral("visit.png"));
         notice.accept();
+    }
+    {
+        // Qt's own boxes speak Korean like the rest of the program.
+        QMessageBox question(QMessageBox::Question, QStringLiteral("출입 체크"),
+                             QStringLiteral("선택된 고객을 삭제합니다.\n\n삭제 할까요?"), QMessageBox::Yes | QMessageBox::No,
+                             &main);
+        question.show();
+        save(&question, out, QStringLiteral("question.png"));
+        QFileDialog files(&main, QStringLiteral("자료 복구"), program.path(), QStringLiteral("*.ZIP (*.zip *.ZIP)"));
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.resize(640, 400);
+        files.show();
+        save(&files, out, QStringLiteral("filedialog.png"));
     }
     main.close();
     return 0;
