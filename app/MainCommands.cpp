@@ -20,7 +20,7 @@ MainCommands::MainCommands(TDm* dm, const Views& views, std::function<void()> af
       m_desk(new CheckInDesk(dm, m_prompts.get(), this)), m_reader(new CardReader(this))
 {
     setObjectName(QStringLiteral("MainCommands"));
-    m_desk->setDoubleScanSeconds(SystemSettings::intValue(QStringLiteral("DoubleScanSeconds")));
+    m_desk->setDoubleScanSeconds(SystemSettings::intValue(QStringLiteral("DoubleScanSeconds"), 0, 3600));
     connect(m_reader, &CardReader::received, m_desk, &CheckInDesk::serialReceived);
     connect(m_desk, &CheckInDesk::typedBufferGrew, this, [this](const QString& buffer) {
         if (m_views.monitor && m_views.monitor->isVisible()) m_views.monitor->addItem(buffer);

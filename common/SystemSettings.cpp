@@ -52,12 +52,15 @@ QString SystemSettings::defaultValue(const QString& key)
 QString SystemSettings::value(const QString& key)
 {
     IniFile ini(AppPaths::programFile(fileName()));
-    if (!ini.valueExists(QStringLiteral("System"), key))
-        return defaultValue(key);
+    if (!ini.valueExists(QStringLiteral("System"), key)) return defaultValue(key);
     return ini.readString(QStringLiteral("System"), key);
 }
 
-int SystemSettings::intValue(const QString& key)
+int SystemSettings::intValue(const QString& key, int min, int max)
 {
-    return value(key).toInt();
+    bool ok = false;
+    const int v = value(key).trimmed().toInt(&ok);
+    // Not a whole number, or out of range: the built-in value, never a silent zero.
+    if (!ok || v < min || v > max) return defaultValue(key).toInt();
+    return v;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <climits>
+
 // Values an administrator may change without rebuilding: "System.ini" beside the executable,
 // section [System]. A missing file or key gives the built-in default. Every key is listed,
 // with its default, in defaultValue() and in the README.
@@ -10,6 +12,7 @@ class SystemSettings
 public:
     static QString fileName() { return QStringLiteral("System.ini"); }
     static QString value(const QString& key);
-    static int intValue(const QString& key);
+    // A whole number within [min, max]; anything else gives the built-in default.
+    static int intValue(const QString& key, int min = INT_MIN, int max = INT_MAX);
     static QString defaultValue(const QString& key);
 };

@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "KoreanUi.h"
 #include "ScriptedDialogs.h"
+#include "SystemSettings.h"
 #include "TempProgramDir.h"
 
 #include <QDialogButtonBox>
@@ -32,6 +33,8 @@ private slots:
     void iniWritesTheCodePage();
     void qtDialogsSpeakKorean();
     void enterPressesTheFocusedButton();
+    void systemSettingsOutOfRangeGiveTheDefault_data();
+    void systemSettingsOutOfRangeGiveTheDefault();
 };
 
 void TestCommon::cp949Width_data()
@@ -225,6 +228,30 @@ void TestCommon::enterPressesTheFocusedButton()
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(pushed, 1);
     QCOMPARE(tooled, 1);
+}
+
+void TestCommon::systemSettingsOutOfRangeGiveTheDefault_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("set") << QByteArray("DoubleScanSeconds=4") << 4;
+    QTest::newRow("off") << QByteArray("DoubleScanSeconds=0") << 0;
+    QTest::newRow("missing") << QByteArray("Unknown=1") << 10;
+    QTest::newRow("not a number") << QByteArray("DoubleScanSeconds=abc") << 10;
+    QTest::newRow("negative") << QByteArray("DoubleScanSeconds=-5") << 10;
+    QTest::newRow("too large") << QByteArray("DoubleScanSeconds=99999999999") << 10;
+}
+
+void TestCommon::systemSettingsOutOfRangeGiveTheDefault()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, seconds);
+    TempProgramDir dir;
+    QFile f(dir.filePath("System.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[System]\n" + line + "\n");
+    f.close();
+    QCOMPARE(SystemSettings::intValue("DoubleScanSeconds", 0, 3600), seconds);
 }
 
 QTEST_MAIN(TestCommon)
