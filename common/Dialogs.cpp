@@ -37,8 +37,7 @@ public:
         bool ok = false;
         const QString answer =
             QInputDialog::getText(parent, caption, Dialogs::displayText(prompt), QLineEdit::Normal, *value, &ok);
-        if (ok)
-            *value = answer;
+        if (ok) *value = answer;
         return ok;
     }
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
@@ -48,6 +47,11 @@ public:
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
     {
         return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    }
+    QString saveFileNameAndType(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                                QString* selectedFilter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
     }
     QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override
     {
@@ -98,6 +102,12 @@ QString Dialogs::openFileName(QWidget* parent, const QString& caption, const QSt
 QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
     return backend().saveFileName(parent, caption, dir, filter);
+}
+
+QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                              QString* selectedFilter)
+{
+    return backend().saveFileNameAndType(parent, caption, dir, filter, selectedFilter);
 }
 
 QString Dialogs::existingDirectory(QWidget* parent, const QString& caption, const QString& dir)

@@ -9,7 +9,12 @@ class QWidget;
 class Dialogs
 {
 public:
-    enum class Kind { Information, Warning, Error };
+    enum class Kind
+    {
+        Information,
+        Warning,
+        Error
+    };
 
     class Backend
     {
@@ -22,6 +27,13 @@ public:
                                      const QString& filter) = 0;
         virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                      const QString& filter) = 0;
+        // The save dialog that also reports the file type chosen in it. selectedFilter holds the
+        // type to preselect on entry (empty: the first) and the chosen one on return.
+        virtual QString saveFileNameAndType(QWidget* parent, const QString& caption, const QString& dir,
+                                            const QString& filter, QString* /*selectedFilter*/)
+        {
+            return saveFileName(parent, caption, dir, filter);
+        }
         virtual QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) = 0;
     };
 
@@ -36,6 +48,9 @@ public:
                                 const QString& filter = QString());
     static QString saveFileName(QWidget* parent, const QString& caption, const QString& dir = QString(),
                                 const QString& filter = QString());
+    // As above, and the file type chosen in the dialog in selectedFilter.
+    static QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                                QString* selectedFilter);
     static QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir = QString());
 
     // Installs a replacement (not owned); nullptr goes back to the real dialogs.
