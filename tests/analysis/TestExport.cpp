@@ -156,6 +156,7 @@ private slots:
     void rtfTableFitsItsPage_data();
     void rtfTableFitsItsPage();
     void printedPagesCarryTitleDateAndPageNumbers();
+    void widePrintKeepsEveryValueWhole();
 };
 
 void TestExport::eachFileReadsBackInItsOwnReader_data()
@@ -510,6 +511,82 @@ void TestExport::printedPagesCarryTitleDateAndPageNumbers()
             wrapped += w.text;
     }
     QCOMPARE(wrapped.remove(' '), QString("아주긴주소").repeated(30));
+}
+
+// The member list's 22 columns: numbers, dates and times print unbroken on a turned page, and
+// only the addresses wrap.
+void TestExport::widePrintKeepsEveryValueWhole()
+{
+    GridPrintLayout layout;
+    layout.setTitle("고객 등록 현황");
+    const QStringList titles = {"고객번호", "성명",   "생년월일", "양/음",    "결혼기념일", "우편번호",
+                                "주소1",    "주소2",  "전화",     "휴대폰",   "이메일",     "차량번호",
+                                "가입일",   "만료일", "입장시간", "퇴장시간", "나이",       "방문횟수",
+                                "잔여횟수", "금액",   "발송",     "비고"};
+    QList<GridPrintLayout::Column> columns;
+    for (int c = 0; c < titles.size(); ++c)
+        columns.append({titles[c], c >= 16 && c <= 19});
+    layout.setColumns(columns);
+    const int rows = 60;
+    auto row = [](int i) {
+        const QString n = QString::number(i + 1);
+        return QStringList{QStringLiteral("%1").arg(i + 1, 5, 10, QChar('0')),
+                           "홍길동" + n,
+                           QStringLiteral("19%1-0%2-1%3").arg(50 + i % 40).arg(1 + i % 9).arg(i % 10),
+                           "양력",
+                           "2001-05-19",
+                           "135-080",
+                           "서울특별시 강남구 테헤란로 " + n + "길 가나다빌딩 12층",
+                           "역삼동 " + n + "번지",
+                           "02-555-" + QString::number(1000 + i),
+                           "010-1234-" + QString::number(5000 + i),
+                           QStringLiteral("member%1@example.co.kr").arg(i + 1),
+                           "12가" + QString::number(3400 + i),
+                           "2026-01-02",
+                           "2026-12-31",
+                           QStringLiteral("13:%1:45").arg(10 + i % 50),
+                           QStringLiteral("21:%1:05").arg(10 + i % 50),
+                           QString::number(20 + i % 50),
+                           QString::number(i * 37),
+                           QString::number(i % 30),
+                           QString("1,234,%1").arg(100 + i),
+                           "허용",
+                           i % 7 == 0 ? QString("운동 시간은 주로 저녁이고 주말에는 오지 않음") : QString()};
+    };
+    layout.setRows(rows, [&](int offset, int limit, QList<QStringList>* out) {
+        out->clear();
+        for (int i = offset; i < offset + limit && i < rows; ++i)
+            out->append(row(i));
+        return true;
+    });
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("wide.pdf");
+    int pages = 0;
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(300);
+        pages = layout.print(&writer);
+    }
+    QVERIFY(pages >= 1);
+    QVERIFY(layout.landscape());
+    QVERIFY(layout.pointSize() >= GridPrintLayout::MinPointSize);
+    QList<PdfWord> words;
+    double height = 0;
+    QVERIFY(readPdfWords(pdf, &words, &height));
+    QVERIFY(height > 594 && height < 597); // A4 turned, in points
+    const double width = 841.9;
+    QSet<QString> printed;
+    for (const PdfWord& w : words) {
+        printed << w.text;
+        QVERIFY2(w.xMin >= 0 && w.xMax <= width, qPrintable(w.text));
+    }
+    for (int i = 0; i < rows; ++i) {
+        const QStringList values = row(i);
+        for (int c : {0, 2, 4, 5, 8, 9, 12, 13, 14, 15, 17, 19})
+            QVERIFY2(printed.contains(values[c]), qPrintable(QString("row %1: %2").arg(i).arg(values[c])));
+    }
+    for (const QString& t : titles)
+        QVERIFY2(printed.contains(t), qPrintable(t));
 }
 
 QTEST_MAIN(TestExport)
