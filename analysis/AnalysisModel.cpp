@@ -2,6 +2,12 @@
 
 AnalysisModel::AnalysisModel(DataSet* dataSet, QObject* parent) : DataSetModel(dataSet, parent) {}
 
+int AnalysisModel::columnCount(const QModelIndex& parent) const
+{
+    // Closing the list resets the model (dataModified), so the count changes only with a reset.
+    return dataSet()->isActive() ? DataSetModel::columnCount(parent) : 0;
+}
+
 void AnalysisModel::setTitles(const ColumnTitles& titles)
 {
     m_titles = titles;
@@ -19,6 +25,7 @@ QString AnalysisModel::columnField(int column) const
 
 const FieldDef* AnalysisModel::columnDef(int column) const
 {
+    if (column < 0 || column >= columnCount()) return nullptr;
     const int f = fieldOfColumn(column);
     if (f < 0 || f >= dataSet()->fields().size()) return nullptr;
     return &dataSet()->fields().at(f);

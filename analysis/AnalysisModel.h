@@ -17,6 +17,9 @@ public:
     QString columnField(int column) const;
     const FieldDef* columnDef(int column) const;
 
+    // No columns while the list is closed: the shared query keeps the fields of whatever it ran
+    // last (the customer search's, say), which are no columns of ours.
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:

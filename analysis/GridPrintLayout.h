@@ -9,9 +9,11 @@
 class QPagedPaintDevice;
 class QPainter;
 
-// A list printed as a grid on A4 portrait pages: the title and a line of text above the grid on
-// the first page, the column titles on every page, rows as high as their wrapped text, columns
-// sized to their content and then fitted to the page width, and "Page. n" below.
+// A list printed as a grid on A4 pages: the title and a line of text above the grid on the first
+// page, the column titles on every page, and "Page. n" below. Each column is as wide as its
+// widest value, so numbers, dates and times never break; a list too wide for the page turns it
+// to landscape, then prints smaller (not below a readable size), and only then lets the columns
+// of long texts with blanks (addresses, notes) wrap at word boundaries.
 class GridPrintLayout
 {
 public:
@@ -36,14 +38,30 @@ public:
     static constexpr double TopMargin = 10.0;
     static constexpr double BottomMargin = 5.0;
 
-    // Sets the device to A4 portrait without margins and paints every page. Returns the page
-    // count, 0 when the device cannot be painted on.
+    // The print size of the rows and the smallest it shrinks to before wrapping.
+    static constexpr double BodyPointSize = 9.0;
+    static constexpr double MinPointSize = 6.0;
+
+    // Sets the device to A4 without margins, turned as the list needs, and paints every page.
+    // Returns the page count, 0 when the device cannot be painted on.
     int print(QPagedPaintDevice* device);
+    // After print: the orientation and the point size the rows were printed in.
+    bool landscape() const { return m_landscape; }
+    double pointSize() const { return m_pointSize; }
 
     static QFont printFont(double pointSize, bool bold = false);
 
 private:
-    QList<double> columnWidths(QPainter& p, double pageWidth);
+    struct Fit
+    {
+        QList<double> natural; // widths in points at BodyPointSize, the widest value unbroken
+        QList<bool> wrappable; // long texts with blanks
+    };
+    Fit measure(QPainter& p);
+    // The width the list asks for with its long texts wrapped at their cap, in points.
+    static double demand(const Fit& fit);
+    // Widths in device units for the page width; sets m_pointSize.
+    QList<double> fitWidths(const Fit& fit, double pageWidthPt, double dotsPerPt);
 
     QString m_title;
     QString m_before;
@@ -51,4 +69,6 @@ private:
     QList<Column> m_columns;
     int m_rowCount = 0;
     RowSource m_source;
+    bool m_landscape = false;
+    double m_pointSize = BodyPointSize;
 };

@@ -3,13 +3,23 @@
 #include "DataSet.h"
 #include "DataSetModel.h"
 #include "XlsWriter.h"
+#include "XlsxWriter.h"
 
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+#include <QTemporaryFile>
+#include <QTime>
+#include <filesystem>
 #include <memory>
 
 namespace {
 constexpr int kPage = 1000;
+// A4 less 1 cm of margins (567 twips a side), in twips.
+constexpr int kRtfPortraitWidth = 11906 - 2 * 567;
+constexpr int kRtfLandscapeWidth = 16838 - 2 * 567;
 
 QString csvField(const QString& text)
 {
@@ -155,14 +165,27 @@ public:
     explicit RtfSink(const QList<int>& widths) : m_widths(widths) {}
     void begin(const QStringList& titles) override
     {
+        // Cell widths in twips from the screen widths; a table wider than an A4 page turns the page
+        // and, if still too wide, shrinks every column alike so that the table ends at the margin.
+        QList<int> twips;
+        int total = 0;
+        for (int w : m_widths) {
+            twips << qMax(300, w * 15);
+            total += twips.last();
+        }
+        const bool landscape = total > kRtfPortraitWidth;
+        const int printable = landscape ? kRtfLandscapeWidth : kRtfPortraitWidth;
+        const double scale = total > printable ? double(printable) / total : 1.0;
         m_buffer += "{\\rtf1\\ansi\\ansicpg949\\deff0\\uc1\r\n"
-                    "{\\fonttbl{\\f0\\fnil\\fcharset129 Gulim;}}\r\n"
-                    "\\paperw11906\\paperh16838\\margl567\\margr567\\margt567\\margb567\\f0\\fs18\r\n";
-        // Cell edges in twips, from the screen widths.
+                    "{\\fonttbl{\\f0\\fnil\\fcharset129 Gulim;}}\r\n";
+        m_buffer += landscape ? "\\landscape\\paperw16838\\paperh11906" : "\\paperw11906\\paperh16838";
+        m_buffer += "\\margl567\\margr567\\margt567\\margb567\\f0";
+        m_buffer += scale < 0.75 ? "\\fs14\r\n" : "\\fs18\r\n";
+        if (landscape) m_buffer += "\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906\r\n";
         int edge = 0;
         m_rowDef = "\\trowd\\trgaph60\\trleft0";
-        for (int w : m_widths) {
-            edge += qMax(300, w * 15);
+        for (int i = 0; i < twips.size(); ++i) {
+            edge = i + 1 == twips.size() && scale < 1.0 ? printable : edge + int(twips[i] * scale);
             m_rowDef += QStringLiteral("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
                                        "\\clbrdrr\\brdrs\\brdrw10\\cellx%1")
                             .arg(edge)
@@ -230,7 +253,7 @@ private:
 QString ListExporter::dialogFilter()
 {
     return QStringLiteral("텍스트 파일 (*.txt);;쉼표 구분자 텍스트 파일 (*.csv);;HTML file (*.htm);;"
-                          "서식 있는 텍스트 파일 (*.rtf);;엑셀 파일 (*.xls)");
+                          "서식 있는 텍스트 파일 (*.rtf);;엑셀 파일 (*.xls);;엑셀 통합 문서 (*.xlsx)");
 }
 
 bool ListExporter::formatOfFilter(const QString& selectedFilter, Format* format)
@@ -255,6 +278,8 @@ QString ListExporter::extension(Format format)
         return QStringLiteral("rtf");
     case Format::Xls:
         return QStringLiteral("xls");
+    case Format::Xlsx:
+        return QStringLiteral("xlsx");
     }
     return QString();
 }
@@ -262,8 +287,23 @@ QString ListExporter::extension(Format format)
 QString ListExporter::withExtension(const QString& fileName, Format format)
 {
     const QString ext = extension(format);
-    if (fileName.right(3).compare(ext, Qt::CaseInsensitive) == 0) return fileName;
+    if (fileName.right(ext.size()).compare(ext, Qt::CaseInsensitive) == 0) return fileName;
     return fileName + QLatin1Char('.') + ext;
+}
+
+ListExporter::Format ListExporter::resolve(const QString& typedName, const QString& selectedFilter, QString* fileName)
+{
+    const QString suffix = QFileInfo(typedName).suffix();
+    for (int f = int(Format::Text); f <= int(Format::Xlsx); ++f) {
+        if (!suffix.isEmpty() && suffix.compare(extension(Format(f)), Qt::CaseInsensitive) == 0) {
+            *fileName = typedName;
+            return Format(f);
+        }
+    }
+    Format format = Format::Text;
+    formatOfFilter(selectedFilter, &format);
+    *fileName = withExtension(typedName, format);
+    return format;
 }
 
 QString ListExporter::displayText(const FieldDef& def, const QVariant& value)
@@ -274,6 +314,112 @@ QString ListExporter::displayText(const FieldDef& def, const QVariant& value)
     if (value.typeId() == QMetaType::Double) return QString::number(value.toDouble(), 'g', 15);
     return value.toString();
 }
+
+namespace {
+QString openError(const QString& path, const QString& reason)
+{
+    return QStringLiteral("파일을 만들 수 없습니다.\r%1\r(%2)").arg(QDir::toNativeSeparators(path), reason);
+}
+
+QString writeError(const QString& path, const QString& reason)
+{
+    return QStringLiteral(
+               "파일을 끝까지 쓰지 못해 저장하지 않았습니다. 디스크 공간과 쓰기 권한을 확인하세요.\r%1\r(%2)")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+// Cells of the workbook: numbers as numbers, texts that are a date or a time of day as such,
+// everything else as text.
+QVariantList xlsxCells(const QList<const FieldDef*>& defs, const Row& values, const QList<int>& fields)
+{
+    QVariantList cells;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QVariant v = values.value(fields[i]);
+        if (!v.isValid() || v.isNull()) {
+            cells << QVariant();
+            continue;
+        }
+        if (defs[i]->isNumeric()) {
+            cells << rawNumber(v);
+            continue;
+        }
+        const QString text = ListExporter::displayText(*defs[i], v);
+        if (text.size() == 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
+            const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+            if (d.isValid()) {
+                cells << d;
+                continue;
+            }
+        } else if (text.size() == 8 && text[2] == QLatin1Char(':') && text[5] == QLatin1Char(':')) {
+            const QTime t = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+            if (t.isValid()) {
+                cells << t;
+                continue;
+            }
+        }
+        cells << text;
+    }
+    return cells;
+}
+
+// The workbook library writes to a path of its own, so it gets a fresh temporary name beside the
+// target that replaces the target only once the workbook is complete.
+bool writeXlsx(DataSet& dataSet, const QStringList& titles, const QList<const FieldDef*>& defs,
+               const QList<int>& fields, const QString& path, const ListExporter::Progress& progress, QString* error)
+{
+    QString temp;
+    {
+        QTemporaryFile reserve(QFileInfo(path).absoluteDir().filePath(QStringLiteral(".entrylogix-XXXXXX.xlsx")));
+        reserve.setAutoRemove(false);
+        if (!reserve.open()) {
+            *error = openError(path, reserve.errorString());
+            return false;
+        }
+        temp = reserve.fileName();
+    }
+    struct RemoveOnFailure
+    {
+        QString path;
+        ~RemoveOnFailure()
+        {
+            if (!path.isEmpty()) QFile::remove(path);
+        }
+    } cleanup{temp};
+
+    XlsxWriter writer;
+    QString reason;
+    if (!writer.open(temp, titles, &reason)) {
+        *error = openError(path, reason);
+        return false;
+    }
+    const qint64 total = dataSet.recordCount();
+    if (progress) progress(0, total);
+    QList<Row> rows;
+    for (qint64 offset = 0; offset < total; offset += kPage) {
+        if (!dataSet.fetchRows(int(offset), kPage, &rows)) {
+            *error = dataSet.lastError();
+            return false;
+        }
+        for (const Row& r : rows)
+            writer.addRow(xlsxCells(defs, r, fields));
+        if (progress) progress(qMin(total, offset + kPage), total);
+        if (rows.size() < kPage) break;
+    }
+    if (!writer.close(&reason)) {
+        *error = writeError(path, reason);
+        return false;
+    }
+    std::error_code failed;
+    std::filesystem::rename(QFileInfo(temp).filesystemAbsoluteFilePath(), QFileInfo(path).filesystemAbsoluteFilePath(),
+                            failed);
+    if (failed) {
+        *error = openError(path, QString::fromLocal8Bit(failed.message()));
+        return false;
+    }
+    cleanup.path.clear();
+    return true;
+}
+} // namespace
 
 bool ListExporter::write(DataSet& dataSet, const QList<Column>& columns, Format format, const QString& path,
                          const Progress& progress, QString* error)
@@ -293,6 +439,7 @@ bool ListExporter::write(DataSet& dataSet, const QList<Column>& columns, Format 
         fields << c.field;
         defs << &dataSet.fields().at(c.field);
     }
+    if (format == Format::Xlsx) return writeXlsx(dataSet, titles, defs, fields, path, progress, error);
 
     std::unique_ptr<Sink> sink;
     switch (format) {
@@ -309,18 +456,23 @@ bool ListExporter::write(DataSet& dataSet, const QList<Column>& columns, Format 
         sink = std::make_unique<RtfSink>(widths);
         break;
     case Format::Xls:
+    case Format::Xlsx:
         sink = std::make_unique<XlsSink>(titles, widths);
         break;
     }
 
+    // Written beside the target under a temporary name and renamed only when complete, so a full
+    // disk or a failed read never leaves half a file under the chosen name.
+    // Unbuffered: the rows go out a page at a time anyway, and a short write then shows at once
+    // instead of vanishing in a buffer that the closing flush alone would report.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *error = openError(path, file.errorString());
         return false;
     }
     auto flush = [&](const QByteArray& bytes) {
         if (!bytes.isEmpty() && file.write(bytes) != bytes.size()) {
-            *error = file.errorString();
+            *error = writeError(path, file.errorString());
             return false;
         }
         return true;
@@ -350,7 +502,7 @@ bool ListExporter::write(DataSet& dataSet, const QList<Column>& columns, Format 
         return false;
     }
     if (!file.commit()) {
-        *error = file.errorString();
+        *error = writeError(path, file.errorString());
         return false;
     }
     return true;

@@ -9,8 +9,8 @@ class DataSet;
 struct FieldDef;
 
 // Writes a whole list (every row, read a page at a time without moving the cursor) with chosen
-// columns and their titles to a text, CSV, HTML, RTF or Excel file. The file is replaced only
-// when it was written completely.
+// columns and their titles to a text, CSV, HTML, RTF, Excel 97-2003 or Excel workbook file. The
+// file is written under a temporary name and takes the chosen name only when it is complete.
 class ListExporter
 {
 public:
@@ -20,7 +20,8 @@ public:
         Csv,
         Html,
         Rtf,
-        Xls
+        Xls,
+        Xlsx
     };
 
     struct Column
@@ -37,8 +38,13 @@ public:
     static QString dialogFilter();
     static bool formatOfFilter(const QString& selectedFilter, Format* format);
     static QString extension(Format format);
-    // Appends "." and the extension unless the name's last three characters are it already.
+    // Appends "." and the extension unless the name ends with it already (without regard to case,
+    // with or without a point before it).
     static QString withExtension(const QString& fileName, Format format);
+    // The format and the file name for a name typed in the save dialog and the type chosen there:
+    // a typed extension of ours decides; otherwise the chosen type (plain text when none of ours)
+    // gives the format and its extension is appended.
+    static Format resolve(const QString& typedName, const QString& selectedFilter, QString* fileName);
 
     static bool write(DataSet& dataSet, const QList<Column>& columns, Format format, const QString& path,
                       const Progress& progress, QString* error);

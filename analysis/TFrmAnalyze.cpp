@@ -471,16 +471,13 @@ void TFrmAnalyze::hideProgress()
 void TFrmAnalyze::btnSaveClick()
 {
     if (!m_dm.QrAnalyze.isActive()) return;
-    QString name = Dialogs::saveFileName(this, QStringLiteral("저장"), QString(), ListExporter::dialogFilter());
+    QString fileType;
+    const QString typed =
+        Dialogs::saveFileName(this, QStringLiteral("저장"), QString(), ListExporter::dialogFilter(), &fileType);
     FormActivate();
-    if (name.isEmpty()) return;
-    // The file type goes with the name's extension; a name without one of ours is a text file.
-    ListExporter::Format format = ListExporter::Format::Text;
-    for (int f = int(ListExporter::Format::Text); f <= int(ListExporter::Format::Xls); ++f) {
-        if (name.right(3).compare(ListExporter::extension(ListExporter::Format(f)), Qt::CaseInsensitive) == 0)
-            format = ListExporter::Format(f);
-    }
-    name = ListExporter::withExtension(name, format);
+    if (typed.isEmpty()) return;
+    QString name;
+    const ListExporter::Format format = ListExporter::resolve(typed, fileType, &name);
     QString error;
     const bool ok = ListExporter::write(
         m_dm.QrAnalyze, visibleColumns(), format, name,

@@ -52,6 +52,11 @@ public:
     {
         return QFileDialog::getSaveFileName(parent, caption, dir, filter);
     }
+    QString saveFileNameAndType(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                                QString* selectedFilter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
+    }
     QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override
     {
         return QFileDialog::getExistingDirectory(parent, caption, dir);
@@ -101,6 +106,12 @@ QString Dialogs::openFileName(QWidget* parent, const QString& caption, const QSt
 QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
     return backend().saveFileName(parent, caption, dir, filter);
+}
+
+QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                              QString* selectedFilter)
+{
+    return backend().saveFileNameAndType(parent, caption, dir, filter, selectedFilter);
 }
 
 QString Dialogs::existingDirectory(QWidget* parent, const QString& caption, const QString& dir)

@@ -29,6 +29,13 @@ public:
                                      const QString& filter) = 0;
         virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                      const QString& filter) = 0;
+        // The save dialog that also reports the file type chosen in it. selectedFilter holds the
+        // type to preselect on entry (empty: the first) and the chosen one on return.
+        virtual QString saveFileNameAndType(QWidget* parent, const QString& caption, const QString& dir,
+                                            const QString& filter, QString* /*selectedFilter*/)
+        {
+            return saveFileName(parent, caption, dir, filter);
+        }
         virtual QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) = 0;
     };
 
@@ -44,6 +51,9 @@ public:
                                 const QString& filter = QString());
     static QString saveFileName(QWidget* parent, const QString& caption, const QString& dir = QString(),
                                 const QString& filter = QString());
+    // As above, and the file type chosen in the dialog in selectedFilter.
+    static QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                                QString* selectedFilter);
     static QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir = QString());
 
     // Installs a replacement (not owned); nullptr goes back to the real dialogs.

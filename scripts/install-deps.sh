@@ -6,7 +6,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6serialport6-dev libqt6opengl6-dev libgl-dev
   libzip-dev zip unzip libbenchmark-dev qt6-translations-l10n
   fonts-nanum xvfb xauth imagemagick python3 python3-xlrd socat
-  poppler-utils
+  poppler-utils libxlsxwriter-dev python3-openpyxl
   qt6-webengine-dev
 )
 missing=()

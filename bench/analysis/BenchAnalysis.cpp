@@ -1,7 +1,7 @@
 // Analysis figures on the large bench folder (100,000 members, 5,000,000 visits): the visit list
 // of the busiest month up to its first screen and a scroll into its middle, the member list with
 // one condition, the sum of a column over 1,000,000 members (a folder of its own), and the CSV
-// export of the whole member list with its progress calls.
+// and .xlsx export of the whole member list with its progress calls.
 #include "AnalysisModel.h"
 #include "BenchData.h"
 #include "ColumnSum.h"
@@ -153,8 +153,11 @@ BENCHMARK(BM_SumOverMillionMembers)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
-void BM_ExportMembersCsv(benchmark::State& state)
+// Argument: the export format (2 CSV, 6 xlsx).
+void BM_ExportMembers(benchmark::State& state)
 {
+    const auto format = ListExporter::Format(state.range(0));
+    state.SetLabel(ListExporter::extension(format).toStdString());
     auto dm = openModule(g_dataFolder);
     QString error;
     ColumnTitles titles;
@@ -169,14 +172,16 @@ void BM_ExportMembersCsv(benchmark::State& state)
     int calls = 0;
     for (auto _ : state) {
         if (!ListExporter::write(
-                dm->QrAnalyze, columns, ListExporter::Format::Csv, dir.filePath(QStringLiteral("m.csv")),
+                dm->QrAnalyze, columns, format, dir.filePath(QStringLiteral("m.") + ListExporter::extension(format)),
                 [&calls](qint64, qint64) { ++calls; }, &error))
             state.SkipWithError(qPrintable(error));
     }
     state.counters["rows"] = dm->QrAnalyze.recordCount();
     state.counters["progress_calls"] = double(calls) / double(state.iterations());
 }
-BENCHMARK(BM_ExportMembersCsv)
+BENCHMARK(BM_ExportMembers)
+    ->Arg(int(ListExporter::Format::Csv))
+    ->Arg(int(ListExporter::Format::Xlsx))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(3)

@@ -3,6 +3,7 @@
 #include "AnalysisModel.h"
 #include "FixedClock.h"
 #include "IniFile.h"
+#include "ListExporter.h"
 #include "ScriptedDialogs.h"
 #include "TFrmAnalyze.h"
 #include "TFrmDspSum.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
@@ -36,7 +38,8 @@ struct WindowFixture
     FixedClock clock{QDateTime(QDate(2026, 3, 5), QTime(10, 0))};
     std::unique_ptr<TFrmAnalyze> window;
 
-    WindowFixture()
+    // beforeOpening runs on the filled data folder before the window is made.
+    explicit WindowFixture(const std::function<void(AnalysisFixture&)>& beforeOpening = {})
     {
         data.addMember({{"Gono", "00001"},
                         {"gName", "가영"},
@@ -56,6 +59,7 @@ struct WindowFixture
         data.addVisit("00001", "2026-03-02");
         data.addVisit("00003", "2026-03-04");
         data.addVisit("00003", "2026-02-27");
+        if (beforeOpening) beforeOpening(data);
         window = std::make_unique<TFrmAnalyze>();
         window->show();
     }
@@ -123,7 +127,10 @@ private slots:
     void sumWindowShowsSumAndAverage();
     void layoutOfTheListGoesToTheNewlyChosenKind();
     void typingInTheKindListRunsNothing();
-    void exportWritesTheChosenTypeAndReportsFailures();
+    void openingAfterACustomerSearchShowsNoColumns();
+    void exportWritesTheTypeChosenInTheDialog_data();
+    void exportWritesTheTypeChosenInTheDialog();
+    void exportFailureSaysWhyAndKeepsTheList();
     void refusedStatementEmptiesTheGridAndKeepsTheCount();
     void handOffsRunTheMailingList();
     void printTitleCarriesThePeriod();
@@ -314,30 +321,83 @@ void TestAnalyzeWindow::typingInTheKindListRunsNothing()
     QCOMPARE(f.count(), "2");
 }
 
-void TestAnalyzeWindow::exportWritesTheChosenTypeAndReportsFailures()
+// The customer search runs on the same shared query and leaves its fields behind when it closes.
+void TestAnalyzeWindow::openingAfterACustomerSearchShowsNoColumns()
 {
+    WindowFixture f([](AnalysisFixture& data) {
+        Query& shared = data.store.dm().QrAnalyze;
+        shared.setSql("SELECT Gono, gName, Tel1, HP, CarNo1 FROM Gomast");
+        QVERIFY2(shared.open(), qPrintable(shared.lastError()));
+        shared.close();
+        QCOMPARE(shared.fields().size(), 5);
+    });
+    QCOMPARE(f.window->model()->columnCount(), 0);
+    QCOMPARE(f.grid()->horizontalHeader()->count(), 0);
+    QCOMPARE(f.window->model()->rowCount(), 0);
+    QCOMPARE(f.count(), "...");
+    f.choose(0);
+    QCOMPARE(f.window->model()->headerData(0, Qt::Horizontal).toString(), "고객번호");
+    f.child<QPushButton>("btnQuit")->click();
+    QCOMPARE(f.window->model()->columnCount(), 0);
+}
+
+void TestAnalyzeWindow::exportWritesTheTypeChosenInTheDialog_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("chosen"); // 0: the type left as the dialog preselects it
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("start"); // the first bytes of the file's format
+    QTest::newRow("type left alone") << "members" << 0 << "members.txt" << QByteArray("\xEF\xBB\xBF고객번호\t");
+    QTest::newRow("csv chosen") << "members" << int(ListExporter::Format::Csv) << "members.csv"
+                                << QByteArray("\xEF\xBB\xBF고객번호,");
+    QTest::newRow("xls chosen") << "members" << int(ListExporter::Format::Xls) << "members.xls"
+                                << QByteArray("\xD0\xCF\x11\xE0");
+    QTest::newRow("xlsx chosen") << "members" << int(ListExporter::Format::Xlsx) << "members.xlsx"
+                                 << QByteArray("PK\x03\x04");
+    QTest::newRow("typed csv wins") << "members.CSV" << int(ListExporter::Format::Html) << "members.CSV"
+                                    << QByteArray("\xEF\xBB\xBF고객번호,");
+}
+
+void TestAnalyzeWindow::exportWritesTheTypeChosenInTheDialog()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, chosen);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, start);
     WindowFixture f;
     f.child<QPushButton>("btnSave")->click(); // nothing open: no dialog
     QVERIFY(f.dialogs.shown().isEmpty());
     f.choose(0);
     f.select("Juso1");
     f.trigger("menuHide");
-    const QString dir = f.data.store.dir().path();
-    f.dialogs.answerFileName(dir + "/members");
-    f.dialogs.answerFileName(dir + "/members.CSV");
-    f.dialogs.answerFileName(dir + "/missing/members.xls");
-    for (int i = 0; i < 3; ++i)
-        f.child<QPushButton>("btnSave")->click();
-    QFile txt(dir + "/members.txt");
-    QVERIFY(txt.open(QIODevice::ReadOnly));
-    const QStringList header = QString::fromUtf8(txt.readLine()).remove(QChar(0xFEFF)).trimmed().split('\t');
-    QCOMPARE(header.mid(0, 3), QStringList({"고객번호", "성명", "생년월일"}));
-    QVERIFY(!header.contains("주소1"));
-    QFile csv(dir + "/members.CSV");
-    QVERIFY(csv.open(QIODevice::ReadOnly));
-    QCOMPARE(csv.readAll().count('\n'), 6);
+    QTemporaryDir dir;
+    const QString type = chosen ? ListExporter::dialogFilter().split(";;").at(chosen - 1) : QString();
+    f.dialogs.answerFileName(dir.filePath(typed), type);
+    f.child<QPushButton>("btnSave")->click();
+    QCOMPARE(f.dialogs.messages(), QStringList());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({written}));
+    QFile file(dir.filePath(written));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    QVERIFY2(data.startsWith(start), data.left(16).toHex().constData());
+    if (start.startsWith("\xEF\xBB\xBF")) {
+        const QString header = QString::fromUtf8(data).section("\r\n", 0, 0);
+        QVERIFY(header.contains("성명") && !header.contains("주소1"));
+        QCOMPARE(QString::fromUtf8(data).count("\r\n"), 6);
+    }
+}
+
+void TestAnalyzeWindow::exportFailureSaysWhyAndKeepsTheList()
+{
+    WindowFixture f;
+    f.choose(0);
+    QTemporaryDir dir;
+    f.dialogs.answerFileName(dir.filePath("missing/members"), ListExporter::dialogFilter().split(";;").at(5));
+    f.child<QPushButton>("btnSave")->click();
     QCOMPARE(f.dialogs.messages().size(), 1);
-    QVERIFY(!QFile::exists(dir + "/missing/members.xls"));
+    QVERIFY2(f.dialogs.lastMessage().startsWith("파일을 만들 수 없습니다.\r"), qPrintable(f.dialogs.lastMessage()));
+    QVERIFY(f.dialogs.lastMessage().contains("members.xlsx"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(f.count(), "5");
     QVERIFY(f.data.store.dm().QrAnalyze.isActive());
     QVERIFY(!f.child<QFrame>("pnProgress")->isVisible());

@@ -4,12 +4,19 @@
 #include "XlsWriter.h"
 #include "uQuerySQL.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 using Table2 = QList<QStringList>;
@@ -93,6 +100,15 @@ for sheet in book.sheets():
         out.append(row)
 print(json.dumps(out))
 )";
+const char* const kReadXlsx = R"(
+import json, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+out = []
+for sheet in book.worksheets:
+    for row in sheet.iter_rows(values_only=True):
+        out.append(['' if v is None else ('%.15g' % v if isinstance(v, (int, float)) else str(v)) for v in row])
+print(json.dumps(out))
+)";
 
 Table2 parseJson(const QString& json)
 {
@@ -132,9 +148,15 @@ private slots:
     void eachFileReadsBackInItsOwnReader();
     void largeWorkbookSpansSheetsAndRecords();
     void unwritablePathReportsAndKeepsTheList();
-    void extensionIsAddedByTheLastThreeCharacters_data();
-    void extensionIsAddedByTheLastThreeCharacters();
+    void typedExtensionOrChosenTypeDecides_data();
+    void typedExtensionOrChosenTypeDecides();
+    void fullDiskKeepsTheOldFileAndLeavesNoTemporary_data();
+    void fullDiskKeepsTheOldFileAndLeavesNoTemporary();
+    void workbookKeepsTypesFreezesTitlesAndSizesColumns();
+    void rtfTableFitsItsPage_data();
+    void rtfTableFitsItsPage();
     void printedPagesCarryTitleDateAndPageNumbers();
+    void widePrintKeepsEveryValueWhole();
 };
 
 void TestExport::eachFileReadsBackInItsOwnReader_data()
@@ -163,6 +185,10 @@ void TestExport::eachFileReadsBackInItsOwnReader_data()
                          << QStringList{head, "00001|홍길동|서울 강남구, 역삼동|42|1234",
                                         "00002|김 \"철수\"|<b>부산</b> & {중구}\\|7|",
                                         "00003|이영희|대구\t수성구||1234567"};
+    QTest::newRow("xlsx") << int(ListExporter::Format::Xlsx) << kReadXlsx
+                          << QStringList{head, "00001|홍길동|서울 강남구, 역삼동|42|1234",
+                                         "00002|김 \"철수\"|<b>부산</b> & {중구}\\|7|",
+                                         "00003|이영희|대구\t수성구||1234567"};
 }
 
 void TestExport::eachFileReadsBackInItsOwnReader()
@@ -240,34 +266,181 @@ void TestExport::unwritablePathReportsAndKeepsTheList()
     QFile b(blocker);
     QVERIFY(b.open(QIODevice::WriteOnly));
     b.close();
-    for (int format = 1; format <= 5; ++format) {
+    for (int format = 1; format <= int(ListExporter::Format::Xlsx); ++format) {
         error.clear();
         QVERIFY(!ListExporter::write(q, columnsOf(q, {"Gono"}), ListExporter::Format(format), blocker + "/out.csv", {},
                                      &error));
-        QVERIFY(!error.isEmpty());
+        QVERIFY2(error.startsWith("파일을 만들 수 없습니다."), qPrintable(error));
     }
     QVERIFY(q.isActive());
     QCOMPARE(q.recordCount(), 3);
 }
 
-void TestExport::extensionIsAddedByTheLastThreeCharacters_data()
+void TestExport::typedExtensionOrChosenTypeDecides_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("chosen"); // file type chosen in the dialog, as a format
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "list" << int(ListExporter::Format::Csv) << "list.csv";
-    QTest::newRow("upper case") << "list.CsV" << int(ListExporter::Format::Csv) << "list.CsV";
-    QTest::newRow("no point") << "mylistcsv" << int(ListExporter::Format::Csv) << "mylistcsv";
-    QTest::newRow("other type") << "list.csv" << int(ListExporter::Format::Xls) << "list.csv.xls";
-    QTest::newRow("htm") << "a.html" << int(ListExporter::Format::Html) << "a.html.htm";
+    QTest::addColumn<int>("format");
+    using F = ListExporter::Format;
+    QTest::newRow("bare name, csv chosen") << "list" << int(F::Csv) << "list.csv" << int(F::Csv);
+    QTest::newRow("bare name, xls chosen") << "list" << int(F::Xls) << "list.xls" << int(F::Xls);
+    QTest::newRow("bare name, xlsx chosen") << "list" << int(F::Xlsx) << "list.xlsx" << int(F::Xlsx);
+    QTest::newRow("typed csv beats txt") << "list.CsV" << int(F::Text) << "list.CsV" << int(F::Csv);
+    QTest::newRow("typed xlsx beats xls") << "list.xlsx" << int(F::Xls) << "list.xlsx" << int(F::Xlsx);
+    QTest::newRow("typed xls beats xlsx") << "list.xls" << int(F::Xlsx) << "list.xls" << int(F::Xls);
+    QTest::newRow("ends in the letters") << "mylistcsv" << int(F::Csv) << "mylistcsv" << int(F::Csv);
+    QTest::newRow("unknown extension") << "list.doc" << int(F::Html) << "list.doc.htm" << int(F::Html);
+    QTest::newRow("point in a folder") << "/tmp/a.b/list" << int(F::Rtf) << "/tmp/a.b/list.rtf" << int(F::Rtf);
 }
 
-void TestExport::extensionIsAddedByTheLastThreeCharacters()
+void TestExport::typedExtensionOrChosenTypeDecides()
 {
-    QFETCH(QString, name);
-    QFETCH(int, format);
+    QFETCH(QString, typed);
+    QFETCH(int, chosen);
     QFETCH(QString, expected);
-    QCOMPARE(ListExporter::withExtension(name, ListExporter::Format(format)), expected);
+    QFETCH(int, format);
+    const QString filter = ListExporter::dialogFilter().split(";;").at(chosen - 1);
+    ListExporter::Format check;
+    QVERIFY(ListExporter::formatOfFilter(filter, &check) && int(check) == chosen);
+    QString name;
+    QCOMPARE(int(ListExporter::resolve(typed, filter, &name)), format);
+    QCOMPARE(name, expected);
+}
+
+// A file that does not fit on the disk fails with a message, keeps the file already under that
+// name as it was and leaves no temporary file behind. The size limit stands in for a full disk.
+void TestExport::fullDiskKeepsTheOldFileAndLeavesNoTemporary_data()
+{
+    QTest::addColumn<int>("format");
+    for (int f = int(ListExporter::Format::Text); f <= int(ListExporter::Format::Xlsx); ++f)
+        QTest::newRow(qPrintable(ListExporter::extension(ListExporter::Format(f)))) << f;
+}
+
+void TestExport::fullDiskKeepsTheOldFileAndLeavesNoTemporary()
+{
+    QFETCH(int, format);
+    AnalysisFixture f;
+    for (int i = 0; i < 300; ++i)
+        f.addMember(
+            {{"Gono", QString("%1").arg(i, 5, 10, QChar('0'))}, {"gName", "가나다라마바사"}, {"Juso1", "서울"}});
+    Query& q = f.store.dm().QrAnalyze;
+    QString error;
+    QVERIFY(uQuerySQL::OpenMemberList(q, TMyCollection(), QString(), QString(), nullptr, &error));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list." + ListExporter::extension(ListExporter::Format(format)));
+    const QByteArray old = "the list of yesterday";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    const QList<ListExporter::Column> columns = columnsOf(q, {"Gono", "gName", "Juso1"});
+    // Unlimited, the list is larger than the limit below.
+    QVERIFY2(ListExporter::write(q, columns, ListExporter::Format(format), dir.filePath("whole"), {}, &error),
+             qPrintable(error));
+    QVERIFY(QFileInfo(dir.filePath("whole")).size() > 2048);
+    QFile::remove(dir.filePath("whole"));
+
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 2048;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    error.clear();
+    const bool written = ListExporter::write(q, columns, ListExporter::Format(format), path, {}, &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    QVERIFY(!written);
+    QVERIFY2(error.startsWith("파일을 끝까지 쓰지 못해 저장하지 않았습니다."), qPrintable(error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QFileInfo(path).fileName()}));
+    QVERIFY(q.isActive());
+}
+
+void TestExport::workbookKeepsTypesFreezesTitlesAndSizesColumns()
+{
+    AnalysisFixture f;
+    f.addMember({{"Gono", "00042"},
+                 {"gName", "홍길동"},
+                 {"FirstDate", "2026-03-02"},
+                 {"Incount", 1234567},
+                 {"Juso1", "서울특별시 강남구 테헤란로 123 가나빌딩 4층"}});
+    Query& q = f.store.dm().QrAnalyze;
+    QString error;
+    QVERIFY(uQuerySQL::OpenMemberList(q, TMyCollection(), QString(), QString(), nullptr, &error));
+    QCOMPARE(q.recordCount(), 1);
+    const QList<ListExporter::Column> columns = columnsOf(q, {"Gono", "FirstDate", "Incount", "Juso1"});
+    for (const ListExporter::Column& c : columns)
+        QVERIFY2(c.field >= 0, qPrintable(c.title));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("members.xlsx");
+    QVERIFY2(ListExporter::write(q, columns, ListExporter::Format::Xlsx, path, {}, &error), qPrintable(error));
+    const char* const script = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(ws.freeze_panes, ws.max_row, ws['A1'].value, ws['A1'].font.b)
+for cell in ws[2]:
+    print(type(cell.value).__name__, cell.value, cell.number_format)
+w = [ws.column_dimensions[c].width for c in 'ABCD']
+print(w[0] >= 6, w[1] >= 10, w[3] >= 40, w[3] > w[0])
+)";
+    QString out;
+    QVERIFY2(runPython(script, {path}, &out), qPrintable(out));
+    QCOMPARE(out.trimmed().split('\n'),
+             QStringList({"A2 2 고객번호 True", "str 00042 General", "datetime 2026-03-02 00:00:00 yyyy-mm-dd",
+                          "int 1234567 General", "str 서울특별시 강남구 테헤란로 123 가나빌딩 4층 General",
+                          "True True True True"}));
+}
+
+void TestExport::rtfTableFitsItsPage_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("width"); // on screen, pixels
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<int>("lastEdge"); // twips
+    // Narrow lists stay as they are on screen; wide ones turn the page, then shrink to its width.
+    QTest::newRow("narrow") << 3 << 90 << false << 3 * 90 * 15;
+    QTest::newRow("wider than portrait") << 9 << 90 << true << 9 * 90 * 15;
+    QTest::newRow("member list") << 22 << 80 << true << 16838 - 2 * 567;
+}
+
+void TestExport::rtfTableFitsItsPage()
+{
+    QFETCH(int, columns);
+    QFETCH(int, width);
+    QFETCH(bool, landscape);
+    QFETCH(int, lastEdge);
+    AnalysisFixture f;
+    fillMembers(f);
+    Query& q = f.store.dm().QrAnalyze;
+    QString error;
+    QVERIFY(uQuerySQL::OpenMemberList(q, TMyCollection(), QString(), QString(), nullptr, &error));
+    QList<ListExporter::Column> list;
+    for (int i = 0; i < columns; ++i)
+        list.append({q.fieldIndex("Gono"), QString("c%1").arg(i), width});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.rtf");
+    QVERIFY2(ListExporter::write(q, list, ListExporter::Format::Rtf, path, {}, &error), qPrintable(error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString rtf = QString::fromLatin1(file.readAll());
+    const int paperWidth = landscape ? 16838 : 11906;
+    QCOMPARE(rtf.contains("\\landscape"), landscape);
+    QVERIFY(rtf.contains(QString("\\paperw%1").arg(paperWidth)));
+    QList<int> edges;
+    const QString rowDef = rtf.section("\\trowd", 1, 1).section("\r\n", 0, 0);
+    for (const QString& part : rowDef.split("\\cellx").mid(1))
+        edges << part.section(QRegularExpression("[^0-9]"), 0, 0).toInt();
+    QCOMPARE(edges.size(), columns);
+    QCOMPARE(edges.last(), lastEdge);
+    QVERIFY(edges.last() <= paperWidth - 2 * 567);
+    for (int i = 1; i < edges.size(); ++i)
+        QVERIFY(edges[i] > edges[i - 1]);
 }
 
 void TestExport::printedPagesCarryTitleDateAndPageNumbers()
@@ -338,6 +511,82 @@ void TestExport::printedPagesCarryTitleDateAndPageNumbers()
             wrapped += w.text;
     }
     QCOMPARE(wrapped.remove(' '), QString("아주긴주소").repeated(30));
+}
+
+// The member list's 22 columns: numbers, dates and times print unbroken on a turned page, and
+// only the addresses wrap.
+void TestExport::widePrintKeepsEveryValueWhole()
+{
+    GridPrintLayout layout;
+    layout.setTitle("고객 등록 현황");
+    const QStringList titles = {"고객번호", "성명",   "생년월일", "양/음",    "결혼기념일", "우편번호",
+                                "주소1",    "주소2",  "전화",     "휴대폰",   "이메일",     "차량번호",
+                                "가입일",   "만료일", "입장시간", "퇴장시간", "나이",       "방문횟수",
+                                "잔여횟수", "금액",   "발송",     "비고"};
+    QList<GridPrintLayout::Column> columns;
+    for (int c = 0; c < titles.size(); ++c)
+        columns.append({titles[c], c >= 16 && c <= 19});
+    layout.setColumns(columns);
+    const int rows = 60;
+    auto row = [](int i) {
+        const QString n = QString::number(i + 1);
+        return QStringList{QStringLiteral("%1").arg(i + 1, 5, 10, QChar('0')),
+                           "홍길동" + n,
+                           QStringLiteral("19%1-0%2-1%3").arg(50 + i % 40).arg(1 + i % 9).arg(i % 10),
+                           "양력",
+                           "2001-05-19",
+                           "135-080",
+                           "서울특별시 강남구 테헤란로 " + n + "길 가나다빌딩 12층",
+                           "역삼동 " + n + "번지",
+                           "02-555-" + QString::number(1000 + i),
+                           "010-1234-" + QString::number(5000 + i),
+                           QStringLiteral("member%1@example.co.kr").arg(i + 1),
+                           "12가" + QString::number(3400 + i),
+                           "2026-01-02",
+                           "2026-12-31",
+                           QStringLiteral("13:%1:45").arg(10 + i % 50),
+                           QStringLiteral("21:%1:05").arg(10 + i % 50),
+                           QString::number(20 + i % 50),
+                           QString::number(i * 37),
+                           QString::number(i % 30),
+                           QString("1,234,%1").arg(100 + i),
+                           "허용",
+                           i % 7 == 0 ? QString("운동 시간은 주로 저녁이고 주말에는 오지 않음") : QString()};
+    };
+    layout.setRows(rows, [&](int offset, int limit, QList<QStringList>* out) {
+        out->clear();
+        for (int i = offset; i < offset + limit && i < rows; ++i)
+            out->append(row(i));
+        return true;
+    });
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("wide.pdf");
+    int pages = 0;
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(300);
+        pages = layout.print(&writer);
+    }
+    QVERIFY(pages >= 1);
+    QVERIFY(layout.landscape());
+    QVERIFY(layout.pointSize() >= GridPrintLayout::MinPointSize);
+    QList<PdfWord> words;
+    double height = 0;
+    QVERIFY(readPdfWords(pdf, &words, &height));
+    QVERIFY(height > 594 && height < 597); // A4 turned, in points
+    const double width = 841.9;
+    QSet<QString> printed;
+    for (const PdfWord& w : words) {
+        printed << w.text;
+        QVERIFY2(w.xMin >= 0 && w.xMax <= width, qPrintable(w.text));
+    }
+    for (int i = 0; i < rows; ++i) {
+        const QStringList values = row(i);
+        for (int c : {0, 2, 4, 5, 8, 9, 12, 13, 14, 15, 17, 19})
+            QVERIFY2(printed.contains(values[c]), qPrintable(QString("row %1: %2").arg(i).arg(values[c])));
+    }
+    for (const QString& t : titles)
+        QVERIFY2(printed.contains(t), qPrintable(t));
 }
 
 QTEST_MAIN(TestExport)

@@ -74,14 +74,16 @@ bool ScriptedDialogs::input(QWidget*, const QString& caption, const QString& pro
     return answer.second;
 }
 
-QString ScriptedDialogs::nextFile(const QString& kind, const QString& caption)
+QString ScriptedDialogs::nextFile(const QString& kind, const QString& caption, QString* fileType)
 {
     m_shown.append({kind, QString(), caption});
     if (m_files.isEmpty()) {
         ++m_unexpected;
         return QString();
     }
-    return m_files.dequeue();
+    const auto answer = m_files.dequeue();
+    if (fileType && !answer.second.isEmpty()) *fileType = answer.second;
+    return answer.first;
 }
 
 QString ScriptedDialogs::openFileName(QWidget*, const QString& caption, const QString&, const QString&)
@@ -92,6 +94,13 @@ QString ScriptedDialogs::openFileName(QWidget*, const QString& caption, const QS
 QString ScriptedDialogs::saveFileName(QWidget*, const QString& caption, const QString&, const QString&)
 {
     return nextFile(QStringLiteral("save"), caption);
+}
+
+QString ScriptedDialogs::saveFileNameAndType(QWidget*, const QString& caption, const QString&, const QString& filter,
+                                             QString* selectedFilter)
+{
+    if (selectedFilter && selectedFilter->isEmpty()) *selectedFilter = filter.section(QStringLiteral(";;"), 0, 0);
+    return nextFile(QStringLiteral("save"), caption, selectedFilter);
 }
 
 QString ScriptedDialogs::existingDirectory(QWidget*, const QString& caption, const QString&)

@@ -25,7 +25,9 @@ public:
 
     void answerQuestion(bool yes) { m_questions.enqueue(yes); }
     void answerInput(const QString& text, bool ok = true) { m_inputs.enqueue({text, ok}); }
-    void answerFileName(const QString& path) { m_files.enqueue(path); }
+    // A save dialog answered with a file type gets that type as the chosen one; without one, the
+    // type preselected on entry (or the first) stays chosen, as when the user leaves it alone.
+    void answerFileName(const QString& path, const QString& fileType = QString()) { m_files.enqueue({path, fileType}); }
 
     const QList<Shown>& shown() const { return m_shown; }
     // Texts of the message boxes (not questions) in order.
@@ -40,14 +42,16 @@ public:
     bool input(QWidget* parent, const QString& caption, const QString& prompt, QString* value) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
+    QString saveFileNameAndType(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                                QString* selectedFilter) override;
     QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
 
 private:
-    QString nextFile(const QString& kind, const QString& caption);
+    QString nextFile(const QString& kind, const QString& caption, QString* fileType = nullptr);
 
     QQueue<bool> m_questions;
     QQueue<QPair<QString, bool>> m_inputs;
-    QQueue<QString> m_files;
+    QQueue<QPair<QString, QString>> m_files;
     QList<Shown> m_shown;
     int m_unexpected = 0;
 };
