@@ -106,6 +106,7 @@ int DataRestore::unpack(const QString& archivePath, const QString& dataFolder, Q
     }
     ZipExtractor extractor;
     extractor.setProgressHandler(m_handler);
+    extractor.setJournal(true);
     return extractor.unpack(archivePath, dataFolder, error);
 }
 
