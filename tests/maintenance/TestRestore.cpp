@@ -270,7 +270,8 @@ void TestRestore::hostileArchiveIsRefusedByName_data()
     QTest::newRow("dot file") << ".profile" << 10 << false << ".profile";
     QTest::newRow("case twin") << "GOMAST.DB" << 4096 << false << "GOMAST.DB";
     QTest::newRow("unknown file") << "readme.txt" << 10 << false << "readme.txt";
-    QTest::newRow("symlink in place of a table") << "Zipcode.DB" << 0 << true << "Zipcode.DB";
+    QTest::newRow("symlink in place of a table")
+        << "Zipcode.db" << 0 << true << "보통 파일이 아닌 것이 있습니다: Zipcode.db";
     // 80 MB of zeros in about 80 KB.
     QTest::newRow("zip bomb") << "Emoticon.DB" << (80 << 20) << false << "MB";
 }
