@@ -3,9 +3,11 @@
 #include "AppServices.h"
 #include "DataFolder.h"
 #include "Dialogs.h"
+#include "RestoreJournal.h"
 #include "SchemaUpgrade.h"
 #include "SingleInstance.h"
 #include "SntpClient.h"
+#include "SuperJournalSweep.h"
 #include "TDm.h"
 #include "TFrmMain.h"
 #include "TFrmSplash.h"
@@ -52,6 +54,22 @@ TFrmMain* Startup::prepare(int* exitCode)
         *exitCode = 1;
         return nullptr;
     }
+    // A restore cut short by a crash is finished before anything opens or creates a table.
+    QString report;
+    switch (RestoreJournal::recover(DataFolder::path(), &report)) {
+    case RestoreJournal::Recovery::Failed:
+        Dialogs::error(nullptr, report);
+        *exitCode = 1;
+        return nullptr;
+    case RestoreJournal::Recovery::Finished:
+        Dialogs::information(nullptr, report);
+        break;
+    case RestoreJournal::Recovery::Nothing:
+        break;
+    }
+    // Before any connection: the engine never looks at a super-journal no journal names.
+    for (const QString& name : SuperJournalSweep::run(DataFolder::path()))
+        qInfo("removed stale super-journal %s", qPrintable(name));
     bool setupCreated = false;
     if (!TableCreator::run(DataFolder::path(), &setupCreated, &message)) {
         Dialogs::error(nullptr, message);

@@ -3,6 +3,7 @@
 #include "ZipProgress.h"
 
 #include <QString>
+#include <QStringList>
 
 class TDm;
 
@@ -17,8 +18,18 @@ public:
     void setProgressHandler(ZipProgressHandler handler) { m_handler = std::move(handler); }
 
     // Reads the archive's directory only: refuses, at once, a file that is no zip archive, one
-    // cut short, and one holding names that cannot be unpacked into a single folder.
-    static bool checkArchive(const QString& archivePath, QString* error);
+    // cut short, and one holding anything but the table files of the program under the names it
+    // writes them (no journals, no dot files, no case twins, no links), or that unpacks to far
+    // more than it holds. *unpackedSize receives the bytes it unpacks to.
+    static bool checkArchive(const QString& archivePath, QString* error, qint64* unpackedSize = nullptr);
+    // The file names a restore may write into the data folder.
+    static QStringList tableFileNames();
+    // Archives unpacking to more than this many times their own size are refused once they unpack
+    // to more than MinBombBytes; tables compress well, but not that well.
+    static constexpr qint64 MaxRatio = 100;
+    static constexpr qint64 MinBombBytes = qint64(64) << 20;
+    // Left free after the unpacked files, for the journals of the first writes.
+    static constexpr qint64 FreeSpaceMargin = qint64(16) << 20;
 
     // Closes every table and the connection, then unpacks the archive into dataFolder. Returns
     // the number of files unpacked, or -1 with *error set and the data folder as it was. The

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,6 +35,13 @@ QString engineText(const QSqlError& e)
 }
 } // namespace
 
+QString TableRebuild::damagedMessage(const QString& fileName, const QString& detail)
+{
+    return QStringLiteral("%1 파일이 손상되었습니다.\r%2\r\r"
+                          "이 파일은 다시 만들지 않았습니다. 백업에서 자료를 복구하세요.")
+        .arg(fileName, detail);
+}
+
 QStringList TableRebuild::workList(const QString& dataFolder)
 {
     QStringList list;
@@ -57,6 +65,22 @@ bool TableRebuild::packTable(const QString& path, QString* error)
         if (!db.open()) {
             ok = false;
             if (error) *error = engineText(db.lastError());
+        }
+        // Packing a damaged file would copy the damage into a file that then looks sound.
+        if (ok) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA integrity_check(3)"))) {
+                ok = false;
+                if (error) *error = engineText(q.lastError());
+            } else {
+                QStringList problems;
+                while (q.next())
+                    problems << q.value(0).toString();
+                if (problems != QStringList{QStringLiteral("ok")}) {
+                    ok = false;
+                    if (error) *error = damagedMessage(QFileInfo(path).fileName(), problems.join(QStringLiteral("; ")));
+                }
+            }
         }
         for (const char* statement : kPackStatements) {
             if (!ok) break;

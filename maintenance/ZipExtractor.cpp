@@ -1,5 +1,6 @@
 #include "ZipExtractor.h"
 
+#include "RestoreJournal.h"
 #include "ZipProgressMeter.h"
 
 #include <QDateTime>
@@ -134,6 +135,12 @@ bool readEntry(zip_t* za, const Entry& entry, QFile* out, ZipProgressMeter& mete
             return false;
         }
         if (n == 0) break;
+        // The directory's size is what the free-space and ratio checks saw; an entry that streams
+        // more is lying about itself.
+        if (done + n > entry.size) {
+            setError(error, damaged(entry.name, QStringLiteral("more than %1 bytes").arg(entry.size)));
+            return false;
+        }
         if (out && out->write(buffer.constData(), n) != n) {
             setError(error,
                      QStringLiteral("파일을 쓸 수 없습니다: %1 (%2)").arg(native(out->fileName()), out->errorString()));
@@ -170,6 +177,44 @@ std::unique_ptr<QTemporaryDir> makeStaging(const QString& targetFolder)
 }
 
 } // namespace
+
+// The moves of a journalled unpack. *keepStaging is set when the journal stays for the next start,
+// which then needs the staging folder.
+static int moveJournalled(const std::vector<Entry>& entries, const QString& targetFolder, const QString& stagingFolder,
+                          bool createdTarget, const std::function<void(int)>& hook, bool* keepStaging, QString* error)
+{
+    QStringList names;
+    for (const Entry& e : entries)
+        names << e.name;
+    QString why;
+    if (!RestoreJournal::write(targetFolder, stagingFolder, names, &why)) {
+        if (createdTarget) QDir().rmdir(targetFolder);
+        setError(error, QStringLiteral("파일을 쓸 수 없습니다: %1").arg(why));
+        return -1;
+    }
+    if (RestoreJournal::moveIn(targetFolder, stagingFolder, names, &why, hook) &&
+        RestoreJournal::remove(targetFolder, &why))
+        return int(entries.size());
+
+    // Put the old files back. Should that fail too, the journal stays and the next start finishes
+    // the restore instead, so the folder is never left half and half.
+    const QDir target(targetFolder);
+    const QDir fresh(QDir(stagingFolder).filePath(QStringLiteral("new")));
+    const QDir aside(QDir(stagingFolder).filePath(QStringLiteral("old")));
+    bool back = true;
+    for (const QString& name : names) {
+        const QByteArray destination = QFile::encodeName(target.filePath(name));
+        if (!QFileInfo::exists(fresh.filePath(name)) && QFileInfo::exists(target.filePath(name)))
+            back =
+                std::rename(destination.constData(), QFile::encodeName(fresh.filePath(name)).constData()) == 0 && back;
+        if (QFileInfo::exists(aside.filePath(name)))
+            back =
+                std::rename(QFile::encodeName(aside.filePath(name)).constData(), destination.constData()) == 0 && back;
+    }
+    *keepStaging = !(back && RestoreJournal::remove(targetFolder, nullptr));
+    setError(error, QStringLiteral("파일을 바꿀 수 없습니다: %1").arg(why));
+    return -1;
+}
 
 bool ZipExtractor::isBareFileName(const QString& name)
 {
@@ -254,6 +299,13 @@ int ZipExtractor::unpack(const QString& archivePath, const QString& targetFolder
     if (!QDir().mkpath(target.absolutePath())) {
         setError(error, QStringLiteral("폴더를 만들 수 없습니다: %1").arg(native(targetFolder)));
         return -1;
+    }
+    if (m_journal) {
+        bool keepStaging = false;
+        const int moved =
+            moveJournalled(entries, targetFolder, staging->path(), createdTarget, m_moveHook, &keepStaging, error);
+        if (keepStaging) staging->setAutoRemove(false);
+        return moved;
     }
     // Each replaced file is first moved aside, so a failed move can put every file back.
     struct Move

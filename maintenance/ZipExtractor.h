@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 // Reads the archives that ZipArchiver writes. Only bare file names are accepted: an entry with a
 // folder, "..", an absolute path or a drive in its name makes the whole archive unusable, so a
@@ -27,10 +28,18 @@ public:
     // unpacked, or -1 with *error set.
     int unpack(const QString& archivePath, const QString& targetFolder, QString* error = nullptr);
 
+    // For the data folder: the moves are written down first (a journal beside the folder), so that
+    // the next start finishes a restore cut short by a crash.
+    void setJournal(bool on) { m_journal = on; }
+    // Tests: runs before each move of a journalled unpack with the move's number.
+    void setMoveHook(std::function<void(int)> hook) { m_moveHook = std::move(hook); }
+
     // A name that may be written into the target folder as it is.
     static bool isBareFileName(const QString& name);
 
 private:
     ZipProgressHandler m_handler;
     std::atomic_bool m_cancelled = false;
+    bool m_journal = false;
+    std::function<void(int)> m_moveHook;
 };

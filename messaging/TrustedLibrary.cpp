@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "SystemSettings.h"
+#include "VerifiedCopy.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -77,14 +78,26 @@ bool TrustedLibrary::load(QString* message)
     if (message) message->clear();
     if (m_library.isLoaded()) return true;
     const QString file = path();
-    if (!QFileInfo::exists(file)) return false;
-    const QString why = refusal(fileName(), m_digestKey, sha256(file));
+    const QFileInfo info(file);
+    if (!info.exists() && !info.isSymLink()) return false;
+    // The bytes hashed are the bytes loaded: read once (a link is refused), loaded from a private
+    // copy, so swapping the file in the program folder meanwhile cannot slip other code in.
+    VerifiedCopy copy;
+    copy.read(file);
+    const QString why = refusal(fileName(), m_digestKey, copy.digest());
     if (!why.isEmpty()) {
         QFile::remove(file);
         if (message) *message = why;
         return false;
     }
-    m_library.setFileName(file);
+    QString error;
+    const QString loadable = copy.writeCopy(AppPaths::programDir(), fileName(), false, &error);
+    if (loadable.isEmpty()) {
+        if (message) *message = QStringLiteral("%1 파일을 불러올 수 없습니다: %2").arg(fileName(), error);
+        return false;
+    }
+    m_library.setFileName(loadable);
+    // Once mapped, the copy is no longer needed; it goes with `copy`.
     return m_library.load();
 }
 

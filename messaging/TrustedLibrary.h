@@ -6,8 +6,8 @@
 // A messaging service's closed library in the program folder, loaded at run time. The library
 // comes from the network, so it is loaded only when its SHA-256 digest equals the one the
 // administrator trusts (a system setting); any other copy is deleted before anything of it runs.
-// It is loaded by its full path, so the file checked is the file loaded. Keep one instance per
-// library at a time: unloading one instance unloads the library for every instance of that path.
+// The bytes checked are the bytes loaded: the file is read once and loaded from a private copy of
+// those bytes.
 class TrustedLibrary
 {
 public:
@@ -35,8 +35,9 @@ public:
     QString path() const;
     bool fileExists() const;
 
-    // Loads the library. False when it is missing, untrusted (the file is then deleted and
-    // *message says so) or not loadable (*message empty, errorString() tells).
+    // Loads the library. False when it is missing, untrusted or a link (the file is then deleted
+    // and *message says so), when its private copy cannot be written (*message says so) or when
+    // it is not loadable (*message empty, errorString() tells).
     bool load(QString* message);
     void unload();
     bool isLoaded() const { return m_library.isLoaded(); }

@@ -6,6 +6,7 @@
 #include "ShellOpen.h"
 #include "SystemSettings.h"
 #include "TFrmDownload.h"
+#include "VerifiedCopy.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -64,10 +65,17 @@ QString UpdateOpener::startFailedMessage()
 void UpdateOpener::run(QWidget* parent)
 {
     const QString path = utilityPath();
-    if (QFileInfo::exists(path)) {
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
         const QString trusted = trustedDigest();
-        if (!trusted.isEmpty() && sha256(path) == trusted) {
-            if (!ShellOpen::start(path, AppPaths::programDir())) Dialogs::error(parent, startFailedMessage(), kCaption);
+        // Started from a private copy of the very bytes hashed, read once without following a link.
+        VerifiedCopy copy;
+        copy.read(path);
+        if (!trusted.isEmpty() && copy.digest() == trusted) {
+            const QString program = copy.writeCopy(AppPaths::programDir(), utilityFileName(), true);
+            if (!program.isEmpty() && ShellOpen::start(program, AppPaths::programDir()))
+                copy.keepCopy();
+            else
+                Dialogs::error(parent, startFailedMessage(), kCaption);
         } else {
             QFile::remove(path);
             Dialogs::warning(parent, trusted.isEmpty() ? nothingTrustedMessage() : untrustedMessage(), kCaption);

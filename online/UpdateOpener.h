@@ -6,7 +6,8 @@ class QWidget;
 
 // The update command: starts the update utility from the program folder, or offers its download.
 // The utility is code from the network, so it runs only when its SHA-256 digest equals the one the
-// administrator trusts (system setting UpdaterSha256); any other copy is deleted. In every case
+// administrator trusts (system setting UpdaterSha256); any other copy is deleted. What starts is a
+// private copy of the bytes that were hashed, in a new owner-only folder of the program folder. In every case
 // the logged-in flag is cleared, and the caller closes the main window, which ends the program
 // without the automatic backup.
 class UpdateOpener

@@ -47,7 +47,16 @@ LoginCheck::Result LoginCheck::check(const QString& name, const QString& passwor
     }
     // The lookup compares within the field's width; a longer name is nobody's.
     if (m_accounts.field("dName").asString().compare(name, Qt::CaseInsensitive) != 0) return Result::UnknownName;
-    if (!StaffPassword::matches(m_accounts.field("Passwd").asString(), password)) return Result::WrongPassword;
+    const QString storedValue = m_accounts.field("Passwd").asString();
+    if (!StaffPassword::matches(storedValue, password)) return Result::WrongPassword;
     if (level) *level = m_accounts.field("Level").asString();
+    // An old scrambled password can be read back from a copy of the table; now that the typed
+    // text is known to be right, keep a hash instead. A failed write leaves the old form for
+    // the next login and does not stop this one.
+    if (StaffPassword::needsRehash(storedValue)) {
+        if (!(m_accounts.edit() && m_accounts.field("Passwd").setAsString(StaffPassword::stored(password)) &&
+              m_accounts.post()))
+            m_accounts.cancel();
+    }
     return Result::Ok;
 }

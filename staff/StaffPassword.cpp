@@ -3,14 +3,72 @@
 #include "Cp949.h"
 #include "PasswordScramble.h"
 
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QStringList>
+
+namespace {
+
+const QString Scheme = QStringLiteral("pbkdf2-sha256");
+constexpr int SaltBytes = 16;
+constexpr int KeyBytes = 32;
+
+QByteArray derive(const QString& password, const QByteArray& salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                              KeyBytes);
+}
+
+// Compares in time independent of where the first difference is.
+bool sameBytes(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return diff == 0;
+}
+
+} // namespace
+
 QString StaffPassword::stored(const QString& password)
+{
+    QByteArray salt(SaltBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), SaltBytes / 4);
+    return Scheme + QLatin1Char('$') + QString::number(Iterations) + QLatin1Char('$') +
+           QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') +
+           QString::fromLatin1(derive(password, salt, Iterations).toBase64());
+}
+
+QString StaffPassword::scrambled(const QString& password)
 {
     return QString::fromLatin1(PasswordScramble::encode(password));
 }
 
+bool StaffPassword::isHash(const QString& storedValue)
+{
+    // A scrambled value is at most MaxBytes long, so it can never pass for a hash.
+    return storedValue.size() > MaxBytes && storedValue.startsWith(Scheme + QLatin1Char('$'));
+}
+
+bool StaffPassword::needsRehash(const QString& storedValue)
+{
+    return !isHash(storedValue);
+}
+
 bool StaffPassword::matches(const QString& storedValue, const QString& typed)
 {
-    return stored(typed) == storedValue;
+    if (!isHash(storedValue)) return scrambled(typed) == storedValue;
+    const QStringList parts = storedValue.split(QLatin1Char('$'));
+    if (parts.size() != 4) return false;
+    bool ok = false;
+    const int iterations = parts.at(1).toInt(&ok);
+    if (!ok || iterations < 1) return false;
+    const QByteArray salt = QByteArray::fromBase64(parts.at(2).toLatin1());
+    const QByteArray key = QByteArray::fromBase64(parts.at(3).toLatin1());
+    if (salt.isEmpty() || key.size() != KeyBytes) return false;
+    return sameBytes(derive(typed, salt, iterations), key);
 }
 
 bool StaffPassword::fits(const QString& password)

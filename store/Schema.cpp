@@ -66,8 +66,9 @@ TableDef makeDamdang()
     TableDef t;
     t.name = QStringLiteral("Damdang");
     t.fileName = QStringLiteral("Damdang.DB");
-    // The scrambled password is any bytes, kept one character a byte.
-    FieldDef passwd = text(QStringLiteral("Passwd"), 20);
+    // A salted hash as text; rows of older versions hold a scramble of up to 20 bytes, any bytes,
+    // kept one character a byte.
+    FieldDef passwd = text(QStringLiteral("Passwd"), 128);
     passwd.byteText = true;
     t.fields = {autoInc(), shown(QStringLiteral("dName"), 20, QStringLiteral("성명")), passwd,
                 shown(QStringLiteral("Level"), 10, QStringLiteral("권한"))};

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Clock.h"
 #include "DateText.h"
+#include "RestoreJournal.h"
 #include "Schema.h"
 #include "TableFile.h"
 
@@ -19,6 +20,13 @@ bool TableCreator::run(const QString& dataFolder, bool* setupCreated, QString* e
         const QString path = dataFolder + QLatin1Char('/') + def->fileName;
         bool created = false;
         if (!QFileInfo::exists(path)) {
+            // A restore cut short may have the table aside; an empty one here would hide that.
+            if (RestoreJournal::pending(dataFolder)) {
+                *error = QStringLiteral("%1 파일이 없고, 끝나지 않은 자료 복구가 남아 있습니다.\r\r"
+                                        "빈 파일을 새로 만들지 않았습니다. 백업에서 다시 복구하세요.")
+                             .arg(def->fileName);
+                return false;
+            }
             if (!TableFile::create(path, *def, error))
                 return false;
             created = true;

@@ -56,6 +56,7 @@ private slots:
 
     void rebuildShrinksAndKeepsEveryRowAndIndex();
     void firstFailureEndsTheRunAndReopens();
+    void damagedTableIsNamedAndLeftAsItIs();
     void workListTakesTableFilesOfAnyCase();
     void folderWithoutTablesClosesNothing();
 
@@ -133,6 +134,34 @@ void TestRebuild::firstFailureEndsTheRunAndReopens()
     QVERIFY(m_fx->dm().DbGomast.isActive());
     QCOMPARE(m_fx->dm().DbGomast.recordCount(), 10);
     QCOMPARE(readFile(m_fx->store.dataFile(QStringLiteral("Old.db"))), QByteArray("not a table file at all"));
+}
+
+// One page in the middle of the visit table overwritten: the rebuild must not pack the damage
+// into a file that then passes for sound, and must say which file it is and what to do.
+void TestRebuild::damagedTableIsNamedAndLeftAsItIs()
+{
+    QVERIFY(m_fx->addSampleData(300, 10));
+    const QString visits = m_fx->store.dataFile(QStringLiteral("InOut.DB"));
+    m_fx->dm().closeAll();
+    m_fx->dm().closeDatabase();
+    QByteArray bytes = readFile(visits);
+    constexpr int kPage = 4096;
+    const qsizetype pages = bytes.size() / kPage;
+    QVERIFY2(pages >= 8, qPrintable(QString::number(pages)));
+    for (qsizetype i = (pages / 2) * kPage; i < (pages / 2 + 1) * kPage; ++i)
+        bytes[i] = char(0x5a ^ (i & 0xff));
+    QVERIFY(writeFile(visits, bytes));
+    QVERIFY(integrity(visits) != QStringLiteral("ok"));
+    QString error;
+    QVERIFY2(m_fx->dm().openDatabase(&error) && m_fx->dm().openAll(&error), qPrintable(error));
+
+    auto window = rebuild();
+    QCOMPARE(m_fx->dialogs.messages().size(), 1);
+    const QString message = m_fx->dialogs.lastMessage();
+    QVERIFY2(message.startsWith(QStringLiteral("InOut.DB 파일이 손상되었습니다.")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("백업에서 자료를 복구하세요")), qPrintable(message));
+    QCOMPARE(readFile(visits), bytes);
+    QVERIFY(m_fx->dm().DbGomast.isActive());
 }
 
 void TestRebuild::workListTakesTableFilesOfAnyCase()

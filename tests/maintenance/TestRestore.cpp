@@ -1,4 +1,5 @@
 #include "DataBackup.h"
+#include "DataRestore.h"
 #include "LoginState.h"
 #include "MaintenanceFixture.h"
 #include "TFrmRestore.h"
@@ -13,12 +14,42 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+#include <zip.h>
+
 namespace {
 const QString kDone = QStringLiteral("압축 풀기 완료 : 7");
 const QString kQuestion = QStringLiteral("기존의 사용중인 모든 자료가 삭제됩니다.\r\r복구 하시겠습니까?.");
 const QString kBadArchive = QStringLiteral("압축 파일에 문제가 있어 복구하지 않았습니다.");
 const QString kUnopenable =
     QStringLiteral("복구한 자료에 문제가 있거나, 프로그램 버전과 맞지 않습니다.\r\r구입처에 문의하세요");
+
+struct ZipEntry
+{
+    QString name;
+    QByteArray content;
+    bool symlink = false;
+};
+
+// Writes exactly the entries given, which our own archiver never would.
+bool writeZip(const QString& path, const QList<ZipEntry>& entries)
+{
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za) return false;
+    for (const ZipEntry& e : entries) {
+        zip_source_t* src = zip_source_buffer(za, e.content.constData(), zip_uint64_t(e.content.size()), 0);
+        const zip_int64_t at = src ? zip_file_add(za, e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) : -1;
+        if (at < 0) {
+            if (src) zip_source_free(src);
+            zip_discard(za);
+            return false;
+        }
+        const mode_t mode = e.symlink ? (S_IFLNK | 0777) : (S_IFREG | 0644);
+        zip_file_set_external_attributes(za, zip_uint64_t(at), 0, ZIP_OPSYS_UNIX, zip_uint32_t(mode) << 16);
+    }
+    return zip_close(za) == 0;
+}
 
 // The widest stretch between two zip headers: the inside of the biggest entry's data.
 qsizetype middleOfBiggestEntry(const QByteArray& zip)
@@ -52,6 +83,8 @@ private slots:
     void badArchiveChangesNothing();
     void declinedRestoreDoesNothing_data();
     void declinedRestoreDoesNothing();
+    void hostileArchiveIsRefusedByName_data();
+    void hostileArchiveIsRefusedByName();
     void undoingARestoreInTheSameMinute();
     void unopenableDataEndsTheProgram();
 
@@ -223,6 +256,67 @@ void TestRestore::declinedRestoreDoesNothing()
     QCOMPARE(m_fx->dialogs.messages(), QStringList());
     QCOMPARE(snapshotFolder(m_fx->programDir()), program);
     verifyTablesOpen();
+}
+
+void TestRestore::hostileArchiveIsRefusedByName_data()
+{
+    QTest::addColumn<QString>("extraName");
+    QTest::addColumn<int>("extraSize"); // zero bytes, compressed down to almost nothing
+    QTest::addColumn<bool>("symlink");
+    QTest::addColumn<QString>("named"); // what the message must name
+    QTest::newRow("hot journal") << "Gomast.DB-journal" << 4096 << false << "Gomast.DB-journal";
+    QTest::newRow("super-journal") << "Gomast.DB-mj1A2B3C4D" << 64 << false << "Gomast.DB-mj1A2B3C4D";
+    QTest::newRow("write-ahead log") << "InOut.DB-wal" << 4096 << false << "InOut.DB-wal";
+    QTest::newRow("dot file") << ".profile" << 10 << false << ".profile";
+    QTest::newRow("case twin") << "GOMAST.DB" << 4096 << false << "GOMAST.DB";
+    QTest::newRow("unknown file") << "readme.txt" << 10 << false << "readme.txt";
+    QTest::newRow("symlink in place of a table")
+        << "Zipcode.db" << 0 << true << "보통 파일이 아닌 것이 있습니다: Zipcode.db";
+    // 80 MB of zeros in about 80 KB.
+    QTest::newRow("zip bomb") << "Emoticon.DB" << (80 << 20) << false << "MB";
+}
+
+// A valid backup with one hostile entry: the whole archive is refused before the safety copy,
+// naming the entry, and the data folder is left exactly as it was.
+void TestRestore::hostileArchiveIsRefusedByName()
+{
+    QFETCH(QString, extraName);
+    QFETCH(int, extraSize);
+    QFETCH(bool, symlink);
+    QFETCH(QString, named);
+
+    QList<ZipEntry> entries;
+    for (const QString& name : DataRestore::tableFileNames()) {
+        if (name == extraName) continue;
+        entries.append({name, readFile(QDir(m_fx->dataDir()).filePath(name))});
+        QVERIFY2(!entries.last().content.isEmpty(), qPrintable(name));
+    }
+    entries.append({extraName, symlink ? QByteArray("/etc/passwd") : QByteArray(extraSize, '\0'), symlink});
+    const QString archive = m_fx->store.dir().filePath(QStringLiteral("hostile.zip"));
+    QVERIFY(writeZip(archive, entries));
+    // Without the hostile entry the same archive restores.
+    QList<ZipEntry> tablesOnly = entries;
+    tablesOnly.removeLast();
+    const QString clean = m_fx->store.dir().filePath(QStringLiteral("clean.zip"));
+    QVERIFY(writeZip(clean, tablesOnly));
+    QString error;
+    QVERIFY2(DataRestore::checkArchive(clean, &error), qPrintable(error));
+
+    changeData();
+    const TableDump tables = dumpTables(m_fx->dm().database);
+    const FolderSnapshot data = snapshotFolder(m_fx->dataDir());
+    m_fx->clock.advanceSeconds(60);
+    auto window = restore(archive);
+
+    QCOMPARE(m_fx->dialogs.messages().size(), 1);
+    const QString message = m_fx->dialogs.lastMessage();
+    QVERIFY2(message.startsWith(kBadArchive), qPrintable(message));
+    QVERIFY2(message.contains(named), qPrintable(message));
+    QVERIFY(!window->mustEndProgram());
+    verifyTablesOpen();
+    QCOMPARE(dumpTables(m_fx->dm().database), tables);
+    QCOMPARE(snapshotFolder(m_fx->dataDir()), data);
+    QVERIFY(!QFileInfo::exists(QDir(m_fx->backupDir()).filePath(QStringLiteral("Auto_240315_0931.zip"))));
 }
 
 void TestRestore::undoingARestoreInTheSameMinute()

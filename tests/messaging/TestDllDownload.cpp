@@ -5,11 +5,18 @@
 #include "TFrmSurem.h"
 #include "TrustedLibrary.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLibrary>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -70,6 +77,7 @@ private slots:
     void xroshotGetsLibraryAndConfiguration();
     void windowOffersDownloadAndLoadsWhatCame();
     void closingTheDialogLoadsNothing();
+    void swappingTheFileDuringLoadNeverRunsOtherCode();
 };
 
 void TestDllDownload::trustedLibraryIsSavedAndLoads()
@@ -221,6 +229,62 @@ void TestDllDownload::closingTheDialogLoadsNothing()
     QVERIFY(!QFile::exists(fx.libraryPath()));
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("pnlDll"))->text(), QStringLiteral("DLL 실패"));
     QCOMPARE(fx.dialogs.messages(), QStringList());
+}
+
+// One thread keeps replacing the library in the program folder, by rename, with either the trusted
+// simulator or a library that leaves a mark when any of its code runs, while loads go on. Loads of
+// both kinds must be seen, so the swap really raced the check; the mark must never appear.
+void TestDllDownload::swappingTheFileDuringLoadNeverRunsOtherCode()
+{
+    SuremFixture fx;
+    QVERIFY(fx.isReady());
+    const QByteArray trusted = readFile(SuremFixture::simulatorPath());
+    const QByteArray untrusted = readFile(QStringLiteral(UNTRUSTED_LIBRARY));
+    QVERIFY(!trusted.isEmpty() && !untrusted.isEmpty());
+    const QString mark = AppPaths::programFile(QStringLiteral("untrusted-ran"));
+    qputenv("ENTRYLOGIX_UNTRUSTED_MARK", QFile::encodeName(mark));
+
+    const QString target = fx.libraryPath();
+    const QString trustedSpare = AppPaths::programFile(QStringLiteral("spare-trusted"));
+    const QString untrustedSpare = AppPaths::programFile(QStringLiteral("spare-untrusted"));
+    std::atomic_bool stop = false;
+    std::thread swapper([&] {
+        for (unsigned i = 0; !stop; ++i) {
+            const bool good = i % 2 == 0;
+            const QString spare = good ? trustedSpare : untrustedSpare;
+            if (!writeFile(spare, good ? trusted : untrusted)) continue;
+            std::rename(QFile::encodeName(spare).constData(), QFile::encodeName(target).constData());
+        }
+    });
+    int loaded = 0;
+    int refused = 0;
+    // Most tries find the file gone (a refusal deletes it); go on until both kinds are plenty.
+    QElapsedTimer budget;
+    budget.start();
+    while ((loaded < 50 || refused < 50) && budget.elapsed() < 60000) {
+        TrustedLibrary library(QStringLiteral("surem"), QStringLiteral("SuremSha256"));
+        QString message;
+        if (library.load(&message)) {
+            ++loaded;
+            library.unload();
+        } else if (!message.isEmpty()) {
+            ++refused;
+        }
+    }
+    stop = true;
+    swapper.join();
+
+    qInfo("%d loads, %d refusals", loaded, refused);
+    QVERIFY(loaded > 0);
+    QVERIFY(refused > 0);
+    QVERIFY2(!QFileInfo::exists(mark), "the untrusted library's code ran");
+
+    // The mark does show when that library's code runs.
+    QLibrary direct(QStringLiteral(UNTRUSTED_LIBRARY));
+    QVERIFY2(direct.load(), qPrintable(direct.errorString()));
+    QVERIFY(QFileInfo::exists(mark));
+    direct.unload();
+    qunsetenv("ENTRYLOGIX_UNTRUSTED_MARK");
 }
 
 QTEST_MAIN(TestDllDownload)

@@ -2,6 +2,8 @@
 
 #include "ShellOpen.h"
 
+#include <QFile>
+#include <QList>
 #include <QStringList>
 
 // Records what the program hands to the desktop instead of opening it. Installs itself.
@@ -21,11 +23,17 @@ public:
     {
         started << program;
         workingDirs << workingDir;
+        // What would run, read at the moment it is started.
+        QFile f(program);
+        startedContents << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+        startedPermissions << f.permissions();
         return startSucceeds;
     }
 
     QStringList opened;
     QStringList started;
+    QList<QByteArray> startedContents;
+    QList<QFileDevice::Permissions> startedPermissions;
     QStringList workingDirs;
     bool startSucceeds = true;
 };

@@ -646,8 +646,17 @@ void TestDownloadWindows::updateOpener()
 
     UpdateOpener::run(nullptr);
 
-    QCOMPARE(shell.started, started ? QStringList{path} : QStringList());
-    if (started) QCOMPARE(shell.workingDirs, QStringList{AppPaths::programDir()});
+    // What starts is a private, owner-only copy of the bytes that were checked.
+    QCOMPARE(shell.started.size(), started ? 1 : 0);
+    if (started) {
+        QVERIFY(shell.started.first() != path);
+        QVERIFY(shell.started.first().startsWith(AppPaths::programDir() + '/'));
+        QCOMPARE(shell.startedContents.first(), utility);
+        QCOMPARE(shell.startedPermissions.first() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFileDevice::Permissions());
+        QCOMPARE(shell.workingDirs, QStringList{AppPaths::programDir()});
+    }
     QVERIFY(shell.opened.isEmpty());
     // Only a started utility stays; an untrusted one is gone.
     QCOMPARE(QFileInfo::exists(path), started);

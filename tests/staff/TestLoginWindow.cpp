@@ -44,8 +44,9 @@ private slots:
     void closingWithoutLoginLeavesTheFlagClear();
     void executeRunsModally_data();
     void executeRunsModally();
-    void scrambledPasswordSurvivesStorage_data();
-    void scrambledPasswordSurvivesStorage();
+    void scrambledPasswordLogsInOnceThenIsHashed_data();
+    void scrambledPasswordLogsInOnceThenIsHashed();
+    void hashIsSaltedAndRejectsOtherPasswords();
 };
 
 void TestLoginWindow::firstStartCreatesTheMasterAccount_data()
@@ -81,7 +82,9 @@ void TestLoginWindow::firstStartCreatesTheMasterAccount()
     accounts.first();
     QCOMPARE(accounts.field("dName").asString(), Master);
     QCOMPARE(accounts.field("Level").asString(), Master);
-    QCOMPARE(accounts.field("Passwd").asString(), StaffPassword::stored(initial));
+    const QString storedPassword = accounts.field("Passwd").asString();
+    QVERIFY(StaffPassword::isHash(storedPassword));
+    QVERIFY(!storedPassword.contains(initial));
     QCOMPARE(c.login->text(), "로 그 인(초기암호:" + initial + ")");
     QCOMPARE(c.name->count(), 1);
     QCOMPARE(c.name->currentText(), Master);
@@ -276,40 +279,92 @@ void TestLoginWindow::executeRunsModally()
     QCOMPARE(LoginState::loggedIn(), logIn);
 }
 
-void TestLoginWindow::scrambledPasswordSurvivesStorage_data()
+void TestLoginWindow::scrambledPasswordLogsInOnceThenIsHashed_data()
 {
     QTest::addColumn<QString>("password");
-    // Each scrambles to bytes above 0x7F; the last two fill the field with such bytes.
+    // Each scrambles to bytes above 0x7F; the last two fill the old 20-byte field with such bytes.
     QTest::newRow("four digits") << "1234";
     QTest::newRow("Hangul") << "비밀번호";
     QTest::newRow("twenty letters") << "abcdefghijklmnopqrst";
     QTest::newRow("ten syllables") << "가나다라마바사아자차";
 }
 
-void TestLoginWindow::scrambledPasswordSurvivesStorage()
+// A row written by an older version holds the scramble, which anyone can read back. It must
+// still log in, a wrong password must leave it as it is, and the right one replaces it by a hash.
+void TestLoginWindow::scrambledPasswordLogsInOnceThenIsHashed()
 {
     QFETCH(QString, password);
     StaffWindowFixture f;
     QVERIFY(f.store.isReady());
-    const QString stored = StaffPassword::stored(password);
-    const QByteArray bytes = stored.toLatin1();
-    QVERIFY(std::any_of(bytes.begin(), bytes.end(), [](char b) { return quint8(b) > 0x7F; }));
-
-    f.addAccount("Kim", Restricted, password);
-    // Read back from the file, not from the cursor's copy.
     TDm& dm = f.store.dm();
-    dm.closeAll();
-    QString error;
-    QVERIFY2(dm.openAll(&error), qPrintable(error));
-    QVERIFY(dm.DbDamdang.locate("dName", "Kim", false));
-    QCOMPARE(dm.DbDamdang.field("Passwd").asString().toLatin1().toHex(), bytes.toHex());
+    const QString scrambled = StaffPassword::scrambled(password);
+    const QByteArray bytes = scrambled.toLatin1();
+    QVERIFY(std::any_of(bytes.begin(), bytes.end(), [](char b) { return quint8(b) > 0x7F; }));
+    QVERIFY(dm.DbDamdang.append());
+    dm.DbDamdang.field("dName").setAsString("Kim");
+    dm.DbDamdang.field("Level").setAsString(Restricted);
+    dm.DbDamdang.field("Passwd").setAsString(scrambled);
+    QVERIFY2(dm.DbDamdang.post(), qPrintable(dm.DbDamdang.lastError()));
 
+    // Read back from the file, not from the cursor's copy.
+    const auto storedInFile = [&dm]() {
+        dm.closeAll();
+        QString error;
+        if (!dm.openAll(&error)) return QStringLiteral("open failed: ") + error;
+        if (!dm.DbDamdang.locate("dName", "Kim", false)) return QStringLiteral("no row");
+        return dm.DbDamdang.field("Passwd").asString();
+    };
+    QCOMPARE(storedInFile().toLatin1().toHex(), bytes.toHex());
+
+    {
+        TFrmLogIn w;
+        LoginControls c(w);
+        w.show();
+        c.name->setCurrentText("Kim");
+        typeText(c.password, password + "x");
+        c.login->click();
+        QVERIFY(!LoginState::loggedIn());
+    }
+    QCOMPARE(storedInFile().toLatin1().toHex(), bytes.toHex());
+
+    {
+        TFrmLogIn w;
+        LoginControls c(w);
+        w.show();
+        c.name->setCurrentText("Kim");
+        typeText(c.password, password);
+        c.login->click();
+        QVERIFY(LoginState::loggedIn());
+    }
+    const QString hashed = storedInFile();
+    QVERIFY2(StaffPassword::isHash(hashed), qPrintable(hashed));
+    QVERIFY(StaffPassword::matches(hashed, password));
+
+    // The hash logs in the next time too.
+    LoginState::clear();
     TFrmLogIn w;
     LoginControls c(w);
     w.show();
+    c.name->setCurrentText("Kim");
     typeText(c.password, password);
     c.login->click();
     QVERIFY(LoginState::loggedIn());
+    QCOMPARE(storedInFile(), hashed);
+}
+
+void TestLoginWindow::hashIsSaltedAndRejectsOtherPasswords()
+{
+    const QString a = StaffPassword::stored("1234");
+    const QString b = StaffPassword::stored("1234");
+    QVERIFY(StaffPassword::isHash(a));
+    QVERIFY(a != b);
+    QVERIFY(StaffPassword::matches(a, "1234"));
+    QVERIFY(StaffPassword::matches(b, "1234"));
+    QVERIFY(!StaffPassword::matches(a, "1235"));
+    QVERIFY(!StaffPassword::matches(a, ""));
+    // A damaged hash never logs anybody in.
+    QVERIFY(!StaffPassword::matches(a.left(a.size() - 4), "1234"));
+    QVERIFY(!StaffPassword::matches(QStringLiteral("pbkdf2-sha256$0$AAAA$AAAA0000000000000000"), ""));
 }
 
 std::unique_ptr<QObject> makeLoginWindowTest()

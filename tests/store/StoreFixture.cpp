@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include "DataFolder.h"
+#include "RestoreJournal.h"
 #include "SchemaUpgrade.h"
 #include "TableCreator.h"
 
@@ -10,6 +11,9 @@ bool runStoreStartup(QString* error, bool* upgraded)
 {
     if (!DataFolder::resolve(error))
         return false;
+    if (RestoreJournal::recover(DataFolder::path(), error) == RestoreJournal::Recovery::Failed)
+        return false;
+    error->clear();
     bool setupCreated = false;
     if (!TableCreator::run(DataFolder::path(), &setupCreated, error))
         return false;

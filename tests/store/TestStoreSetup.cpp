@@ -6,6 +6,7 @@
 #include "Schema.h"
 #include "SchemaUpgrade.h"
 #include "StoreFixture.h"
+#include "SuperJournalSweep.h"
 #include "TableCreator.h"
 #include "TableFile.h"
 
@@ -87,6 +88,8 @@ private slots:
     void badTableFileIsLeftUntouched();
     void dataFolderFailures_data();
     void dataFolderFailures();
+    void staleSuperJournalsAreRemoved_data();
+    void staleSuperJournalsAreRemoved();
 };
 
 void TestStoreSetup::firstStartMakesEverything()
@@ -341,6 +344,57 @@ void TestStoreSetup::dataFolderFailures()
     QVERIFY(!runStoreStartup(&error));
     QCOMPARE(error, message);
     QVERIFY(!QFileInfo::exists(dir.filePath("Entrylogix.ini")));
+}
+
+void TestStoreSetup::staleSuperJournalsAreRemoved_data()
+{
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<QString>("journalNames"); // super-journal named by Gomast.DB-journal; empty: no journal
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("old, no journal") << 3600 << QString() << true;
+    QTest::newRow("old, journal names another") << 3600 << "Gomast.DB-mj0BADF00D" << true;
+    QTest::newRow("old, named by a hot journal") << 3600 << "Gomast.DB-mj1A2B3C4D" << false;
+    QTest::newRow("young: another desk may be committing") << 5 << QString() << false;
+}
+
+void TestStoreSetup::staleSuperJournalsAreRemoved()
+{
+    QFETCH(int, ageSeconds);
+    QFETCH(QString, journalNames);
+    QFETCH(bool, removed);
+    TempProgramDir dir;
+    QVERIFY(QDir().mkpath(dir.dataDir()));
+    const QDir data(dir.dataDir());
+    const QString super = data.filePath("Gomast.DB-mj1A2B3C4D");
+    {
+        // A super-journal lists its journals' full paths, each ended by a zero byte.
+        QFile f(super);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QFile::encodeName(data.filePath("Gomast.DB-journal")) + '\0' +
+                QFile::encodeName(data.filePath("InOut.DB-journal")) + '\0');
+        QVERIFY(f.flush());
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+    }
+    const QByteArray table(4096, 'T');
+    {
+        QFile t(data.filePath("Gomast.DB"));
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write(table);
+    }
+    if (!journalNames.isEmpty()) {
+        // Page images first, the super-journal's path near the end, as the engine writes it.
+        QFile j(data.filePath("Gomast.DB-journal"));
+        QVERIFY(j.open(QIODevice::WriteOnly));
+        j.write(QByteArray(3 << 20, 'P') + QFile::encodeName(data.filePath(journalNames)) +
+                QByteArray::fromHex("0000001cd9d505f920a163d7"));
+    }
+    QVERIFY(QFileInfo::exists(super));
+
+    const QStringList swept = SuperJournalSweep::run(dir.dataDir());
+    QCOMPARE(swept, removed ? QStringList{"Gomast.DB-mj1A2B3C4D"} : QStringList());
+    QCOMPARE(QFileInfo::exists(super), !removed);
+    QCOMPARE(fileHash(data.filePath("Gomast.DB")), QCryptographicHash::hash(table, QCryptographicHash::Sha256));
+    QCOMPARE(QFileInfo::exists(data.filePath("Gomast.DB-journal")), !journalNames.isEmpty());
 }
 
 QTEST_MAIN(TestStoreSetup)
