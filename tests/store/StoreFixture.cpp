@@ -9,24 +9,19 @@
 
 bool runStoreStartup(QString* error, bool* upgraded)
 {
-    if (!DataFolder::resolve(error))
-        return false;
-    if (RestoreJournal::recover(DataFolder::path(), error) == RestoreJournal::Recovery::Failed)
-        return false;
+    if (!DataFolder::resolve(error)) return false;
+    if (RestoreJournal::recover(DataFolder::path(), error) == RestoreJournal::Recovery::Failed) return false;
     error->clear();
     bool setupCreated = false;
-    if (!TableCreator::run(DataFolder::path(), &setupCreated, error))
-        return false;
+    if (!TableCreator::run(DataFolder::path(), &setupCreated, error)) return false;
     const bool altered = SchemaUpgrade::run(DataFolder::path(), setupCreated);
-    if (upgraded)
-        *upgraded = altered;
+    if (upgraded) *upgraded = altered;
     return true;
 }
 
 StoreFixture::StoreFixture()
 {
-    if (!runStoreStartup(&m_error))
-        return;
+    if (!runStoreStartup(&m_error)) return;
     m_dm = std::make_unique<TDm>();
     m_ready = m_dm->open(DataFolder::path(), &m_error);
 }
@@ -47,8 +42,7 @@ int StoreFixture::addCustomer(const QString& gono, const QString& name)
     t.append();
     t.field("Gono").setAsString(gono);
     t.field("gName").setAsString(name);
-    if (!t.post())
-        return -1;
+    if (!t.post()) return -1;
     return t.field("Num").asInteger();
 }
 
@@ -61,7 +55,14 @@ int StoreFixture::addVisit(const QString& gono, const QString& date, const QStri
     q.addBindValue(date);
     q.addBindValue(in);
     q.addBindValue(out);
-    if (!q.exec())
-        return -1;
+    if (!q.exec()) return -1;
     return q.lastInsertId().toInt();
+}
+
+int StoreFixture::visitCount(const QString& gono)
+{
+    QSqlQuery q(m_dm->database.connection());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM InOut WHERE Gono = ?"));
+    q.addBindValue(gono);
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
 }

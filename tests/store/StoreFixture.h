@@ -22,6 +22,8 @@ public:
     // Appends a customer with these fields and returns its row identity.
     int addCustomer(const QString& gono, const QString& name);
     int addVisit(const QString& gono, const QString& date, const QString& in, const QString& out = QString());
+    // How many visit rows carry this customer number; -1 when the table cannot be read.
+    int visitCount(const QString& gono);
 
 private:
     TempProgramDir m_dir;

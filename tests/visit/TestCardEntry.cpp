@@ -59,15 +59,6 @@ private:
     QString m_name;
 };
 
-int visitCount(TDm& dm, const QString& gono)
-{
-    QSqlQuery q(dm.database.connection());
-    q.prepare("SELECT COUNT(*) FROM InOut WHERE Gono = ?");
-    q.addBindValue(gono);
-    q.exec();
-    return q.next() ? q.value(0).toInt() : -1;
-}
-
 void setSettings(TDm& dm, const QString& reader, const QString& port, int readStart, int readEnd, int eventChk)
 {
     Table& s = dm.DbSetUp;
@@ -231,7 +222,7 @@ void TestCardEntry::serialCardsAreLookedUpAndChecked()
     const QStringList all = {QStringLiteral("12345"), QStringLiteral("00012345"), QStringLiteral("12346")};
     const auto settled = [&] {
         for (const QString& g : all) {
-            if (visitCount(fx.dm(), g) != (checked.contains(g) ? 1 : 0)) return false;
+            if (fx.visitCount(g) != (checked.contains(g) ? 1 : 0)) return false;
         }
         return dialogs.questions().size() == questions &&
                dialogs.messages().count(CheckInDesk::unreadableNumber()) == refusals &&
@@ -333,15 +324,15 @@ void TestCardEntry::aCardDuringANoticeIsCheckedToo()
     QCOMPARE(seen[1].name, "김철수" + suffix);
     QCOMPARE(seen[1].alsoUp, QStringList{"이영희" + suffix});
     QCOMPARE(seen[1].current, QStringLiteral("77777"));
-    QCOMPARE(visitCount(fx.dm(), "00001"), 1);
-    QCOMPARE(visitCount(fx.dm(), "77777"), 1);
+    QCOMPARE(fx.visitCount("00001"), 1);
+    QCOMPARE(fx.visitCount("77777"), 1);
 
     // The next swipe records its own member.
     pty.send("00001\r");
     QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 3 && noticesUp().isEmpty() && !QApplication::activeModalWidget(), 10000);
     QCOMPARE(seen[2].name, "이영희" + suffix);
-    QCOMPARE(visitCount(fx.dm(), "00001"), 2);
-    QCOMPARE(visitCount(fx.dm(), "77777"), 1);
+    QCOMPARE(fx.visitCount("00001"), 2);
+    QCOMPARE(fx.visitCount("77777"), 1);
     QVERIFY(dialogs.shown().isEmpty());
     w.close();
 }
@@ -366,7 +357,7 @@ void TestCardEntry::portThatCannotOpenIsReportedAndTypingStillWorks()
     w.customerGrid()->setFocus();
     QTest::keyClicks(w.customerGrid(), "00042");
     QTest::keyClick(w.customerGrid(), Qt::Key_Return);
-    QTRY_COMPARE(visitCount(fx.dm(), "00042"), 1);
+    QTRY_COMPARE(fx.visitCount("00042"), 1);
     w.close();
 }
 
@@ -387,12 +378,12 @@ void TestCardEntry::typedNumbersAndEnter()
     QTest::keyClicks(visits, "00042");
     QCOMPARE(w.cardBuffer(), QStringLiteral("00042"));
     QTest::keyClick(visits, Qt::Key_Return);
-    QTRY_COMPARE(visitCount(fx.dm(), "00042"), 1);
+    QTRY_COMPARE(fx.visitCount("00042"), 1);
     QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("00042"));
     QVERIFY(w.cardBuffer().isEmpty());
     // Enter alone checks the current customer.
     QTest::keyClick(w.customerGrid(), Qt::Key_Return);
-    QTRY_COMPARE(visitCount(fx.dm(), "00042"), 2);
+    QTRY_COMPARE(fx.visitCount("00042"), 2);
     // Backspace is a character of the number like any other: such a number is nobody's and
     // cannot become anybody's.
     QTest::keyClick(w.customerGrid(), Qt::Key_7);
@@ -403,7 +394,7 @@ void TestCardEntry::typedNumbersAndEnter()
     QCOMPARE(dialogs.messages(), QStringList{CheckInDesk::unreadableNumber()});
     QVERIFY(dialogs.questions().isEmpty());
     QVERIFY(w.cardBuffer().isEmpty());
-    QCOMPARE(visitCount(fx.dm(), "00041"), 0);
+    QCOMPARE(fx.visitCount("00041"), 0);
     w.close();
 }
 
@@ -425,8 +416,8 @@ void TestCardEntry::deleteCustomerWithItsVisits()
     dialogs.answerQuestion(true);
     QTest::keyClick(w.customerGrid(), Qt::Key_Delete);
     QCOMPARE(dialogs.questions(), QStringList{"선택된 고객을 삭제합니다.\r\r삭제 할까요?"});
-    QCOMPARE(visitCount(fx.dm(), "00002"), 0);
-    QCOMPARE(visitCount(fx.dm(), "00001"), 1);
+    QCOMPARE(fx.visitCount("00002"), 0);
+    QCOMPARE(fx.visitCount("00001"), 1);
     QCOMPARE(fx.dm().DbGomast.recordCount(), 1);
     QCOMPARE(fx.dm().DbVisit.recordCount(), 1); // the visit grid follows the customer now current
     w.close();
@@ -544,7 +535,7 @@ void TestCardEntry::unknownCardAnsweredYesRegistersTheNumber()
     QCOMPARE(c.field("Dmyn").asString(), QStringLiteral("허용"));
     QCOMPARE(c.field("Incount").asInteger(), 0);
     // Registering records no visit.
-    QCOMPARE(visitCount(fx.dm(), "77777"), 0);
+    QCOMPARE(fx.visitCount("77777"), 0);
     w.close();
 }
 
@@ -596,7 +587,7 @@ void TestCardEntry::aReaderBurstInTheAddressLineIsACard()
     // The reader types its number and Enter in one burst.
     QTest::keyClicks(juso2, "7777777777");
     QTest::keyClick(juso2, Qt::Key_Return);
-    QTRY_COMPARE(visitCount(fx.dm(), "7777777777"), 1);
+    QTRY_COMPARE(fx.visitCount("7777777777"), 1);
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("7777777777"));
     QVERIFY(q.exec("SELECT Juso2 FROM Gomast WHERE Gono = '0000000001'") && q.next());
@@ -611,7 +602,7 @@ void TestCardEntry::aReaderBurstInTheAddressLineIsACard()
         QTest::keyClicks(juso2, key, Qt::NoModifier, 120);
     QTest::keyClick(juso2, Qt::Key_Return, Qt::NoModifier, 120);
     QCOMPARE(juso2->text(), QStringLiteral("101호202"));
-    QCOMPARE(visitCount(fx.dm(), "0000000001"), 0);
+    QCOMPARE(fx.visitCount("0000000001"), 0);
     QVERIFY(dialogs.shown().isEmpty());
     w.close();
 }
@@ -630,7 +621,7 @@ void TestCardEntry::numberChangeAfterARecordedCheck()
     w.customerGrid()->setFocus();
     QTest::keyClicks(w.customerGrid(), "00001");
     QTest::keyClick(w.customerGrid(), Qt::Key_Return);
-    QTRY_COMPARE(visitCount(fx.dm(), "00001"), 1);
+    QTRY_COMPARE(fx.visitCount("00001"), 1);
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("00001"));
 
@@ -665,8 +656,8 @@ void TestCardEntry::numberChangeAfterARecordedCheck()
     QVERIFY(changed);
     QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(" / ")));
     QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("00009"));
-    QCOMPARE(visitCount(fx.dm(), "00009"), 1);
-    QCOMPARE(visitCount(fx.dm(), "00001"), 0);
+    QCOMPARE(fx.visitCount("00009"), 1);
+    QCOMPARE(fx.visitCount("00001"), 0);
     QCOMPARE(fx.dm().DbGomast.state(), DataSet::State::Browse);
     w.close();
 }

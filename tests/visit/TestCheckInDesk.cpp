@@ -77,15 +77,6 @@ private:
     TDm& m_dm;
 };
 
-int visitCount(TDm& dm, const QString& gono)
-{
-    QSqlQuery q(dm.database.connection());
-    q.prepare("SELECT COUNT(*) FROM InOut WHERE Gono = ?");
-    q.addBindValue(gono);
-    q.exec();
-    return q.next() ? q.value(0).toInt() : -1;
-}
-
 int incount(TDm& dm, const QString& gono)
 {
     QSqlQuery q(dm.database.connection());
@@ -188,7 +179,7 @@ void TestCheckInDesk::serialNumbersAreCutOneByOneInOrder()
     const QStringList names = {"하나님 입장", "둘님 입장", "셋님 입장"};
     for (int i = 0; i < 3; ++i) {
         const QString gono = QString("0000%1").arg(i + 1);
-        QCOMPARE(visitCount(fx.dm(), gono), int(noticed.count(names[i])));
+        QCOMPARE(fx.visitCount(gono), int(noticed.count(names[i])));
         QCOMPARE(incount(fx.dm(), gono), int(noticed.count(names[i])));
     }
 }
@@ -224,8 +215,8 @@ void TestCheckInDesk::aCardDuringANoticeOpensItsOwnNotice()
     desk.serialReceived("00001\r");
     settle();
     QCOMPARE(prompts.noticeNames().last(), QStringLiteral("김철수님 퇴장"));
-    QCOMPARE(visitCount(fx.dm(), "00001"), 2);
-    QCOMPARE(visitCount(fx.dm(), "77777"), 1);
+    QCOMPARE(fx.visitCount("00001"), 2);
+    QCOMPARE(fx.visitCount("77777"), 1);
 }
 
 void TestCheckInDesk::unknownNumbers_data()
@@ -271,7 +262,7 @@ void TestCheckInDesk::unknownNumbers()
     // Registering records no visit; a refused number never becomes anybody's.
     QCOMPARE(fx.dm().DbGomast.recordCount(), 1 + registered.size());
     QCOMPARE(fx.dm().DbVisit.recordCount(), 0);
-    QCOMPARE(visitCount(fx.dm(), "1234567890"), 0);
+    QCOMPARE(fx.visitCount("1234567890"), 0);
 }
 
 void TestCheckInDesk::aCardWhileTheEditorHoldsARowLeavesTheRowAlone()
@@ -301,7 +292,7 @@ void TestCheckInDesk::aCardWhileTheEditorHoldsARowLeavesTheRowAlone()
     desk.serialReceived("55555\r");
     settle();
     QCOMPARE(prompts.noticeNames(), QStringList{"하나님 입장"});
-    QCOMPARE(visitCount(fx.dm(), "00001"), 1);
+    QCOMPARE(fx.visitCount("00001"), 1);
     QCOMPARE(prompts.told, QStringList{CheckInDesk::busyEditing()});
     QCOMPARE(prompts.questions.size(), 1);
     QVERIFY(customers.locate("Gono", "55555", false));
@@ -344,7 +335,7 @@ void TestCheckInDesk::doubleScans()
     desk.serialReceived("00001\r");
     settle();
     QCOMPARE(prompts.notices.size(), 2);
-    QCOMPARE(visitCount(fx.dm(), "00001"), rows);
+    QCOMPARE(fx.visitCount("00001"), rows);
     QCOMPARE(incount(fx.dm(), "00001"), counted);
     if (rows == 1) {
         QVERIFY(prompts.notices[1].refused);
@@ -353,7 +344,7 @@ void TestCheckInDesk::doubleScans()
     }
     // The check button is not a card: staff can always record on purpose.
     desk.checkCurrent();
-    QCOMPARE(visitCount(fx.dm(), "00001"), rows + 1);
+    QCOMPARE(fx.visitCount("00001"), rows + 1);
 }
 
 void TestCheckInDesk::aFailedSettingsReadIsAnErrorNotAQuestion()
@@ -370,7 +361,7 @@ void TestCheckInDesk::aFailedSettingsReadIsAnErrorNotAQuestion()
     QCOMPARE(prompts.told, QStringList{CheckInDesk::settingsUnreadable("설정 자료가 없습니다.")});
     QVERIFY(prompts.questions.isEmpty());
     QVERIFY(prompts.notices.isEmpty());
-    QCOMPARE(visitCount(fx.dm(), "00001"), 0);
+    QCOMPARE(fx.visitCount("00001"), 0);
 }
 
 void TestCheckInDesk::aRenumberedMemberIsFiledUnderItsStoredNumber()
@@ -394,8 +385,8 @@ void TestCheckInDesk::aRenumberedMemberIsFiledUnderItsStoredNumber()
     desk.checkCurrent();
     QCOMPARE(prompts.notices.size(), 1);
     QVERIFY(prompts.notices[0].recorded);
-    QCOMPARE(visitCount(fx.dm(), "00100"), 1);
-    QCOMPARE(visitCount(fx.dm(), "00001"), 0);
+    QCOMPARE(fx.visitCount("00100"), 1);
+    QCOMPARE(fx.visitCount("00001"), 0);
     QCOMPARE(incount(fx.dm(), "00100"), 1);
 }
 
@@ -477,7 +468,7 @@ void TestCheckInDesk::pausedDeskDropsCards()
     desk.serialReceived("00001\r");
     settle();
     QCOMPARE(prompts.notices.size(), 1);
-    QCOMPARE(visitCount(fx.dm(), "00001"), 1);
+    QCOMPARE(fx.visitCount("00001"), 1);
 }
 
 void TestCheckInDesk::readerBurstsAreToldFromTyping_data()
