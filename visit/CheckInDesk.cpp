@@ -180,7 +180,7 @@ void CheckInDesk::handleCardText(const QString& text, bool unreadable)
     Lookup customer;
     if (!lookUp(number, &customer)) return;
     if (customer.found) {
-        checkCustomer(customer, true);
+        checkCustomer(customer, true, settings);
         return;
     }
     if (!isReadable(number)) {
@@ -214,7 +214,7 @@ bool CheckInDesk::lookUp(const QString& number, Lookup* out)
     return true;
 }
 
-void CheckInDesk::checkCustomer(const Lookup& customer, bool fromCard)
+void CheckInDesk::checkCustomer(const Lookup& customer, bool fromCard, const SetupSnapshot& settings)
 {
     Table& customers = m_dm->DbGomast;
     // The customer becomes current, unless the editor holds a row: that row stays as it is.
@@ -226,7 +226,7 @@ void CheckInDesk::checkCustomer(const Lookup& customer, bool fromCard)
         customers.setIndexFieldNames(QStringLiteral("Gono"));
         customers.findKey({customer.gono});
     }
-    if (canCheck()) record(customer.key, fromCard);
+    if (canCheck()) record(customer.key, fromCard, settings);
 }
 
 bool CheckInDesk::isDoubleScan(const QVariant& key, bool entry) const
@@ -238,10 +238,8 @@ bool CheckInDesk::isDoubleScan(const QVariant& key, bool entry) const
     return ms >= 0 && ms < qint64(m_doubleScanSeconds) * 1000;
 }
 
-void CheckInDesk::record(const QVariant& key, bool fromCard)
+void CheckInDesk::record(const QVariant& key, bool fromCard, const SetupSnapshot& settings)
 {
-    SetupSnapshot settings;
-    if (!readSettings(&settings)) return;
     const bool entry = m_entry;
     const QDateTime now = Clock::now();
     VisitRecorder recorder(m_dm);
@@ -287,7 +285,8 @@ void CheckInDesk::checkCurrent()
         m_prompts->tell(customers.lastError());
         return;
     }
-    if (canCheck()) record(customers.rowKey(), false);
+    SetupSnapshot settings;
+    if (canCheck() && readSettings(&settings)) record(customers.rowKey(), false, settings);
 }
 
 void CheckInDesk::newCustomer()

@@ -89,8 +89,9 @@ private:
     void handleCardText(const QString& text, bool unreadable);
     bool readSettings(SetupSnapshot* out);
     bool lookUp(const QString& number, Lookup* out);
-    void checkCustomer(const Lookup& customer, bool fromCard);
-    void record(const QVariant& key, bool fromCard);
+    void checkCustomer(const Lookup& customer, bool fromCard, const SetupSnapshot& settings);
+    // The settings read once for the card that led here.
+    void record(const QVariant& key, bool fromCard, const SetupSnapshot& settings);
     bool isDoubleScan(const QVariant& key, bool entry) const;
     void registerNumber(const QString& number);
     void registerGenerated(const QString& name);
