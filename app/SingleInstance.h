@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileLock.h"
+
 #include <QString>
 
 // Keeps a second copy of the program off the desk: one copy per user of the computer, as another
@@ -20,15 +22,11 @@ public:
     // cannot be opened.
     bool acquire(int waitMs = DefaultWaitMs);
     void release();
-    bool isHeld() const { return m_handle != InvalidHandle; }
+    bool isHeld() const { return m_lock.isLocked(); }
 
-    const QString& lockPath() const { return m_path; }
+    const QString& lockPath() const { return m_lock.path(); }
     static QString defaultLockPath();
 
 private:
-    bool tryOnce();
-
-    static constexpr qintptr InvalidHandle = -1;
-    QString m_path;
-    qintptr m_handle = InvalidHandle;
+    FileLock m_lock;
 };
