@@ -4,6 +4,7 @@
 #include "CheckInDesk.h"
 #include "DataFolder.h"
 #include "DataSetModel.h"
+#include "DeskLocks.h"
 #include "FieldBinding.h"
 #include "GridBinding.h"
 #include "GridLayout.h"
@@ -101,6 +102,10 @@ TFrmMain::TFrmMain(TDm* dm, AppServices services, QWidget* parent)
     setCentralWidget(central);
     buildMenus();
     buildStatusBar();
+    // While another desk restores or rebuilds the data, the tables here are closed; say why.
+    connect(m_dm, &TDm::maintenanceStarted, this,
+            [this] { statusBar()->showMessage(DeskLocks::maintenanceNotice().replace(QLatin1Char('\r'), QLatin1Char(' '))); });
+    connect(m_dm, &TDm::maintenanceEnded, this, [this] { statusBar()->clearMessage(); });
 
     Skin::apply(this);
     updateCaption();

@@ -2,12 +2,16 @@
 
 #include "AppPaths.h"
 #include "Clock.h"
+#include "DataRestore.h"
+#include "DeskLocks.h"
 #include "ZipArchiver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <memory>
 
 namespace {
 void setError(QString* error, const QString& text)
@@ -98,9 +102,21 @@ int DataBackup::pack(const QString& dataFolder, const QString& archivePath, QStr
     if (dataFolder.trimmed().isEmpty()) {
         setError(error, QString());
     } else {
-        ZipArchiver archiver;
-        archiver.setProgressHandler(m_handler);
-        count = archiver.packFolder(dataFolder, archivePath, error);
+        std::unique_ptr<DeskLocks> own;
+        DeskLocks* desks = m_desks;
+        if (!desks) {
+            own = std::make_unique<DeskLocks>(dataFolder);
+            desks = own.get();
+        }
+        const bool held = desks->holdsCopy();
+        if (held || desks->beginCopy(DeskLocks::WritesWaitMs, error)) {
+            ZipArchiver archiver;
+            archiver.setProgressHandler(m_handler);
+            // Journals and other leftovers would make an archive no restore accepts.
+            archiver.setOnlyNames(DataRestore::tableFileNames());
+            count = archiver.packFolder(dataFolder, archivePath, error);
+            if (!held) desks->end();
+        }
     }
     // A failed or empty run leaves the placeholder alone; an empty file is no archive.
     const QFileInfo written(archivePath);

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+class DeskLocks;
+
 // Packs the data folder into a dated archive in the backup folder: "YYMMDD_hhmm.zip" for a
 // backup, "Auto_YYMMDD_hhmm.zip" for the safety copy taken before a restore.
 class DataBackup
@@ -30,17 +32,21 @@ public:
     static QString keepAside(const QString& path);
 
     void setProgressHandler(ZipProgressHandler handler) { m_handler = std::move(handler); }
+    // The desk's own locks on the data folder; without them the backup takes locks of its own.
+    void setDeskLocks(DeskLocks* desks) { m_desks = desks; }
 
     // Makes the backup folder (with its parents), names the archive by the moment and prepares
     // its file. The archive's path is set as soon as it is known, even when preparing fails.
     bool prepare(const QString& backupPath, Kind kind, const QDateTime& moment, QString* archivePath, QString* error);
-    // Every file directly in dataFolder into the prepared archive. Returns the number of files
-    // archived, or -1 with *error set (empty when there is nothing to say, as for an empty folder
-    // name). An archive that ends up empty or failed is removed.
+    // The table files of dataFolder into the prepared archive, while no desk writes to them (a
+    // file copied in the middle of a commit would be torn). Returns the number of files archived,
+    // or -1 with *error set (empty when there is nothing to say, as for an empty folder name). An
+    // archive that ends up empty or failed is removed.
     int pack(const QString& dataFolder, const QString& archivePath, QString* error);
     // prepare() at Clock::now() and pack() in one.
     int run(const QString& dataFolder, const QString& backupPath, Kind kind, QString* archivePath, QString* error);
 
 private:
     ZipProgressHandler m_handler;
+    DeskLocks* m_desks = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "DataRestore.h"
 
+#include "DeskLocks.h"
 #include "Schema.h"
 #include "TDm.h"
 #include "ZipExtractor.h"
@@ -99,8 +100,12 @@ int DataRestore::unpack(const QString& archivePath, const QString& dataFolder, Q
                          .arg(storage.bytesAvailable() >> 20);
         return -1;
     }
-    // Every table file is replaced under the engine's feet otherwise.
     if (m_dm) {
+        // Held until reopen(): no desk may write, or keep the old files open, meanwhile.
+        if (DeskLocks* desks = m_dm->database.desks();
+            desks && !desks->beginMaintenance(DeskLocks::WritesWaitMs, DeskLocks::DesksWaitMs, error))
+            return -1;
+        // Every table file is replaced under the engine's feet otherwise.
         m_dm->closeAll();
         m_dm->closeDatabase();
     }
@@ -114,7 +119,9 @@ bool DataRestore::reopen(QString* error)
 {
     if (!m_dm) return true;
     QString text;
-    if (m_dm->openDatabase(&text) && m_dm->openAll(&text)) return true;
+    const bool opened = m_dm->openDatabase(&text) && m_dm->openAll(&text);
+    if (DeskLocks* desks = m_dm->database.desks()) desks->end();
+    if (opened) return true;
     if (error) *error = text;
     return false;
 }

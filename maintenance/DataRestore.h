@@ -31,11 +31,12 @@ public:
     // Left free after the unpacked files, for the journals of the first writes.
     static constexpr qint64 FreeSpaceMargin = qint64(16) << 20;
 
-    // Closes every table and the connection, then unpacks the archive into dataFolder. Returns
-    // the number of files unpacked, or -1 with *error set and the data folder as it was. The
-    // tables stay closed either way until reopen().
+    // Marks the data folder as under maintenance (the other desks stop writing and close their
+    // tables), closes every table and the connection, then unpacks the archive into dataFolder.
+    // Returns the number of files unpacked, or -1 with *error set and the data folder as it was.
+    // The tables stay closed either way until reopen().
     int unpack(const QString& archivePath, const QString& dataFolder, QString* error);
-    // Opens the connection and every table again.
+    // Opens the connection and every table again, and ends the maintenance.
     bool reopen(QString* error);
 
 private:

@@ -1,6 +1,7 @@
 #include "TFrmDataRebuild.h"
 
 #include "DataFolder.h"
+#include "DeskLocks.h"
 #include "Dialogs.h"
 #include "Skin.h"
 #include "TDm.h"
@@ -70,6 +71,11 @@ void TFrmDataRebuild::execute(QWidget* parent)
 void TFrmDataRebuild::btnRebuildClick()
 {
     if (m_busy) return;
+    if (DeskLocks* desks = TDm::instance() ? TDm::instance()->database.desks() : nullptr) {
+        const int others = desks->otherDesks();
+        if (others > 0 && !Dialogs::question(this, DeskLocks::otherDesksQuestion(others, QStringLiteral("정리하는"))))
+            return;
+    }
     btnRebuild->setEnabled(false);
     btnClose->setEnabled(false);
     m_busy = true;

@@ -4,6 +4,7 @@
 #include "DataBackup.h"
 #include "DataFolder.h"
 #include "DataRestore.h"
+#include "DeskLocks.h"
 #include "Dialogs.h"
 #include "LoginState.h"
 #include "TDm.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 QString badArchiveText(const QString& error)
@@ -73,6 +75,20 @@ void TFrmRestore::btnRestoreClick()
 bool TFrmRestore::run(const QString& chosen)
 {
     const QString dataFolder = DataFolder::lookup();
+    // From the safety copy to the reopening no other desk writes or keeps the files open.
+    DeskLocks* desks = TDm::instance() ? TDm::instance()->database.desks() : nullptr;
+    if (desks) {
+        const int others = desks->otherDesks();
+        if (others > 0 && !Dialogs::question(this, DeskLocks::otherDesksQuestion(others, QStringLiteral("복구하는")))) return true;
+        QString refusal;
+        if (!desks->beginMaintenance(DeskLocks::WritesWaitMs, DeskLocks::DesksWaitMs, &refusal)) {
+            Dialogs::error(this, refusal);
+            return true;
+        }
+    }
+    const auto endMaintenance = qScopeGuard([desks] {
+        if (desks) desks->end();
+    });
     const QDateTime moment = Clock::now();
     QString archive = chosen;
     // Restoring the safety copy of this same minute (undoing a restore at once): the new safety
@@ -84,6 +100,7 @@ bool TFrmRestore::run(const QString& chosen)
         if (archive.isEmpty()) return true;
     }
     DataBackup safety;
+    safety.setDeskLocks(desks);
     safety.setProgressHandler(progressHandler(Direction::Pack));
     QString safetyArchive;
     QString error;
@@ -108,3 +125,4 @@ bool TFrmRestore::run(const QString& chosen)
         Dialogs::error(this, badArchiveText(error));
     return restore.reopen(&error);
 }
+

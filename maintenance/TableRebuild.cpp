@@ -1,5 +1,6 @@
 #include "TableRebuild.h"
 
+#include "DeskLocks.h"
 #include "TDm.h"
 
 #include <QDir>
@@ -115,6 +116,11 @@ bool TableRebuild::run(const QString& dataFolder, QString* error)
 {
     const QStringList list = workList(dataFolder);
     if (list.isEmpty()) return true;
+    DeskLocks* desks = m_dm ? m_dm->database.desks() : nullptr;
+    const bool held = desks && desks->holdsMaintenance();
+    // Packing rewrites whole files: no other desk may write or keep them open meanwhile.
+    if (desks && !held && !desks->beginMaintenance(DeskLocks::WritesWaitMs, DeskLocks::DesksWaitMs, error))
+        return false;
     if (m_dm) {
         m_dm->closeAll();
         m_dm->closeDatabase();
@@ -126,6 +132,7 @@ bool TableRebuild::run(const QString& dataFolder, QString* error)
     }
     QString reopenError;
     const bool reopened = !m_dm || (m_dm->openDatabase(&reopenError) && m_dm->openAll(&reopenError));
+    if (desks && !held) desks->end();
     if (error) *error = !failure.isEmpty() ? failure : reopenError;
     return failure.isEmpty() && reopened;
 }

@@ -147,6 +147,7 @@ int ZipArchiver::packFolder(const QString& folder, const QString& archivePath, Q
     qint64 totalSize = 0;
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name)) {
         if (!info.isFile() || info.absoluteFilePath() == archiveAbsolute) continue;
+        if (!m_onlyNames.isEmpty() && !m_onlyNames.contains(info.fileName(), Qt::CaseSensitive)) continue;
         files.append(info);
         totalSize += info.size();
     }

@@ -3,6 +3,7 @@
 #include "ZipProgress.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -22,9 +23,12 @@ public:
     // Returns the number of files archived, or -1 with *error set. A folder with no files writes
     // no archive and returns 0.
     int packFolder(const QString& folder, const QString& archivePath, QString* error = nullptr);
+    // Only these names (exact case) when given.
+    void setOnlyNames(const QStringList& names) { m_onlyNames = names; }
 
 private:
     ZipProgressHandler m_handler;
     int m_level = 6;
+    QStringList m_onlyNames;
     std::atomic_bool m_cancelled = false;
 };

@@ -56,6 +56,11 @@ bool Database::open(const QString& dataFolder, QString* error)
 {
     close();
     m_folder = dataFolder;
+    if (!m_desks || m_desks->dataFolder() != dataFolder) m_desks = std::make_unique<DeskLocks>(dataFolder);
+    if (m_desks->maintenanceElsewhere()) {
+        *error = DeskLocks::maintenanceNotice();
+        return false;
+    }
     for (const TableDef* def : Schema::all()) {
         if (!TableFile::check(dataFolder + QLatin1Char('/') + def->fileName, error))
             return false;
@@ -90,6 +95,8 @@ bool Database::open(const QString& dataFolder, QString* error)
             return false;
         }
     }
+    // A folder where no lock file can be made is one no other desk writes to either.
+    m_desks->attach();
     emit opened();
     return true;
 }
@@ -103,6 +110,7 @@ void Database::close()
     if (m_inTransaction)
         rollback();
     db.close();
+    if (m_desks) m_desks->detach();
 }
 
 bool Database::exec(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out)
@@ -129,8 +137,13 @@ bool Database::exec(const QString& sql, const QVariantMap& params, QString* erro
 
 bool Database::begin(QString* error)
 {
-    if (!exec(QStringLiteral("BEGIN IMMEDIATE"), {}, error))
+    // Nothing is written while another desk copies or replaces the files.
+    if (m_desks && !m_desks->beginWrite(error))
         return false;
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE"), {}, error)) {
+        if (m_desks) m_desks->endWrite();
+        return false;
+    }
     m_inTransaction = true;
     return true;
 }
@@ -140,6 +153,7 @@ bool Database::commit(QString* error)
     if (!exec(QStringLiteral("COMMIT"), {}, error))
         return false;
     m_inTransaction = false;
+    if (m_desks) m_desks->endWrite();
     return true;
 }
 
@@ -147,4 +161,5 @@ void Database::rollback()
 {
     exec(QStringLiteral("ROLLBACK"));
     m_inTransaction = false;
+    if (m_desks) m_desks->endWrite();
 }

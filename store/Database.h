@@ -1,9 +1,13 @@
 #pragma once
 
+#include "DeskLocks.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
+
+#include <memory>
 
 class QSqlQuery;
 
@@ -36,6 +40,10 @@ public:
 
     static QString errorText(const class QSqlError& e);
 
+    // The other desks on the same data folder; kept across a close and an open of the same
+    // folder, so a restore or rebuild holds its locks while it reopens.
+    DeskLocks* desks() const { return m_desks.get(); }
+
 signals:
     void aboutToClose();
     void opened();
@@ -44,4 +52,5 @@ private:
     QString m_name;
     QString m_folder;
     bool m_inTransaction = false;
+    std::unique_ptr<DeskLocks> m_desks;
 };

@@ -1,6 +1,10 @@
 #include "TDm.h"
 
+#include "DeskLocks.h"
+#include "RestoreJournal.h"
 #include "Schema.h"
+
+#include <QTimer>
 
 namespace {
 TDm* g_dm = nullptr;
@@ -41,6 +45,9 @@ TDm::TDm(QObject* parent)
     // The visits of the current customer, newest first.
     DbVisit.setIndexName(QStringLiteral("iGono_Gdate"));
     DbVisit.setMasterSource(&DbGomast, QStringLiteral("Gono"));
+    m_deskTick = new QTimer(this);
+    m_deskTick->setInterval(DeskLocks::TickMs);
+    connect(m_deskTick, &QTimer::timeout, this, &TDm::followOtherDesks);
     g_dm = this;
 }
 
@@ -65,7 +72,48 @@ QList<Table*> TDm::tables()
 bool TDm::open(const QString& dataFolder, QString* error)
 {
     m_folder = dataFolder;
-    return openDatabase(error) && openAll(error);
+    m_closedForMaintenance = false;
+    if (!openDatabase(error) || !openAll(error)) return false;
+    m_deskTick->start();
+    return true;
+}
+
+void TDm::followOtherDesks()
+{
+    DeskLocks* desks = database.desks();
+    if (!desks || desks->holdsMaintenance() || desks->holdsCopy()) return;
+    if (desks->maintenanceElsewhere()) {
+        if (m_closedForMaintenance || !database.isOpen() || database.inTransaction()) return;
+        // The files are about to be replaced: an open file would keep the old data (and refuse
+        // every write once its file is gone).
+        m_closedForMaintenance = true;
+        closeAll();
+        closeDatabase();
+        emit maintenanceStarted();
+        return;
+    }
+    if (!m_closedForMaintenance) return;
+    // A restore cut short on the other desk is finished before anything opens the tables.
+    if (RestoreJournal::pending(m_folder)) {
+        QString refusal;
+        if (!desks->beginMaintenance(DeskLocks::WritesWaitMs, DeskLocks::DesksWaitMs, &refusal)) return;
+        QString report;
+        const RestoreJournal::Recovery recovery = RestoreJournal::recover(m_folder, &report);
+        desks->end();
+        if (recovery == RestoreJournal::Recovery::Failed) {
+            qWarning("%s", qPrintable(report));
+            return;
+        }
+    }
+    QString error;
+    if (!openDatabase(&error) || !openAll(&error)) {
+        // Tried again at the next tick.
+        closeAll();
+        closeDatabase();
+        return;
+    }
+    m_closedForMaintenance = false;
+    emit maintenanceEnded();
 }
 
 bool TDm::openDatabase(QString* error)

@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+class QTimer;
+
 // The data module: the connection, the shared tables, queries and data sources, for the whole
 // life of the process.
 class TDm : public QObject
@@ -47,7 +49,19 @@ public:
 
     static QString numericDisplayFormat() { return QStringLiteral("###,0;-###,0"); }
 
+    // Looks whether another desk restores or rebuilds the data: then the tables close, and they
+    // open again once it has ended. Runs at each tick of the desk (started by open()).
+    void followOtherDesks();
+    // The tables are closed because another desk restores or rebuilds the data.
+    bool closedForMaintenance() const { return m_closedForMaintenance; }
+
+signals:
+    void maintenanceStarted();
+    void maintenanceEnded();
+
 private:
     QList<Table*> tables();
     QString m_folder;
+    QTimer* m_deskTick = nullptr;
+    bool m_closedForMaintenance = false;
 };

@@ -3,6 +3,7 @@
 #include "CardNumber.h"
 #include "Clock.h"
 #include "Cp949.h"
+#include "DeskLocks.h"
 #include "DeskPrompts.h"
 #include "LoginState.h"
 #include "Schema.h"
@@ -107,7 +108,7 @@ void CheckInDesk::handleNextCard()
 {
     if (m_pending.isEmpty()) return;
     const Card card = m_pending.dequeue();
-    if (m_paused || !m_dm->DbGomast.isActive()) return;
+    if (m_paused || (!m_dm->DbGomast.isActive() && !m_dm->closedForMaintenance())) return;
     m_prompts->bringToFront();
     handleCardText(card.text, card.unreadable);
 }
@@ -168,8 +169,17 @@ bool CheckInDesk::isReadable(const QString& number)
     return true;
 }
 
+bool CheckInDesk::refusedForMaintenance()
+{
+    // Another desk is replacing or packing the files: nothing can be recorded until it ends.
+    if (!m_dm->closedForMaintenance()) return false;
+    m_prompts->tell(DeskLocks::maintenanceNotice());
+    return true;
+}
+
 void CheckInDesk::handleCardText(const QString& text, bool unreadable)
 {
+    if (refusedForMaintenance()) return;
     if (unreadable) {
         m_prompts->tell(unreadableNumber());
         return;
@@ -278,6 +288,7 @@ void CheckInDesk::record(const QVariant& key, bool fromCard, const SetupSnapshot
 
 void CheckInDesk::checkCurrent()
 {
+    if (refusedForMaintenance()) return;
     Table& customers = m_dm->DbGomast;
     if (!customers.isActive() || customers.isEmpty() || customerRowBusy()) return;
     // A pending in-place edit of the customer is saved first.

@@ -78,6 +78,7 @@ signals:
     void checked(const VisitRecorder::Outcome& outcome);
 
 private:
+    bool refusedForMaintenance();
     struct Lookup
     {
         bool found = false;

@@ -1,5 +1,6 @@
 #include "MaintenanceFixture.h"
 
+#include "DeskLocks.h"
 #include "LoginState.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@ FolderSnapshot snapshotFolder(const QString& dir)
     const auto entries =
         QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& info : entries) {
+        // The desks' lock files: how desks see each other, not data.
+        if (info.isDir() && info.fileName() == QFileInfo(DeskLocks::lockFolder(dir)).fileName()) continue;
         if (info.isDir()) {
             s.insert(info.fileName() + u'/', {});
             const FolderSnapshot inner = snapshotFolder(info.filePath());

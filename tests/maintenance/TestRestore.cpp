@@ -1,5 +1,6 @@
 #include "DataBackup.h"
 #include "DataRestore.h"
+#include "DeskLocks.h"
 #include "LoginState.h"
 #include "MaintenanceFixture.h"
 #include "TFrmRestore.h"
@@ -87,6 +88,8 @@ private slots:
     void hostileArchiveIsRefusedByName();
     void undoingARestoreInTheSameMinute();
     void unopenableDataEndsTheProgram();
+    void anotherDeskIsCountedAndMustCloseItsTables_data();
+    void anotherDeskIsCountedAndMustCloseItsTables();
 
 private:
     QString backUpNow();
@@ -177,6 +180,50 @@ void TestRestore::restorePutsEveryTableBack()
     QString error;
     QCOMPARE(ZipExtractor().unpack(safety, out.path(), &error), 7);
     QCOMPARE(snapshotFolder(out.path()), changedFiles);
+}
+
+void TestRestore::anotherDeskIsCountedAndMustCloseItsTables_data()
+{
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("declined") << false;
+    QTest::newRow("the other desk keeps its tables open") << true;
+}
+
+void TestRestore::anotherDeskIsCountedAndMustCloseItsTables()
+{
+    QFETCH(bool, goOn);
+    const QString archive = backUpNow();
+    QVERIFY2(QFileInfo(archive).isFile(), qPrintable(archive));
+    changeData();
+    // A desk that does not follow (hung, or an old copy of the program).
+    DeskLocks other(m_fx->dataDir());
+    QVERIFY(other.attach());
+    const TableDump tables = dumpTables(m_fx->dm().database);
+
+    m_fx->dialogs.answerQuestion(true);
+    m_fx->dialogs.answerFileName(archive);
+    m_fx->dialogs.answerQuestion(goOn);
+    TFrmRestore window;
+    window.show();
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnRestore")), Qt::LeftButton);
+    QCOMPARE(m_fx->dialogs.questions(),
+             (QStringList{kQuestion, DeskLocks::otherDesksQuestion(1, QStringLiteral("복구하는"))}));
+    if (goOn) {
+        QCOMPARE(m_fx->dialogs.messages().size(), 1);
+        QVERIFY2(m_fx->dialogs.lastMessage().contains(QStringLiteral("1곳이 자료를 닫지 않습니다")),
+                 qPrintable(m_fx->dialogs.lastMessage()));
+    } else {
+        QVERIFY(m_fx->dialogs.messages().isEmpty());
+    }
+    // Nothing replaced, no safety copy taken, the tables still open, and nothing left holding.
+    QCOMPARE(m_fx->dialogs.unexpected(), 0);
+    verifyTablesOpen();
+    QCOMPARE(dumpTables(m_fx->dm().database), tables);
+    QVERIFY(!QFileInfo::exists(QDir(m_fx->backupDir()).filePath(QStringLiteral("Auto_240315_0930.zip"))));
+    QVERIFY(!m_fx->dm().database.desks()->holdsMaintenance());
+    QString error;
+    QVERIFY2(other.beginWrite(&error), qPrintable(error));
+    other.endWrite();
 }
 
 void TestRestore::badArchiveChangesNothing_data()
