@@ -1,7 +1,9 @@
 #include "Startup.h"
 
+#include "AppPaths.h"
 #include "AppServices.h"
 #include "DataFolder.h"
+#include "DeskLocks.h"
 #include "Dialogs.h"
 #include "RestoreJournal.h"
 #include "SchemaUpgrade.h"
@@ -11,11 +13,16 @@
 #include "TDm.h"
 #include "TFrmMain.h"
 #include "TFrmSplash.h"
+#include "TableCheck.h"
 #include "TableCreator.h"
+#include "VerifiedCopy.h"
 
 #include "TFrmLogIn.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QThread>
 
 Startup::Startup() : Startup(Seams{}) {}
 
@@ -34,6 +41,7 @@ Startup::Startup(Seams seams) : m_seams(std::move(seams))
 
 Startup::~Startup()
 {
+    if (m_tableCheck) m_tableCheck->wait();
     m_main.reset();
     m_dm.reset();
 }
@@ -54,9 +62,30 @@ TFrmMain* Startup::prepare(int* exitCode)
         *exitCode = 1;
         return nullptr;
     }
-    // A restore cut short by a crash is finished before anything opens or creates a table.
+    // Private copies of checked code that a crash or the update utility left behind.
+    VerifiedCopy::removeStale(AppPaths::programDir());
+    // Another desk restoring or rebuilding the data must finish first. A restore cut short by a
+    // crash is finished here, and stale super-journals go, while no other desk is in the middle
+    // of a commit (its super-journal is not named by a journal yet at first).
+    const QString folder = DataFolder::path();
+    DeskLocks desks(folder);
+    const bool locked = !desks.maintenanceElsewhere() &&
+                        (RestoreJournal::pending(folder)
+                             ? desks.beginMaintenance(DeskLocks::WritesWaitMs, DeskLocks::DesksWaitMs, &message)
+                             : desks.beginCopy(DeskLocks::WritesWaitMs, &message));
+    if (!locked) {
+        Dialogs::error(nullptr, message.isEmpty() ? DeskLocks::maintenanceNotice() : message);
+        *exitCode = 1;
+        return nullptr;
+    }
     QString report;
-    switch (RestoreJournal::recover(DataFolder::path(), &report)) {
+    const RestoreJournal::Recovery recovery = RestoreJournal::recover(folder, &report);
+    if (recovery != RestoreJournal::Recovery::Failed) {
+        for (const QString& name : SuperJournalSweep::run(folder))
+            qInfo("removed stale super-journal %s", qPrintable(name));
+    }
+    desks.end();
+    switch (recovery) {
     case RestoreJournal::Recovery::Failed:
         Dialogs::error(nullptr, report);
         *exitCode = 1;
@@ -67,9 +96,6 @@ TFrmMain* Startup::prepare(int* exitCode)
     case RestoreJournal::Recovery::Nothing:
         break;
     }
-    // Before any connection: the engine never looks at a super-journal no journal names.
-    for (const QString& name : SuperJournalSweep::run(DataFolder::path()))
-        qInfo("removed stale super-journal %s", qPrintable(name));
     bool setupCreated = false;
     if (!TableCreator::run(DataFolder::path(), &setupCreated, &message)) {
         Dialogs::error(nullptr, message);
@@ -95,9 +121,35 @@ TFrmMain* Startup::prepare(int* exitCode)
 
     splash->hide();
     splash.reset();
+    startTableCheck();
 
     m_seams.login(m_main.get());
     return m_main.get();
+}
+
+// A quick check of every table file takes about a second on a folder of millions of visits: it
+// runs beside the login, and damage is reported as soon as it is found, before it spreads.
+void Startup::startTableCheck()
+{
+    const QString folder = DataFolder::path();
+    QPointer<TFrmMain> main = m_main.get();
+    m_tableCheck.reset(QThread::create([folder, main] {
+        const QList<TableCheck::Damage> damage = TableCheck::run(folder);
+        if (damage.isEmpty()) return;
+        const QString text = TableCheck::message(damage);
+        QMetaObject::invokeMethod(
+            qApp,
+            [main, text] {
+                if (main) Dialogs::error(main, text);
+            },
+            Qt::QueuedConnection);
+    }));
+    m_tableCheck->start(QThread::LowPriority);
+}
+
+bool Startup::waitForTableCheck(int ms)
+{
+    return !m_tableCheck || m_tableCheck->wait(QDeadlineTimer(ms));
 }
 
 int Startup::run()

@@ -7,6 +7,7 @@
 struct AppServices;
 class TDm;
 class TFrmMain;
+class QThread;
 class QWidget;
 
 // The program's start: splash, clock synchronisation, data folder and tables, upgrade, title,
@@ -34,9 +35,14 @@ public:
 
     TDm* dm() const { return m_dm.get(); }
     TFrmMain* mainWindow() const { return m_main.get(); }
+    // Waits for the background check of the table files; true when it has ended.
+    bool waitForTableCheck(int ms);
 
 private:
+    void startTableCheck();
+
     Seams m_seams;
     std::unique_ptr<TDm> m_dm;
     std::unique_ptr<TFrmMain> m_main;
+    std::unique_ptr<QThread> m_tableCheck;
 };

@@ -53,6 +53,7 @@ class MainWindowTests : public QObject
 private slots:
     void init() { LoginState::clear(); }
     void startToLoggedInMainWindow();
+    void damagedTableFileIsReportedAfterTheStart();
     void cancelledLoginEndsWithoutAutomaticBackup();
     void secondStartOnTheSameComputerIsRefused();
     void levelRulesFollowLogOff();
@@ -94,6 +95,47 @@ void MainWindowTests::startToLoggedInMainWindow()
     QCOMPARE(panels[7], QStringLiteral("데이터 경로 : ") + dir.dataDir());
     QVERIFY(w->isVisible());
     w->close();
+}
+
+void MainWindowTests::damagedTableFileIsReportedAfterTheStart()
+{
+    TempProgramDir dir;
+    const auto loginAsMaster = [](QWidget*) {
+        LoginState::set("홍길동", LoginState::masterLevel());
+        LoginState::setLoggedIn(true);
+    };
+    int code = -1;
+    const QString gomast = dir.dataDir() + QStringLiteral("/Gomast.DB");
+    {
+        Startup first(quietSeams(dir.path(), loginAsMaster));
+        QVERIFY(first.prepare(&code));
+        Database& db = first.dm()->database;
+        QVERIFY(db.begin());
+        for (int i = 0; i < 3000; ++i)
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO Gomast (Gono, gName, Juso1) VALUES (:gono, '김민준', :juso)"),
+                            {{QStringLiteral("gono"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))},
+                             {QStringLiteral("juso"), QStringLiteral("서울 강남구 역삼동 %1번지").arg(i)}}));
+        QVERIFY(db.commit());
+        QVERIFY(first.waitForTableCheck(10000));
+    }
+    // One page in the middle of the file overwritten: the file still opens.
+    QFile file(gomast);
+    QVERIFY(file.size() > 40 * 4096);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek((file.size() / 4096 / 2) * 4096));
+    QVERIFY(file.write(QByteArray(4096, char(0x5a))) == 4096);
+    file.close();
+
+    ScriptedDialogs dialogs;
+    Startup second(quietSeams(dir.path(), loginAsMaster));
+    TFrmMain* w = second.prepare(&code);
+    QVERIFY2(w, qPrintable(dialogs.lastMessage()));
+    QVERIFY(second.waitForTableCheck(20000));
+    QTRY_COMPARE(dialogs.messages().size(), 1);
+    QCOMPARE(dialogs.shown().constLast().kind, QStringLiteral("error"));
+    QVERIFY2(dialogs.lastMessage().contains(QStringLiteral("Gomast.DB:")), qPrintable(dialogs.lastMessage()));
+    QVERIFY(!dialogs.lastMessage().contains(QStringLiteral("InOut.DB")));
+    QVERIFY(dialogs.lastMessage().contains(QStringLiteral("자료복구")));
 }
 
 void MainWindowTests::cancelledLoginEndsWithoutAutomaticBackup()
