@@ -1,8 +1,10 @@
 #include "VerifiedCopy.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -93,6 +95,20 @@ QString VerifiedCopy::writeCopy(const QString& parentFolder, const QString& file
         return QString();
     }
     return path;
+}
+
+int VerifiedCopy::removeStale(const QString& parentFolder, int minAgeSeconds)
+{
+    int removed = 0;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDir parent(parentFolder);
+    const QFileInfoList folders = parent.entryInfoList({QStringLiteral(".verified-*")},
+                                                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& info : folders) {
+        if (info.isSymLink() || info.lastModified().toUTC().secsTo(now) < minAgeSeconds) continue;
+        if (QDir(info.absoluteFilePath()).removeRecursively()) ++removed;
+    }
+    return removed;
 }
 
 void VerifiedCopy::removeCopy()

@@ -27,6 +27,10 @@ public:
     // the program, which may execute there) and returns the copy's path; empty on failure.
     QString writeCopy(const QString& parentFolder, const QString& fileName, bool executable, QString* error = nullptr);
     void removeCopy();
+    // Copies left in parentFolder by a crash or kept for a program that has long ended: removed
+    // when older than the given age.
+    static int removeStale(const QString& parentFolder, int minAgeSeconds = StaleSeconds);
+    static constexpr int StaleSeconds = 600;
     // Leaves the copy where it is when this object goes (a program started from it may still be
     // opening it by name, as a script's interpreter does).
     void keepCopy() { m_folder.clear(); }

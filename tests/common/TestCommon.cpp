@@ -5,12 +5,15 @@
 #include "ScriptedDialogs.h"
 #include "SystemSettings.h"
 #include "TempProgramDir.h"
+#include "VerifiedCopy.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -35,6 +38,7 @@ private slots:
     void enterPressesTheFocusedButton();
     void systemSettingsOutOfRangeGiveTheDefault_data();
     void systemSettingsOutOfRangeGiveTheDefault();
+    void leftoverVerifiedCopiesGoWhenOld();
 };
 
 void TestCommon::cp949Width_data()
@@ -252,6 +256,28 @@ void TestCommon::systemSettingsOutOfRangeGiveTheDefault()
     f.write("[System]\n" + line + "\n");
     f.close();
     QCOMPARE(SystemSettings::intValue("DoubleScanSeconds", 0, 3600), seconds);
+}
+
+void TestCommon::leftoverVerifiedCopiesGoWhenOld()
+{
+    QTemporaryDir parent;
+    VerifiedCopy copy;
+    QFile source(parent.filePath(QStringLiteral("tool")));
+    QVERIFY(source.open(QIODevice::WriteOnly) && source.write("#!/bin/sh\n") > 0);
+    source.close();
+    QVERIFY(copy.read(source.fileName()));
+    const QString kept = copy.writeCopy(parent.path(), QStringLiteral("tool"), true);
+    QVERIFY(QFile::exists(kept));
+    copy.keepCopy();
+    QVERIFY(QDir(parent.path()).mkdir(QStringLiteral(".desks")));
+
+    // Young copies may still be starting a program; other folders are never touched.
+    QCOMPARE(VerifiedCopy::removeStale(parent.path(), 3600), 0);
+    QVERIFY(QFile::exists(kept));
+    QCOMPARE(VerifiedCopy::removeStale(parent.path(), 0), 1);
+    QVERIFY(!QFile::exists(kept));
+    QVERIFY(QDir(parent.filePath(QStringLiteral(".desks"))).exists());
+    QVERIFY(QFile::exists(source.fileName()));
 }
 
 QTEST_MAIN(TestCommon)
