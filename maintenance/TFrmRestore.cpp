@@ -119,10 +119,13 @@ bool TFrmRestore::run(const QString& chosen)
     lstFiles->clear();
     const int count = restore.unpack(archive, dataFolder, &error);
     setStatusText(QString());
+    // The other desks go on as soon as the tables are open again, not when the message is read.
+    QString reopenError;
+    const bool reopened = restore.reopen(&reopenError);
     if (count >= 0)
         Dialogs::information(this, QStringLiteral("압축 풀기 완료 : %1").arg(count));
     else
         Dialogs::error(this, badArchiveText(error));
-    return restore.reopen(&error);
+    return reopened;
 }
 

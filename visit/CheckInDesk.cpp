@@ -78,7 +78,8 @@ void CheckInDesk::setPaused(bool paused)
 
 void CheckInDesk::serialReceived(const QByteArray& bytes)
 {
-    if (m_paused || !m_dm->DbGomast.isActive()) {
+    // While another desk restores the data the cards are still read, to be refused with a word.
+    if (m_paused || (!m_dm->DbGomast.isActive() && !m_dm->closedForMaintenance())) {
         m_serial.clear();
         m_serialOverflow = false;
         return;
@@ -173,7 +174,11 @@ bool CheckInDesk::refusedForMaintenance()
 {
     // Another desk is replacing or packing the files: nothing can be recorded until it ends.
     if (!m_dm->closedForMaintenance()) return false;
+    // Cards read while the message is up are refused without a second one above it.
+    if (m_tellingMaintenance) return true;
+    m_tellingMaintenance = true;
     m_prompts->tell(DeskLocks::maintenanceNotice());
+    m_tellingMaintenance = false;
     return true;
 }
 

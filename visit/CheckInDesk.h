@@ -106,6 +106,7 @@ private:
     bool m_paused = false;
     int m_doubleScanSeconds = 10;
     int m_editorDepth = 0;
+    bool m_tellingMaintenance = false;
     QString m_serial;
     bool m_serialOverflow = false;
     QString m_typed;

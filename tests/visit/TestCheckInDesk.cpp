@@ -1,12 +1,15 @@
 #include "CheckInDesk.h"
 #include "DataFolder.h"
+#include "DeskLocks.h"
 #include "DeskPrompts.h"
+#include "FileLock.h"
 #include "FixedClock.h"
 #include "KeyBurst.h"
 #include "LoginState.h"
 #include "StoreFixture.h"
 #include "TDm.h"
 
+#include <QDir>
 #include <QQueue>
 #include <QSqlQuery>
 #include <QTest>
@@ -127,6 +130,7 @@ private slots:
     void deletions_data();
     void deletions();
     void pausedDeskDropsCards();
+    void anotherDesksMaintenanceIsToldAndWaitedOut();
     void readerBurstsAreToldFromTyping_data();
     void readerBurstsAreToldFromTyping();
 };
@@ -468,6 +472,45 @@ void TestCheckInDesk::pausedDeskDropsCards()
     desk.serialReceived("00001\r");
     settle();
     QCOMPARE(prompts.notices.size(), 1);
+    QCOMPARE(fx.visitCount("00001"), 1);
+}
+
+void TestCheckInDesk::anotherDesksMaintenanceIsToldAndWaitedOut()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    FixedClock clock(kNow);
+    setSetup(fx.dm(), 1, 5, true);
+    fx.addCustomer("00001", "하나");
+    ScriptedPrompts prompts(fx.dm());
+    CheckInDesk desk(&fx.dm(), &prompts);
+    desk.setDoubleScanSeconds(0);
+
+    // Another desk takes the data for a restore: at the next tick this desk lets go of its files.
+    FileLock restoring(QDir(DeskLocks::lockFolder(fx.dir().dataDir())).filePath(QStringLiteral("maintenance.lock")));
+    QVERIFY(restoring.tryLock(FileLock::Mode::Exclusive));
+    fx.dm().followOtherDesks();
+    QVERIFY(fx.dm().closedForMaintenance());
+    QVERIFY(!fx.dm().database.isOpen());
+    QVERIFY(!fx.dm().database.desks()->attached());
+
+    desk.serialReceived("00001\r");
+    settle();
+    desk.typed("00001");
+    desk.enter();
+    QCOMPARE(prompts.told, QStringList(2, DeskLocks::maintenanceNotice()));
+    QVERIFY(prompts.notices.isEmpty());
+
+    // Still under way: nothing opens. Then it ends, and the desk records on the data as it now is.
+    fx.dm().followOtherDesks();
+    QVERIFY(fx.dm().closedForMaintenance());
+    restoring.unlock();
+    fx.dm().followOtherDesks();
+    QVERIFY(!fx.dm().closedForMaintenance());
+    QVERIFY(fx.dm().DbGomast.isActive());
+    desk.serialReceived("00001\r");
+    settle();
+    QCOMPARE(prompts.noticeNames(), QStringList{"하나님 입장"});
     QCOMPARE(fx.visitCount("00001"), 1);
 }
 
