@@ -1,0 +1,121 @@
+#include "VisitStatistics.h"
+
+#include "Database.h"
+#include "DateText.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace {
+// Exit-only rows have no entry time; they count at their exit.
+const char* const kPerHour =
+    "SELECT CAST(substr(CASE WHEN COALESCE(INTime, '') <> '' THEN INTime ELSE OUTTime END, 1, 2) "
+    "AS INTEGER) AS h, COUNT(*) FROM InOut WHERE GDate BETWEEN :from AND :to GROUP BY h";
+// Weekday from the date itself (0 = Sunday), not the stored syllable.
+const char* const kPerWeekday = "SELECT CAST(strftime('%w', GDate) AS INTEGER) AS d, COUNT(*) FROM InOut "
+                                "WHERE GDate BETWEEN :from AND :to GROUP BY d";
+const char* const kPerDay = "SELECT GDate, COUNT(*) FROM InOut WHERE GDate BETWEEN :from AND :to GROUP BY GDate";
+const char* const kNewMembers = "SELECT substr(FirstDate, 1, 7) AS m, COUNT(*) FROM Gomast "
+                                "WHERE FirstDate BETWEEN :from AND :to GROUP BY m";
+
+const char* statementOf(VisitStatistics::Chart chart)
+{
+    switch (chart) {
+    case VisitStatistics::PerHour:
+        return kPerHour;
+    case VisitStatistics::PerWeekday:
+        return kPerWeekday;
+    case VisitStatistics::PerDay:
+        return kPerDay;
+    default:
+        return kNewMembers;
+    }
+}
+
+// The buckets of the period, in order, with the key the statement groups by.
+QList<QPair<QString, QString>> buckets(VisitStatistics::Chart chart, const QDate& from, const QDate& to)
+{
+    QList<QPair<QString, QString>> out;
+    switch (chart) {
+    case VisitStatistics::PerHour:
+        for (int h = 0; h < 24; ++h)
+            out.append({QString::number(h), QStringLiteral("%1시").arg(h)});
+        break;
+    case VisitStatistics::PerWeekday: {
+        const QStringList days{QStringLiteral("일"), QStringLiteral("월"), QStringLiteral("화"), QStringLiteral("수"),
+                               QStringLiteral("목"), QStringLiteral("금"), QStringLiteral("토")};
+        for (int d = 0; d < 7; ++d)
+            out.append({QString::number(d), days.at(d)});
+        break;
+    }
+    case VisitStatistics::PerDay:
+        for (QDate d = from; d <= to; d = d.addDays(1))
+            out.append({DateText::fromDate(d), d.toString(QStringLiteral("MM-dd"))});
+        break;
+    default:
+        for (QDate m(from.year(), from.month(), 1); m <= to; m = m.addMonths(1))
+            out.append({m.toString(QStringLiteral("yyyy-MM")), m.toString(QStringLiteral("yyyy-MM"))});
+        break;
+    }
+    return out;
+}
+} // namespace
+
+int VisitStatistics::Series::total() const
+{
+    int sum = 0;
+    for (int v : values)
+        sum += v;
+    return sum;
+}
+
+QString VisitStatistics::statement(Chart chart)
+{
+    return QLatin1String(statementOf(chart));
+}
+
+QString VisitStatistics::title(Chart chart)
+{
+    switch (chart) {
+    case PerHour:
+        return QStringLiteral("시간대별 방문");
+    case PerWeekday:
+        return QStringLiteral("요일별 방문");
+    case PerDay:
+        return QStringLiteral("일별 방문");
+    default:
+        return QStringLiteral("월별 신규 고객");
+    }
+}
+
+QString VisitStatistics::periodProblem(const QDate& from, const QDate& to)
+{
+    if (!from.isValid() || !to.isValid()) return QStringLiteral("기간이 올바르지 않습니다.");
+    if (to < from) return QStringLiteral("기간의 끝이 시작보다 앞섭니다.");
+    if (from.daysTo(to) >= MaxDays) return QStringLiteral("기간은 3년까지 볼 수 있습니다.");
+    return QString();
+}
+
+bool VisitStatistics::compute(Chart chart, const QDate& from, const QDate& to, Series* out, QString* error) const
+{
+    *out = Series();
+    const QString problem = periodProblem(from, to);
+    if (!problem.isEmpty()) {
+        if (error) *error = problem;
+        return false;
+    }
+    QSqlQuery q;
+    if (!m_db->exec(
+            statement(chart),
+            {{QStringLiteral("from"), DateText::fromDate(from)}, {QStringLiteral("to"), DateText::fromDate(to)}}, error,
+            &q))
+        return false;
+    QHash<QString, int> counted;
+    while (q.next())
+        counted.insert(q.value(0).toString(), q.value(1).toInt());
+    for (const auto& [key, label] : buckets(chart, from, to)) {
+        out->labels << label;
+        out->values << counted.value(key);
+    }
+    return true;
+}
