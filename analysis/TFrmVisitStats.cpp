@@ -154,11 +154,12 @@ void TFrmVisitStats::showChart(int chart, const QString& problem)
         series->setBarWidth(0.8);
         c->addSeries(series);
         auto* x = new QBarCategoryAxis;
-        // A long day chart names every seventh day only, or the labels overlap.
+        // A long day chart names every seventh day only, or the labels overlap; the others must still
+        // differ (equal categories merge), so they are made of zero-width spaces.
         QStringList labels = s.labels;
         if (labels.size() > 31)
             for (int i = 0; i < labels.size(); ++i)
-                if (i % 7) labels[i] = QString(i, QLatin1Char(' '));
+                if (i % 7) labels[i] = QString(i, QChar(0x200B));
         x->append(labels);
         if (labels.size() > 31) x->setLabelsAngle(-90);
         c->addAxis(x, Qt::AlignBottom);

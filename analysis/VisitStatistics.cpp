@@ -7,13 +7,22 @@
 #include <QSqlQuery>
 
 namespace {
-// Exit-only rows have no entry time; they count at their exit.
+// The engine groups by sorting every row, which for a year of visits costs more than the counting.
+// So the hours are counted as ranges of the date/times index instead: for each hour, each day of
+// the period is one index range of entry times, plus the exit-only rows (no entry time) by their
+// exit time.
 const char* const kPerHour =
-    "SELECT CAST(substr(CASE WHEN COALESCE(INTime, '') <> '' THEN INTime ELSE OUTTime END, 1, 2) "
-    "AS INTEGER) AS h, COUNT(*) FROM InOut WHERE GDate BETWEEN :from AND :to GROUP BY h";
-// Weekday from the date itself (0 = Sunday), not the stored syllable.
-const char* const kPerWeekday = "SELECT CAST(strftime('%w', GDate) AS INTEGER) AS d, COUNT(*) FROM InOut "
-                                "WHERE GDate BETWEEN :from AND :to GROUP BY d";
+    "WITH RECURSIVE days(d) AS (SELECT :from UNION ALL SELECT date(d, '+1 day') FROM days WHERE d < :to), "
+    "hours(h, lo, hi) AS (SELECT 0, '00', '01' UNION ALL "
+    "SELECT h + 1, printf('%02d', h + 1), printf('%02d', h + 2) FROM hours WHERE h < 23) "
+    "SELECT h, (SELECT COUNT(*) FROM days, InOut v WHERE v.GDate = days.d AND v.INTime >= hours.lo AND v.INTime < "
+    "hours.hi) + (SELECT COUNT(*) FROM days, InOut v WHERE v.GDate = days.d AND v.INTime = '' AND v.OUTTime >= "
+    "hours.lo AND v.OUTTime < hours.hi) + (SELECT COUNT(*) FROM days, InOut v WHERE v.GDate = days.d AND v.INTime "
+    "IS NULL AND v.OUTTime >= hours.lo AND v.OUTTime < hours.hi) FROM hours";
+// Counted per day in index order first, so the weekday (0 = Sunday, from the date itself, not the
+// stored syllable) is worked out once a day, not once a row.
+const char* const kPerWeekday = "SELECT CAST(strftime('%w', d) AS INTEGER) AS w, SUM(n) FROM (SELECT GDate AS d, "
+                                "COUNT(*) AS n FROM InOut WHERE GDate BETWEEN :from AND :to GROUP BY GDate) GROUP BY w";
 const char* const kPerDay = "SELECT GDate, COUNT(*) FROM InOut WHERE GDate BETWEEN :from AND :to GROUP BY GDate";
 const char* const kNewMembers = "SELECT substr(FirstDate, 1, 7) AS m, COUNT(*) FROM Gomast "
                                 "WHERE FirstDate BETWEEN :from AND :to GROUP BY m";
