@@ -161,11 +161,18 @@ void TFrmVisitStats::showChart(int chart, const QString& problem)
             for (int i = 0; i < labels.size(); ++i)
                 if (i % 7) labels[i] = QString(i, QChar(0x200B));
         x->append(labels);
-        if (labels.size() > 31) x->setLabelsAngle(-90);
+        // Dates stand upright so that each is read whole.
+        if (chart == VisitStatistics::PerDay || chart == VisitStatistics::NewMembersPerMonth) x->setLabelsAngle(-90);
+        if (chart == VisitStatistics::PerHour) x->setTitleText(QStringLiteral("시"));
         c->addAxis(x, Qt::AlignBottom);
         series->attachAxis(x);
         auto* y = new QValueAxis;
-        y->setRange(0, qMax(top, 1) * 1.1);
+        // Whole-number steps, about five of them, so every tick names a count.
+        const int step = qMax(1, (top + 4) / 5);
+        y->setTickType(QValueAxis::TicksDynamic);
+        y->setTickAnchor(0);
+        y->setTickInterval(step);
+        y->setRange(0, (top / step + 1) * step);
         y->setLabelFormat(QStringLiteral("%d"));
         c->addAxis(y, Qt::AlignLeft);
         series->attachAxis(y);

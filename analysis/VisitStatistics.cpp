@@ -48,7 +48,7 @@ QList<QPair<QString, QString>> buckets(VisitStatistics::Chart chart, const QDate
     switch (chart) {
     case VisitStatistics::PerHour:
         for (int h = 0; h < 24; ++h)
-            out.append({QString::number(h), QStringLiteral("%1시").arg(h)});
+            out.append({QString::number(h), QString::number(h)});
         break;
     case VisitStatistics::PerWeekday: {
         const QStringList days{QStringLiteral("일"), QStringLiteral("월"), QStringLiteral("화"), QStringLiteral("수"),
