@@ -13,6 +13,7 @@
 #include "TFrmDspSum.h"
 #include "TFrmFillter.h"
 #include "TFrmLabelPrint.h"
+#include "TFrmVisitStats.h"
 #include "uQuerySQL.h"
 
 #include <QApplication>
@@ -95,6 +96,7 @@ TFrmAnalyze::TFrmAnalyze(QWidget* parent, MessageOpeners openers)
     btnSave = button(QStringLiteral("btnSave"), QStringLiteral("저장"), this);
     BtnPrint = button(QStringLiteral("BtnPrint"), QStringLiteral("출력"), this);
     btnQuit = button(QStringLiteral("btnQuit"), QStringLiteral("닫기"), this);
+    btnStats = button(QStringLiteral("btnStats"), QStringLiteral("방문 통계"), this);
 
     DBGrid = new QTableView(this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
@@ -158,7 +160,7 @@ TFrmAnalyze::TFrmAnalyze(QWidget* parent, MessageOpeners openers)
     auto* top = new QHBoxLayout;
     top->addLayout(left);
     top->addSpacing(16);
-    for (QPushButton* b : {btnFind, btnMessage, btnSave, BtnPrint}) {
+    for (QPushButton* b : {btnFind, btnMessage, btnSave, BtnPrint, btnStats}) {
         b->setMinimumSize(80, 48);
         top->addWidget(b);
     }
@@ -176,6 +178,7 @@ TFrmAnalyze::TFrmAnalyze(QWidget* parent, MessageOpeners openers)
     connect(btnFind, &QPushButton::clicked, this, &TFrmAnalyze::btnFindClick);
     connect(btnMessage, &QPushButton::clicked, this, &TFrmAnalyze::MenuSuremClick);
     connect(btnSave, &QPushButton::clicked, this, &TFrmAnalyze::btnSaveClick);
+    connect(btnStats, &QPushButton::clicked, this, &TFrmAnalyze::btnStatsClick);
     connect(BtnPrint, &QPushButton::clicked, this, &TFrmAnalyze::BtnPrintClick);
     connect(btnQuit, &QPushButton::clicked, this, &QDialog::reject);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -256,7 +259,43 @@ void TFrmAnalyze::btnFindClick()
 
 void TFrmAnalyze::ComboBox1Change()
 {
+    if (m_kind == uQuerySQL::LapsedKind) {
+        QString days = QString::number(m_lapsedDays);
+        if (Dialogs::input(this, QStringLiteral("장기 미방문 고객"),
+                           QStringLiteral("며칠 동안 오지 않은 고객을 볼까요?"), &days)) {
+            bool ok = false;
+            const int n = days.trimmed().toInt(&ok);
+            if (ok && n >= 0 && n <= 36500)
+                m_lapsedDays = n;
+            else
+                Dialogs::warning(this, QStringLiteral("일 수는 0에서 36500 사이의 숫자로 입력하세요."));
+        }
+    }
     Search();
+}
+
+void TFrmAnalyze::btnStatsClick()
+{
+    TFrmVisitStats window(&m_dm.database, this);
+    window.setPeriod(Edit1->date(), Edit2->date());
+    window.exec();
+    FormActivate();
+}
+
+uQuerySQL::QuickFilter TFrmAnalyze::quickFilter() const
+{
+    return uQuerySQL::quickFilter(m_kind, Clock::today(), m_lapsedDays);
+}
+
+// Today's visitors are today's whatever the date boxes say.
+QString TFrmAnalyze::firstDay() const
+{
+    return m_kind == uQuerySQL::TodayVisitKind ? DateText::fromDate(Clock::today()) : Edit1->text();
+}
+
+QString TFrmAnalyze::lastDay() const
+{
+    return m_kind == uQuerySQL::TodayVisitKind ? DateText::fromDate(Clock::today()) : Edit2->text();
 }
 
 void TFrmAnalyze::Search()
@@ -275,17 +314,19 @@ bool TFrmAnalyze::RunReport()
     bool ok = true;
     ColumnTitles titles;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (m_kind == uQuerySQL::MemberKind)
-        ok = uQuerySQL::OpenMemberList(m_dm.QrAnalyze, m_conditions, m_sortField, m_sortDirection, &titles, &error);
-    else if (m_kind == uQuerySQL::VisitKind)
-        ok = uQuerySQL::OpenVisitList(m_dm.QrAnalyze, m_conditions, m_sortField, m_sortDirection, Edit1->text(),
-                                      Edit2->text(), &titles, &error);
+    const int base = uQuerySQL::baseKind(m_kind);
+    if (base == uQuerySQL::MemberKind)
+        ok = uQuerySQL::OpenMemberList(m_dm.QrAnalyze, m_conditions, m_sortField, m_sortDirection, &titles, &error,
+                                       quickFilter());
+    else if (base == uQuerySQL::VisitKind)
+        ok = uQuerySQL::OpenVisitList(m_dm.QrAnalyze, m_conditions, m_sortField, m_sortDirection, firstDay(), lastDay(),
+                                      &titles, &error);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         Dialogs::error(this, error);
         return false;
     }
-    if (m_kind == uQuerySQL::MemberKind || m_kind == uQuerySQL::VisitKind) {
+    if (base == uQuerySQL::MemberKind || base == uQuerySQL::VisitKind) {
         m_titles = titles;
         m_model->setTitles(m_titles);
     }
@@ -347,8 +388,8 @@ void TFrmAnalyze::menuFilterClick()
     FormActivate();
     if (!accepted) return;
     QString error;
-    if (!ConditionBuilder::apply(m_conditions, m_kind, *def, title, dialog.edtStart->text(), dialog.edtEnd->text(),
-                                 &error)) {
+    if (!ConditionBuilder::apply(m_conditions, uQuerySQL::baseKind(m_kind), *def, title, dialog.edtStart->text(),
+                                 dialog.edtEnd->text(), &error)) {
         Dialogs::warning(this, error);
         return;
     }
@@ -490,9 +531,14 @@ GridPrintLayout TFrmAnalyze::printLayout()
 {
     if (m_kind == uQuerySQL::MemberKind)
         m_printTitle = ComboBox1->currentText();
-    else if (m_kind == uQuerySQL::VisitKind)
-        m_printTitle = ComboBox1->currentText() + QLatin1Char('[') + Edit1->text() + QLatin1Char('~') + Edit2->text() +
-                       QLatin1Char(']');
+    else if (m_kind == uQuerySQL::VisitKind || m_kind == uQuerySQL::TodayVisitKind)
+        m_printTitle =
+            ComboBox1->currentText() + QLatin1Char('[') + firstDay() + QLatin1Char('~') + lastDay() + QLatin1Char(']');
+    else if (m_kind == uQuerySQL::LapsedKind)
+        m_printTitle = ComboBox1->currentText() + QStringLiteral("[%1일]").arg(m_lapsedDays);
+    else if (m_kind != uQuerySQL::NoKind)
+        m_printTitle = ComboBox1->currentText() + QLatin1Char('[') +
+                       Clock::today().toString(QStringLiteral("yyyy-MM")) + QLatin1Char(']');
     GridPrintLayout layout;
     layout.setTitle(m_printTitle);
     layout.setTextBeforeGrid(QStringLiteral("출력일 : ") + DateText::fromDate(Clock::today()));
@@ -543,11 +589,11 @@ bool TFrmAnalyze::RunMailingList(const QString& orderColumn)
 {
     QString error;
     bool ok = true;
-    if (m_kind == uQuerySQL::MemberKind)
-        ok = uQuerySQL::OpenMailingMembers(m_dm.DmQuery, m_conditions, orderColumn, &error);
-    else if (m_kind == uQuerySQL::VisitKind)
-        ok = uQuerySQL::OpenMailingVisitors(m_dm.DmQuery, m_conditions, orderColumn, Edit1->text(), Edit2->text(),
-                                            &error);
+    const int base = uQuerySQL::baseKind(m_kind);
+    if (base == uQuerySQL::MemberKind)
+        ok = uQuerySQL::OpenMailingMembers(m_dm.DmQuery, m_conditions, orderColumn, &error, quickFilter());
+    else if (base == uQuerySQL::VisitKind)
+        ok = uQuerySQL::OpenMailingVisitors(m_dm.DmQuery, m_conditions, orderColumn, firstDay(), lastDay(), &error);
     if (!ok) Dialogs::error(this, error);
     return ok;
 }

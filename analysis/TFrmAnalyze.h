@@ -4,6 +4,7 @@
 #include "GridPrintLayout.h"
 #include "ListExporter.h"
 #include "TMyCollection.h"
+#include "uQuerySQL.h"
 
 #include <QDialog>
 #include <functional>
@@ -73,6 +74,11 @@ public:
     void menuXroshotClick();
     void MenuSuremClick();
     void menuDmClick();
+    // The visit charts of the period in the date boxes.
+    void btnStatsClick();
+
+    // Days without a visit for the quick list of lapsed members; asked when that list is chosen.
+    int lapsedDays() const { return m_lapsedDays; }
 
     void done(int result) override;
 
@@ -93,6 +99,9 @@ private:
     QList<ListExporter::Column> visibleColumns() const;
     void showProgress(qint64 done, qint64 total);
     void hideProgress();
+    uQuerySQL::QuickFilter quickFilter() const;
+    QString firstDay() const;
+    QString lastDay() const;
 
     TDm& m_dm;
     TMyCollection m_conditions;
@@ -104,6 +113,7 @@ private:
     int m_lastColumn = -1;
     QString m_printTitle;
     bool m_closing = false;
+    int m_lapsedDays = 30;
 
     QDateEdit* Edit1;
     QDateEdit* Edit2;
@@ -114,6 +124,7 @@ private:
     QPushButton* btnSave;
     QPushButton* BtnPrint;
     QPushButton* btnQuit;
+    QPushButton* btnStats;
     QTableView* DBGrid;
     QMenu* PopupMenu;
     QAction* menuFilter;

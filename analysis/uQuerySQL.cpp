@@ -49,6 +49,12 @@ void bindConditions(Query& query, const TMyCollection& conditions)
         query.setParam(it.key(), it.value());
 }
 
+void bindQuick(Query& query, const uQuerySQL::QuickFilter& quick)
+{
+    for (auto it = quick.params.begin(); it != quick.params.end(); ++it)
+        query.setParam(it.key(), it.value());
+}
+
 bool openOn(Query& query, QString* error)
 {
     if (!query.open()) return setError(error, query.lastError());
@@ -58,7 +64,48 @@ bool openOn(Query& query, QString* error)
 
 QStringList uQuerySQL::reportTitles()
 {
-    return {QStringLiteral("고객 등록 현황"), QStringLiteral("기간 출입 현황")};
+    return {QStringLiteral("고객 등록 현황"),    QStringLiteral("기간 출입 현황"),
+            QStringLiteral("이번 달 생일 고객"), QStringLiteral("이번 달 기념일 고객"),
+            QStringLiteral("장기 미방문 고객"),  QStringLiteral("오늘 방문 고객")};
+}
+
+int uQuerySQL::baseKind(int kind)
+{
+    switch (kind) {
+    case BirthdayKind:
+    case AnniversaryKind:
+    case LapsedKind:
+        return MemberKind;
+    case TodayVisitKind:
+        return VisitKind;
+    default:
+        return kind;
+    }
+}
+
+uQuerySQL::QuickFilter uQuerySQL::quickFilter(int kind, const QDate& today, int lapsedDays)
+{
+    QuickFilter f;
+    const QString month = today.toString(QStringLiteral("yyyy-MM"));
+    switch (kind) {
+    case BirthdayKind:
+        // This year's dates are kept on the member's row (lunar ones already turned solar).
+        f.sql = QStringLiteral("substr(yBirthday, 1, 7) = :qMonth");
+        f.params.insert(QStringLiteral("qMonth"), month);
+        break;
+    case AnniversaryKind:
+        f.sql = QStringLiteral("substr(yMarryday, 1, 7) = :qMonth");
+        f.params.insert(QStringLiteral("qMonth"), month);
+        break;
+    case LapsedKind:
+        // A member who never came counts from the registration.
+        f.sql = QStringLiteral("COALESCE(NULLIF(LastDate, ''), FirstDate) < :qSince");
+        f.params.insert(QStringLiteral("qSince"), today.addDays(-lapsedDays).toString(QStringLiteral("yyyy-MM-dd")));
+        break;
+    default:
+        break;
+    }
+    return f;
 }
 
 bool uQuerySQL::isFieldName(const QString& name)
@@ -74,13 +121,15 @@ QString uQuerySQL::qualifiedField(int kind, const QString& field)
 }
 
 QString uQuerySQL::memberListSql(const TMyCollection& conditions, const QString& sortColumn,
-                                 const QString& sortDirection, QString* error)
+                                 const QString& sortDirection, QString* error, const QString& quickSql)
 {
     QString order;
     if (!orderPiece(MemberKind, sortColumn, sortDirection, &order, error)) return QString();
     QStringList lines{kMemberSelect};
+    if (!quickSql.isEmpty()) lines << QStringLiteral(" WHERE (") + quickSql + QLatin1Char(')');
     for (int i = 0; i < conditions.count(); ++i)
-        lines << (i == 0 ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + conditions.item(i).Filter();
+        lines << (i == 0 && quickSql.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
+                     conditions.item(i).Filter();
     if (!order.isEmpty()) lines << order;
     return lines.join(QLatin1Char('\n'));
 }
@@ -97,11 +146,13 @@ QString uQuerySQL::visitListSql(const TMyCollection& conditions, const QString& 
     return lines.join(QLatin1Char('\n'));
 }
 
-QString uQuerySQL::mailingMembersSql(const TMyCollection& conditions, const QString& orderColumn, QString* error)
+QString uQuerySQL::mailingMembersSql(const TMyCollection& conditions, const QString& orderColumn, QString* error,
+                                     const QString& quickSql)
 {
     QString order;
     if (!orderPiece(MemberKind, orderColumn, QString(), &order, error)) return QString();
     QString sql = kMailingMembersSelect;
+    if (!quickSql.isEmpty()) sql += QStringLiteral(" AND (") + quickSql + QLatin1Char(')');
     for (int i = 0; i < conditions.count(); ++i)
         sql += QStringLiteral(" AND ") + conditions.item(i).Filter();
     if (!order.isEmpty()) sql += QLatin1Char(' ') + order;
@@ -120,13 +171,15 @@ QString uQuerySQL::mailingVisitorsSql(const TMyCollection& conditions, const QSt
 }
 
 bool uQuerySQL::OpenMemberList(Query& query, const TMyCollection& conditions, const QString& sortColumn,
-                               const QString& sortDirection, ColumnTitles* titles, QString* error)
+                               const QString& sortDirection, ColumnTitles* titles, QString* error,
+                               const QuickFilter& quick)
 {
     query.close();
     query.clearParams();
-    const QString sql = memberListSql(conditions, sortColumn, sortDirection, error);
+    const QString sql = memberListSql(conditions, sortColumn, sortDirection, error, quick.sql);
     query.setSql(sql);
     if (sql.isEmpty()) return false;
+    bindQuick(query, quick);
     bindConditions(query, conditions);
     if (!openOn(query, error)) return false;
     if (titles) *titles = TitleMemberColumns();
@@ -151,13 +204,14 @@ bool uQuerySQL::OpenVisitList(Query& query, const TMyCollection& conditions, con
 }
 
 bool uQuerySQL::OpenMailingMembers(Query& query, const TMyCollection& conditions, const QString& orderColumn,
-                                   QString* error)
+                                   QString* error, const QuickFilter& quick)
 {
     query.close();
     query.clearParams();
-    const QString sql = mailingMembersSql(conditions, orderColumn, error);
+    const QString sql = mailingMembersSql(conditions, orderColumn, error, quick.sql);
     query.setSql(sql);
     if (sql.isEmpty()) return false;
+    bindQuick(query, quick);
     bindConditions(query, conditions);
     return openOn(query, error);
 }

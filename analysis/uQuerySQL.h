@@ -3,8 +3,10 @@
 #include "ColumnTitles.h"
 #include "TMyCollection.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 class Query;
 
@@ -19,19 +21,36 @@ public:
     {
         NoKind = -1,
         MemberKind = 0,
-        VisitKind = 1
+        VisitKind = 1,
+        // Quick lists: a member list or today's visit list with a fixed condition of its own.
+        BirthdayKind = 2,
+        AnniversaryKind = 3,
+        LapsedKind = 4,
+        TodayVisitKind = 5
     };
+
+    // The condition a quick list adds to the member list, with its values; empty for the others.
+    struct QuickFilter
+    {
+        QString sql;
+        QVariantMap params;
+    };
+    // The member or visit list a kind is built on.
+    static int baseKind(int kind);
+    // today: the day the program runs; lapsedDays: the quick list of members not seen that long.
+    static QuickFilter quickFilter(int kind, const QDate& today, int lapsedDays);
 
     // Items of the report kind list, by kind.
     static QStringList reportTitles();
 
     static bool OpenMemberList(Query& query, const TMyCollection& conditions, const QString& sortColumn,
-                               const QString& sortDirection, ColumnTitles* titles, QString* error);
+                               const QString& sortDirection, ColumnTitles* titles, QString* error,
+                               const QuickFilter& quick = {});
     static bool OpenVisitList(Query& query, const TMyCollection& conditions, const QString& sortColumn,
                               const QString& sortDirection, const QString& firstDay, const QString& lastDay,
                               ColumnTitles* titles, QString* error);
     static bool OpenMailingMembers(Query& query, const TMyCollection& conditions, const QString& orderColumn,
-                                   QString* error);
+                                   QString* error, const QuickFilter& quick = {});
     static bool OpenMailingVisitors(Query& query, const TMyCollection& conditions, const QString& orderColumn,
                                     const QString& firstDay, const QString& lastDay, QString* error);
 
@@ -41,11 +60,12 @@ public:
     // The statements themselves; an empty text (with the reason in error) when a name or a
     // direction is not one we would write.
     static QString memberListSql(const TMyCollection& conditions, const QString& sortColumn,
-                                 const QString& sortDirection, QString* error = nullptr);
+                                 const QString& sortDirection, QString* error = nullptr,
+                                 const QString& quickSql = QString());
     static QString visitListSql(const TMyCollection& conditions, const QString& sortColumn,
                                 const QString& sortDirection, QString* error = nullptr);
     static QString mailingMembersSql(const TMyCollection& conditions, const QString& orderColumn,
-                                     QString* error = nullptr);
+                                     QString* error = nullptr, const QString& quickSql = QString());
     static QString mailingVisitorsSql(const TMyCollection& conditions, const QString& orderColumn,
                                       QString* error = nullptr);
 

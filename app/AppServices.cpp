@@ -10,5 +10,6 @@ AppServices AppServices::standard()
     s.messages.surem = [](QWidget* parent, QProgressBar* progress) { TFrmSurem::execute(parent, progress); };
     s.messages.xroshot = [](QWidget* parent) { TFrmXroshot::execute(parent); };
     s.autoBackup = &AutoBackup::run;
+    s.sound = std::make_shared<SpeakerSound>();
     return s;
 }

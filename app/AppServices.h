@@ -1,8 +1,10 @@
 #pragma once
 
+#include "CheckSound.h"
 #include "TFrmAnalyze.h"
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -12,6 +14,8 @@ struct AppServices
 {
     TFrmAnalyze::MessageOpeners messages;
     std::function<void(QWidget* parent)> autoBackup;
+    // The desk's audible answer; none plays nothing.
+    std::shared_ptr<CheckSound> sound;
 
     // The program's own services.
     static AppServices standard();

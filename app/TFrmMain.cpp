@@ -2,6 +2,8 @@
 
 #include "AppPaths.h"
 #include "CheckInDesk.h"
+#include "CheckSound.h"
+#include "Clock.h"
 #include "DataFolder.h"
 #include "DataSetModel.h"
 #include "DeskLocks.h"
@@ -11,6 +13,7 @@
 #include "HelpOpener.h"
 #include "LoginState.h"
 #include "MainCommands.h"
+#include "Occupancy.h"
 #include "SellerInfo.h"
 #include "SingleInstance.h"
 #include "Skin.h"
@@ -23,10 +26,12 @@
 #include "TFrmDamdang.h"
 #include "TFrmDataRebuild.h"
 #include "TFrmDownload.h"
+#include "TFrmInside.h"
 #include "TFrmLogIn.h"
 #include "TFrmRestore.h"
 #include "TFrmSetup.h"
 #include "TFrmUser.h"
+#include "TFrmVisitStats.h"
 #include "TFrmZipcode.h"
 #include "TFrmZipcodeDownload.h"
 #include "UpdateOpener.h"
@@ -127,6 +132,12 @@ TFrmMain::TFrmMain(TDm* dm, AppServices services, QWidget* parent)
     connect(btnFind, &QToolButton::clicked, m_commands, &MainCommands::findCustomer);
     connect(btnSales, &QToolButton::clicked, m_commands, &MainCommands::check);
     connect(btnAnalyze, &QToolButton::clicked, this, &TFrmMain::analyze);
+    connect(m_commands->desk(), &CheckInDesk::checked, this, &TFrmMain::refreshOccupancy);
+    m_sounds = new DeskSounds(m_commands->desk(), m_services.sound.get(), CheckSound::enabledBySettings(), this);
+    auto* occupancyTimer = new QTimer(this);
+    occupancyTimer->setObjectName(QStringLiteral("tmrOccupancy"));
+    connect(occupancyTimer, &QTimer::timeout, this, &TFrmMain::refreshOccupancy);
+    occupancyTimer->start(30 * 1000);
     // A keyboard-type reader types wherever the focus is in this window.
     qApp->installEventFilter(this);
     m_commands->openReader();
@@ -178,6 +189,16 @@ void TFrmMain::buildToolbar(QWidget* host)
          std::initializer_list<QWidget*>{btnInsert, btnEdit, btnDelete, btnFind, Switch, btnSales, btnAnalyze, btnQuit})
         row->addWidget(w);
     row->addStretch(1);
+    dspOccupancy = new ClickLabel(
+        QString(), [this] { openInsideList(); }, host);
+    dspOccupancy->setObjectName(QStringLiteral("dspOccupancy"));
+    dspOccupancy->setToolTip(QStringLiteral("누르면 입장 중인 고객 목록을 봅니다."));
+    dspOccupancy->setCursor(Qt::PointingHandCursor);
+    QFont big = dspOccupancy->font();
+    big.setPointSize(13);
+    big.setBold(true);
+    dspOccupancy->setFont(big);
+    row->addWidget(dspOccupancy);
     connect(Switch, &QAbstractButton::toggled, this, &TFrmMain::updateCaption);
     connect(btnQuit, &QToolButton::clicked, this, &QWidget::close);
 }
@@ -319,6 +340,8 @@ void TFrmMain::buildMenus()
         });
     });
     QAction* eventDay = item(data, "menuEventDay", QStringLiteral("생일/기념일 정리"));
+    QAction* stats = item(data, "menuVisitStats", QStringLiteral("방문 통계"));
+    connect(stats, &QAction::triggered, this, &TFrmMain::openVisitStatistics);
     QMenu* help = bar->addMenu(QStringLiteral("도움말"));
     help->setObjectName(QStringLiteral("menuHelpMenu"));
     QAction* about = item(help, "menuAbout", QStringLiteral("About"));
@@ -433,6 +456,7 @@ void TFrmMain::activate()
     // A row held by the customer editor keeps its place and its state.
     if (!m_dm->DbGomast.isEditing()) m_dm->DbGomast.setIndexFieldNames(QStringLiteral("Gono"));
     refreshLoginState();
+    refreshOccupancy();
     emit activated();
 }
 
@@ -558,4 +582,27 @@ void TFrmMain::menuLogOffClick()
     TFrmLogIn::execute(this);
     refreshLoginState();
     activate();
+}
+
+void TFrmMain::refreshOccupancy()
+{
+    Occupancy::Counts counts;
+    QString error;
+    // A folder being restored or packed: the last count stays until the next refresh.
+    if (!m_dm->database.isOpen() || !Occupancy(&m_dm->database).counts(Clock::today(), &counts, &error)) return;
+    dspOccupancy->setText(Occupancy::countText(counts));
+}
+
+void TFrmMain::openInsideList()
+{
+    if (!m_dm->database.isOpen()) return;
+    openModal([this] {
+        TFrmInside::execute(this, &m_dm->database, [this](const QString& gono) { desk()->makeCurrent(gono); });
+    });
+}
+
+void TFrmMain::openVisitStatistics()
+{
+    if (!m_dm->database.isOpen()) return;
+    openModal([this] { TFrmVisitStats::execute(this, &m_dm->database); });
 }

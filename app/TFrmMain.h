@@ -25,6 +25,8 @@ class TDm;
 // The main window: toolbar, the customer grid with the current customer's details and visits,
 // the status bar and the menus. It keeps itself in step with the login state each time it
 // becomes active, and saves its grid layouts when it closes.
+class DeskSounds;
+
 class TFrmMain : public QMainWindow
 {
     Q_OBJECT
@@ -56,6 +58,14 @@ public:
     QTableView* visitGrid() const { return m_grid2; }
     QListWidget* monitorList() const { return m_monitor; }
     QLabel* statusPanel(int i) const;
+    // Members inside now and today's visits, counted again after every check, at every
+    // activation and every half minute (another desk may share the folder).
+    QLabel* occupancyLabel() const { return dspOccupancy; }
+    void refreshOccupancy();
+    // The list of members inside now; its double-click makes that member current.
+    void openInsideList();
+    // The visit charts ("방문 통계").
+    void openVisitStatistics();
 
     // Runs while the window closes, after the layouts are saved (the card reader closes its
     // port here) and before the automatic backup check.
@@ -114,6 +124,8 @@ private:
     QWidget* m_bottom = nullptr;
     QWidget* m_toolbar = nullptr;
     QList<QLabel*> m_panels;
+    QLabel* dspOccupancy = nullptr;
+    DeskSounds* m_sounds = nullptr;
     QAction* menuSetup = nullptr;
     QAction* menuRestore = nullptr;
     QAction* menuDataRebuild = nullptr;

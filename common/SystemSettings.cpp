@@ -14,6 +14,7 @@ const QHash<QString, QString>& defaults()
         {QStringLiteral("ScrambleKey"), QStringLiteral("Lw7Ex2Qk")},
         {QStringLiteral("InitialPassword"), QStringLiteral("1234")},
         {QStringLiteral("DoubleScanSeconds"), QStringLiteral("10")},
+        {QStringLiteral("CheckSound"), QStringLiteral("1")},
         {QStringLiteral("SerialCOM1"), QStringLiteral("/dev/ttyS0")},
         {QStringLiteral("SerialCOM2"), QStringLiteral("/dev/ttyS1")},
         {QStringLiteral("SerialCOM3"), QStringLiteral("/dev/ttyS2")},

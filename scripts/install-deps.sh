@@ -8,6 +8,7 @@ PACKAGES=(
   fonts-nanum xvfb xauth imagemagick python3 python3-xlrd socat
   poppler-utils libxlsxwriter-dev python3-openpyxl
   qt6-webengine-dev
+  qt6-charts-dev qt6-multimedia-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

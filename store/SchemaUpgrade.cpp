@@ -1,6 +1,7 @@
 #include "SchemaUpgrade.h"
 
 #include "AppPaths.h"
+#include "Database.h"
 #include "IniFile.h"
 
 #include <QFileInfo>
@@ -31,4 +32,12 @@ bool SchemaUpgrade::run(const QString& dataFolder, bool setupCreated)
     }
     ini.writeInteger(QStringLiteral("VerInfo"), QStringLiteral("Ver"), CurrentVersion);
     return altered;
+}
+
+bool SchemaUpgrade::addVisitTimeIndex(Database& db, QString* error)
+{
+    // Plain (binary) order: the dates and times are digits, and the statements compare them as stored.
+    return db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"InOut\".\"") + visitTimeIndexName() +
+                       QStringLiteral("\" ON \"InOut\" (GDate, INTime, OUTTime)"),
+                   {}, error);
 }

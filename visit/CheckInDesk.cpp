@@ -198,6 +198,7 @@ void CheckInDesk::handleCardText(const QString& text, bool unreadable)
         checkCustomer(customer, true, settings);
         return;
     }
+    emit unknownCard(number);
     if (!isReadable(number)) {
         m_prompts->tell(unreadableNumber());
         return;
@@ -233,15 +234,20 @@ void CheckInDesk::checkCustomer(const Lookup& customer, bool fromCard, const Set
 {
     Table& customers = m_dm->DbGomast;
     // The customer becomes current, unless the editor holds a row: that row stays as it is.
-    if (!customerRowBusy()) {
-        if (!customers.checkBrowseMode()) {
-            m_prompts->tell(customers.lastError());
-            return;
-        }
-        customers.setIndexFieldNames(QStringLiteral("Gono"));
-        customers.findKey({customer.gono});
+    if (!customerRowBusy() && !customers.checkBrowseMode()) {
+        m_prompts->tell(customers.lastError());
+        return;
     }
+    makeCurrent(customer.gono);
     if (canCheck()) record(customer.key, fromCard, settings);
+}
+
+bool CheckInDesk::makeCurrent(const QString& gono)
+{
+    Table& customers = m_dm->DbGomast;
+    if (customerRowBusy() || !customers.isActive() || !customers.checkBrowseMode()) return false;
+    customers.setIndexFieldNames(QStringLiteral("Gono"));
+    return customers.findKey({gono});
 }
 
 bool CheckInDesk::isDoubleScan(const QVariant& key, bool entry) const

@@ -50,6 +50,10 @@ public:
     // A number typed elsewhere in the window by a keyboard-type reader, without its Enter.
     void readerTyped(const QString& characters);
 
+    // The member with this number becomes the current customer row; false when the editor holds
+    // a row or the number is not found.
+    bool makeCurrent(const QString& gono);
+
     // The toolbar's commands.
     void checkCurrent();
     void newCustomer();
@@ -76,6 +80,8 @@ signals:
     void typedBufferGrew(const QString& buffer);
     // A check was handled (recorded, refused or failed).
     void checked(const VisitRecorder::Outcome& outcome);
+    // A card whose number belongs to nobody (or cannot be one), before the desk asks about it.
+    void unknownCard(const QString& number);
 
 private:
     bool refusedForMaintenance();

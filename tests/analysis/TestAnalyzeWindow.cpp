@@ -9,6 +9,7 @@
 #include "TFrmDspSum.h"
 #include "TFrmFillter.h"
 #include "TFrmLabelPrint.h"
+#include "uQuerySQL.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -135,6 +136,9 @@ private slots:
     void handOffsRunTheMailingList();
     void printTitleCarriesThePeriod();
     void closingSavesTheLayoutAndClosesTheList();
+    void quickListsShowTheirMembers_data();
+    void quickListsShowTheirMembers();
+    void quickListsKeepTheirFilterWhenSortedAndMailed();
 };
 
 void TestAnalyzeWindow::openingRunsNothingAndChoosingAKindShowsTheList()
@@ -509,6 +513,82 @@ void TestAnalyzeWindow::closingSavesTheLayoutAndClosesTheList()
     QVERIFY(!f.window->isVisible());
     QVERIFY(!f.data.store.dm().QrAnalyze.isActive());
     QCOMPARE(ini("A고객 등록 현황", "DBGrid.gName"), "1,123,0,1,0,0,0");
+}
+
+namespace {
+// This year's dates, registration and last visit of the five members, and two visits today
+// (5 March 2026).
+void quickListData(AnalysisFixture& data)
+{
+    const QList<QStringList> rows{{"00001", "2026-03-15", "2026-04-01", "2025-01-01", "2026-03-02"},
+                                  {"00002", "2026-03-01", "2026-03-20", "2025-06-01", "2026-01-10"},
+                                  {"00003", "2026-02-28", "", "2024-01-01", "2026-03-04"},
+                                  {"00004", "", "2026-03-31", "2026-03-01", ""},
+                                  {"00005", "2027-03-03", "", "2025-12-01", ""}};
+    for (const QStringList& r : rows)
+        QVERIFY(data.store.dm().database.exec(
+            "UPDATE Gomast SET yBirthday = :b, yMarryday = :m, FirstDate = :f, LastDate = :l WHERE Gono = :g",
+            {{"b", r[1]}, {"m", r[2]}, {"f", r[3]}, {"l", r[4]}, {"g", r[0]}}));
+    data.addVisit("00002", "2026-03-05", "08:00:00");
+    data.addVisit("00005", "2026-03-05", "09:30:00");
+    data.addVisit("00001", "2026-03-06", "09:30:00");
+}
+} // namespace
+
+void TestAnalyzeWindow::quickListsShowTheirMembers_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("days"); // the answer to the question of the lapsed list
+    QTest::addColumn<QStringList>("members");
+    QTest::newRow("birthdays this month") << int(uQuerySQL::BirthdayKind) << QString() << QStringList{"00001", "00002"};
+    QTest::newRow("anniversaries this month")
+        << int(uQuerySQL::AnniversaryKind) << QString() << QStringList{"00002", "00004"};
+    // Not seen since 3 February; a member who never came counts from the registration.
+    QTest::newRow("not seen for 30 days") << int(uQuerySQL::LapsedKind) << "30" << QStringList{"00002", "00005"};
+    QTest::newRow("not seen for 60 days") << int(uQuerySQL::LapsedKind) << "60" << QStringList{"00005"};
+    QTest::newRow("not a number keeps 30 days")
+        << int(uQuerySQL::LapsedKind) << "한 달" << QStringList{"00002", "00005"};
+    QTest::newRow("today's visitors") << int(uQuerySQL::TodayVisitKind) << QString() << QStringList{"00002", "00005"};
+}
+
+void TestAnalyzeWindow::quickListsShowTheirMembers()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, days);
+    QFETCH(QStringList, members);
+    WindowFixture f(quickListData);
+    QCOMPARE(f.child<QComboBox>("ComboBox1")->itemText(kind), uQuerySQL::reportTitles().at(kind));
+    if (!days.isEmpty()) f.dialogs.answerInput(days);
+    f.choose(kind);
+    QCOMPARE(f.dialogs.unexpected(), 0);
+    QStringList shown = f.shownColumn("Gono");
+    shown.sort();
+    QCOMPARE(shown, members);
+    QCOMPARE(f.count(), QString::number(members.size()));
+}
+
+void TestAnalyzeWindow::quickListsKeepTheirFilterWhenSortedAndMailed()
+{
+    WindowFixture f(quickListData);
+    Query& dm = f.data.store.dm().DmQuery;
+    QStringList mailed;
+    TFrmAnalyze::MessageOpeners openers;
+    openers.xroshot = [&](QWidget*) {
+        for (bool more = dm.first(); more; more = dm.next())
+            mailed << dm.field("Gono").asString();
+    };
+    f.window->setMessageOpeners(openers);
+    f.choose(uQuerySQL::BirthdayKind);
+    f.select("Gono");
+    f.trigger("menuDownSort");
+    QCOMPARE(f.shownColumn("Gono"), QStringList({"00002", "00001"}));
+    // Messages go to the members of the list who allow them, not to every such member (00005).
+    f.trigger("menuXroshot");
+    QCOMPARE(mailed, QStringList({"00001", "00002"}));
+    // A condition narrows the quick list further.
+    f.setCondition("gName", "나래", "나래");
+    QCOMPARE(f.shownColumn("Gono"), QStringList({"00002"}));
+    QVERIFY(f.dialogs.messages().isEmpty());
 }
 
 QTEST_MAIN(TestAnalyzeWindow)

@@ -1,11 +1,14 @@
 #include "AppServices.h"
+#include "CheckInDesk.h"
 #include "DataFolder.h"
 #include "DataSetModel.h"
+#include "FixedClock.h"
 #include "IniFile.h"
 #include "LoginState.h"
 #include "ScriptedDialogs.h"
 #include "Startup.h"
 #include "StoreFixture.h"
+#include "TFrmInside.h"
 #include "TFrmMain.h"
 #include "TempProgramDir.h"
 
@@ -17,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -65,6 +69,7 @@ private slots:
     void monitorListShowsAndHides();
     void skinFollowsLumwaveIni_data();
     void skinFollowsLumwaveIni();
+    void occupancyFollowsChecksAndItsListChoosesTheMember();
 };
 
 void MainWindowTests::startToLoggedInMainWindow()
@@ -267,6 +272,7 @@ void MainWindowTests::everyMenuItemIsThere_data()
                                                           {"menuRestore", "자료 복구"},
                                                           {"menuDataRebuild", "자료 정리"},
                                                           {"menuEventDay", "생일/기념일 정리"},
+                                                          {"menuVisitStats", "방문 통계"},
                                                           {"menuAbout", "About"},
                                                           {"menuHelp", "도움말"},
                                                           {"meuUpdate", "프로그램 업데이트"},
@@ -369,6 +375,60 @@ void MainWindowTests::skinFollowsLumwaveIni()
     }
     TFrmMain w(&fx.dm());
     QCOMPARE(!w.styleSheet().isEmpty(), skinned);
+}
+
+namespace {
+class RecordingSound : public CheckSound
+{
+public:
+    QList<Kind> played;
+    void play(Kind kind) override { played << kind; }
+};
+} // namespace
+
+void MainWindowTests::occupancyFollowsChecksAndItsListChoosesTheMember()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    FixedClock clock(QDateTime(QDate(2026, 3, 10), QTime(11, 0)));
+    LoginState::set("관리자", LoginState::masterLevel());
+    LoginState::setLoggedIn(true);
+    fx.addCustomer("00001", "김하나");
+    fx.addCustomer("00002", "이둘");
+    fx.addVisit("00001", "2026-03-09", "09:00:00"); // yesterday's, never closed
+    auto sound = std::make_shared<RecordingSound>();
+    AppServices services;
+    services.sound = sound;
+    TFrmMain w(&fx.dm(), services);
+    w.activate();
+    QLabel* label = w.findChild<QLabel*>("dspOccupancy");
+    QVERIFY(label && label == w.occupancyLabel());
+    QCOMPARE(label->text(), QStringLiteral("입장 중 0명  |  오늘 방문 0"));
+
+    // Another desk's entry is seen at this desk's next check.
+    fx.addVisit("00002", "2026-03-10", "10:00:00");
+    fx.addVisit("00001", "2026-03-10", "10:30:00", "10:45:00");
+    VisitRecorder::Outcome recorded;
+    recorded.recorded = true;
+    emit w.desk()->checked(recorded);
+    QCOMPARE(label->text(), QStringLiteral("입장 중 1명  |  오늘 방문 2"));
+    QCOMPARE(sound->played, QList<CheckSound::Kind>{CheckSound::Kind::Recorded});
+
+    // A click opens the list; its double-click makes that member current.
+    QVERIFY(w.desk()->makeCurrent("00001"));
+    QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("00001"));
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* list = qobject_cast<TFrmInside*>(top); list && list->isVisible()) {
+                for (const auto& row : list->rows())
+                    listed << row.gono + " " + row.name + " " + Occupancy::agoText(row.secondsAgo);
+                list->chooseRow(0);
+            }
+    });
+    QTest::mouseClick(label, Qt::LeftButton);
+    QCOMPARE(listed, QStringList{"00002 이둘 1시간 0분 전"});
+    QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("00002"));
 }
 
 QTEST_MAIN(MainWindowTests)

@@ -1,15 +1,17 @@
 // Takes pictures of the main windows for the README: window_screenshots <output folder>
 // Run under a real X server (scripts/screenshots.sh uses Xvfb) with a Korean font installed.
 #include "AppPaths.h"
+#include "Clock.h"
 #include "DataFolder.h"
 #include "KoreanUi.h"
 #include "LoginState.h"
 #include "StoreFixture.h"
+#include "TFrmInside.h"
 #include "TFrmLogIn.h"
-#include "Clock.h"
 #include "TFrmMain.h"
 #include "TFrmSetup.h"
 #include "TFrmVisit.h"
+#include "TFrmVisitStats.h"
 #include "VisitRecorder.h"
 
 #include <QApplication>
@@ -59,6 +61,22 @@ int main(int argc, char* argv[])
     }
     for (int d = 1; d <= 9; ++d)
         q.exec(QString("INSERT INTO InOut (Gono, GWeek, GDate, INTime, OUTTime) VALUES ('00001','월','2026-12-0%1','09:1%1:00','18:0%1:00')").arg(d));
+    // Four weeks of visits up to today for the charts; today five members came and three are still in.
+    const QDate today = Clock::today();
+    for (int back = 27; back >= 0; --back) {
+        const QDate day = today.addDays(-back);
+        const int count = 3 + (day.dayOfWeek() * 7 + back) % 6 + (day.dayOfWeek() >= 6 ? 4 : 0);
+        for (int k = 0; k < count; ++k) {
+            const QTime in(7 + (k * 5 + back) % 13, (k * 17) % 60);
+            const bool open = back == 0 && k % 2 == 0;
+            q.prepare("INSERT INTO InOut (Gono, GWeek, GDate, INTime, OUTTime) VALUES (?,'',?,?,?)");
+            q.addBindValue(QString("%1").arg(k % names.size() + 1, 5, 10, QChar('0')));
+            q.addBindValue(day.toString("yyyy-MM-dd"));
+            q.addBindValue(in.toString("hh:mm:ss"));
+            q.addBindValue(open ? QString() : in.addSecs(5400).toString("hh:mm:ss"));
+            q.exec();
+        }
+    }
     dm.DbGomast.refresh();
 
     {
@@ -74,6 +92,20 @@ int main(int argc, char* argv[])
     main.showNormal();
     main.resize(1180, 720);
     save(&main, out, QStringLiteral("main.png"));
+    {
+        TFrmInside inside(&dm.database, {}, &main);
+        inside.show();
+        save(&inside, out, QStringLiteral("inside.png"));
+    }
+    {
+        TFrmVisitStats stats(&dm.database, &main);
+        stats.setPeriod(today.addDays(-27), today);
+        stats.setCurrentChart(VisitStatistics::PerHour);
+        stats.show();
+        save(&stats, out, QStringLiteral("visitstats.png"));
+        stats.setCurrentChart(VisitStatistics::PerDay);
+        save(&stats, out, QStringLiteral("visitstats-day.png"));
+    }
     {
         TFrmSetup setup(&main);
         setup.show();

@@ -1,4 +1,5 @@
 #include "CheckInDesk.h"
+#include "CheckSound.h"
 #include "DataFolder.h"
 #include "DeskLocks.h"
 #include "DeskPrompts.h"
@@ -106,6 +107,14 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+// Keeps which sounds were asked for, without a device.
+class RecordingSound : public CheckSound
+{
+public:
+    QString played; // "R" recorded, "X" refused, in order
+    void play(Kind kind) override { played += kind == Kind::Recorded ? 'R' : 'X'; }
+};
+
 } // namespace
 
 class TestCheckInDesk : public QObject
@@ -133,6 +142,8 @@ private slots:
     void anotherDesksMaintenanceIsToldAndWaitedOut();
     void readerBurstsAreToldFromTyping_data();
     void readerBurstsAreToldFromTyping();
+    void soundFollowsTheOutcome_data();
+    void soundFollowsTheOutcome();
 };
 
 void TestCheckInDesk::serialNumbersAreCutOneByOneInOrder_data()
@@ -543,6 +554,46 @@ void TestCheckInDesk::readerBurstsAreToldFromTyping()
     QCOMPARE(b.finish(t + gaps.last(), &got), !burst.isEmpty());
     QCOMPARE(got, burst);
     QVERIFY(!b.running());
+}
+
+void TestCheckInDesk::soundFollowsTheOutcome_data()
+{
+    QTest::addColumn<QByteArrayList>("cards"); // half a minute apart
+    QTest::addColumn<bool>("entry");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("played");
+    QTest::newRow("recorded entry") << QByteArrayList{"00001\r"} << true << true << "R";
+    QTest::newRow("recorded exit") << QByteArrayList{"00001\r"} << false << true << "R";
+    QTest::newRow("second entry of the day refused") << QByteArrayList{"00001\r", "00001\r"} << true << true << "RX";
+    QTest::newRow("unknown card") << QByteArrayList{"99999\r"} << true << true << "X";
+    QTest::newRow("unreadable card") << QByteArrayList{"12\r"} << true << true << "X";
+    QTest::newRow("switched off") << QByteArrayList{"00001\r", "99999\r"} << true << false << "";
+}
+
+void TestCheckInDesk::soundFollowsTheOutcome()
+{
+    QFETCH(QByteArrayList, cards);
+    QFETCH(bool, entry);
+    QFETCH(bool, enabled);
+    QFETCH(QString, played);
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    FixedClock clock(kNow);
+    setSetup(fx.dm(), 1, 5, false);
+    fx.addCustomer("00001", "하나");
+    ScriptedPrompts prompts(fx.dm());
+    CheckInDesk desk(&fx.dm(), &prompts);
+    desk.setEntryMode(entry);
+    RecordingSound sound;
+    DeskSounds sounds(&desk, &sound, enabled);
+    for (const QByteArray& card : cards) {
+        desk.serialReceived(card);
+        settle();
+        clock.advanceSeconds(30);
+    }
+    QCOMPARE(sound.played, played);
+    // One sound per card when on: every card was answered one way or the other.
+    if (enabled) QCOMPARE(sound.played.size(), cards.size());
 }
 
 QTEST_MAIN(TestCheckInDesk)

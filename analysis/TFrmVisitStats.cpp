@@ -1,0 +1,239 @@
+#include "TFrmVisitStats.h"
+
+#include "Clock.h"
+#include "DateText.h"
+#include "Dialogs.h"
+#include "Skin.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDateEdit>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+namespace {
+const char* const kViewNames[] = {"chtHour", "chtWeekday", "chtDay", "chtNewMembers"};
+}
+
+TFrmVisitStats::TFrmVisitStats(Database* db, QWidget* parent) : QDialog(parent), m_statistics(db)
+{
+    setObjectName(QStringLiteral("FrmVisitStats"));
+    setWindowTitle(QStringLiteral("방문 통계"));
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    const auto dateBox = [this](const char* name) {
+        auto* e = new QDateEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        e->setCalendarPopup(true);
+        return e;
+    };
+    edtFrom = dateBox("edtFrom");
+    edtTo = dateBox("edtTo");
+    const auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    btnFind = button("btnFind", QStringLiteral("조회"));
+    btnSave = button("btnSave", QStringLiteral("그림 저장"));
+    btnPrint = button("btnPrint", QStringLiteral("인쇄"));
+    btnQuit = button("btnQuit", QStringLiteral("닫기"));
+    top->addWidget(new QLabel(QStringLiteral("기간"), this));
+    top->addWidget(edtFrom);
+    top->addWidget(new QLabel(QStringLiteral("~"), this));
+    top->addWidget(edtTo);
+    top->addWidget(btnFind);
+    top->addStretch(1);
+    top->addWidget(btnSave);
+    top->addWidget(btnPrint);
+    top->addWidget(btnQuit);
+    layout->addLayout(top);
+    dspMessage = new QLabel(this);
+    dspMessage->setObjectName(QStringLiteral("dspMessage"));
+    layout->addWidget(dspMessage);
+    tabCharts = new QTabWidget(this);
+    tabCharts->setObjectName(QStringLiteral("tabCharts"));
+    for (int c = 0; c < VisitStatistics::ChartCount; ++c) {
+        m_views[c] = new QChartView(new QChart, tabCharts);
+        m_views[c]->setObjectName(QLatin1String(kViewNames[c]));
+        m_views[c]->setRenderHint(QPainter::Antialiasing);
+        tabCharts->addTab(m_views[c], VisitStatistics::title(VisitStatistics::Chart(c)));
+    }
+    layout->addWidget(tabCharts, 1);
+    connect(btnFind, &QPushButton::clicked, this, &TFrmVisitStats::btnFindClick);
+    connect(btnSave, &QPushButton::clicked, this, &TFrmVisitStats::btnSaveClick);
+    connect(btnPrint, &QPushButton::clicked, this, &TFrmVisitStats::btnPrintClick);
+    connect(btnQuit, &QPushButton::clicked, this, &QDialog::reject);
+    resize(900, 620);
+    Skin::apply(this);
+    // This month so far, as the analysis window starts.
+    const QDate today = Clock::today();
+    setPeriod(QDate(today.year(), today.month(), 1), today);
+}
+
+void TFrmVisitStats::execute(QWidget* parent, Database* db)
+{
+    TFrmVisitStats window(db, parent);
+    window.exec();
+}
+
+void TFrmVisitStats::setPeriod(const QDate& from, const QDate& to)
+{
+    edtFrom->setDate(from);
+    edtTo->setDate(to);
+    btnFindClick();
+}
+
+int TFrmVisitStats::currentChart() const
+{
+    return tabCharts->currentIndex();
+}
+
+void TFrmVisitStats::setCurrentChart(int chart)
+{
+    tabCharts->setCurrentIndex(chart);
+}
+
+QString TFrmVisitStats::message() const
+{
+    return dspMessage->text();
+}
+
+void TFrmVisitStats::btnFindClick()
+{
+    const QDate from = edtFrom->date();
+    const QDate to = edtTo->date();
+    QString firstProblem;
+    for (int c = 0; c < VisitStatistics::ChartCount; ++c) {
+        QString error;
+        if (!m_statistics.compute(VisitStatistics::Chart(c), from, to, &m_series[c], &error) && firstProblem.isEmpty())
+            firstProblem = error;
+        showChart(c, error);
+    }
+    dspMessage->setText(firstProblem.isEmpty() ? QStringLiteral("%1 ~ %2  방문 %3")
+                                                     .arg(DateText::fromDate(from), DateText::fromDate(to))
+                                                     .arg(m_series[VisitStatistics::PerDay].total())
+                                               : firstProblem);
+}
+
+void TFrmVisitStats::showChart(int chart, const QString& problem)
+{
+    const VisitStatistics::Series& s = m_series[chart];
+    auto* c = new QChart;
+    c->legend()->hide();
+    QString title = VisitStatistics::title(VisitStatistics::Chart(chart));
+    // An empty period, a refused one or no visits at all: an empty chart that says so.
+    if (!problem.isEmpty())
+        title += QStringLiteral(" - ") + problem;
+    else if (s.total() == 0)
+        title += QStringLiteral(" - ") + VisitStatistics::noData();
+    c->setTitle(title);
+    if (!s.labels.isEmpty()) {
+        auto* set = new QBarSet(VisitStatistics::title(VisitStatistics::Chart(chart)));
+        int top = 0;
+        for (int v : s.values) {
+            *set << v;
+            top = qMax(top, v);
+        }
+        auto* series = new QBarSeries;
+        series->append(set);
+        series->setBarWidth(0.8);
+        c->addSeries(series);
+        auto* x = new QBarCategoryAxis;
+        // A long day chart names every seventh day only, or the labels overlap; the others must still
+        // differ (equal categories merge), so they are made of zero-width spaces.
+        QStringList labels = s.labels;
+        if (labels.size() > 31)
+            for (int i = 0; i < labels.size(); ++i)
+                if (i % 7) labels[i] = QString(i, QChar(0x200B));
+        x->append(labels);
+        // Dates stand upright so that each is read whole.
+        if (chart == VisitStatistics::PerDay || chart == VisitStatistics::NewMembersPerMonth) x->setLabelsAngle(-90);
+        if (chart == VisitStatistics::PerHour) x->setTitleText(QStringLiteral("시"));
+        c->addAxis(x, Qt::AlignBottom);
+        series->attachAxis(x);
+        auto* y = new QValueAxis;
+        // Whole-number steps, about five of them, so every tick names a count.
+        const int step = qMax(1, (top + 4) / 5);
+        y->setTickType(QValueAxis::TicksDynamic);
+        y->setTickAnchor(0);
+        y->setTickInterval(step);
+        y->setRange(0, (top / step + 1) * step);
+        y->setLabelFormat(QStringLiteral("%d"));
+        c->addAxis(y, Qt::AlignLeft);
+        series->attachAxis(y);
+    }
+    QChart* old = m_views[chart]->chart();
+    m_views[chart]->setChart(c);
+    delete old;
+}
+
+QImage TFrmVisitStats::chartImage(int chart) const
+{
+    QChartView* view = m_views[chart];
+    QChart* c = view->chart();
+    // The size on screen when the window shows; a hidden window (a test) draws at a fixed size.
+    const QSize size = view->isVisible() ? view->size() : QSize(900, 540);
+    const QRectF shown = c->geometry();
+    c->setGeometry(QRectF(QPointF(0, 0), size));
+    if (c->layout()) c->layout()->activate();
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        c->scene()->render(&p, QRectF(QPointF(0, 0), size), c->geometry());
+    }
+    c->setGeometry(shown);
+    return image;
+}
+
+void TFrmVisitStats::btnSaveClick()
+{
+    const int chart = currentChart();
+    const QString suggested = QStringLiteral("%1_%2_%3.png")
+                                  .arg(VisitStatistics::title(VisitStatistics::Chart(chart)).remove(QLatin1Char(' ')),
+                                       edtFrom->date().toString(QStringLiteral("yyyyMMdd")),
+                                       edtTo->date().toString(QStringLiteral("yyyyMMdd")));
+    QString file =
+        Dialogs::saveFileName(this, QStringLiteral("그림 저장"), suggested, QStringLiteral("PNG 그림 (*.png)"));
+    if (file.isEmpty()) return;
+    if (!file.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) file += QStringLiteral(".png");
+    if (!chartImage(chart).save(file, "PNG"))
+        Dialogs::error(this, QStringLiteral("그림을 저장하지 못했습니다.\r") + file);
+}
+
+void TFrmVisitStats::printChart(int chart, QPrinter* printer) const
+{
+    const QImage image = chartImage(chart);
+    QPainter p(printer);
+    const QRect page = p.viewport();
+    const QSize fitted = image.size().scaled(page.size(), Qt::KeepAspectRatio);
+    p.drawImage(QRect(page.topLeft(), fitted), image);
+}
+
+void TFrmVisitStats::btnPrintClick()
+{
+    const int chart = currentChart();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setObjectName(QStringLiteral("PrintPreview"));
+    preview.setWindowTitle(QStringLiteral("출력"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, chart](QPrinter* p) { printChart(chart, p); });
+    preview.exec();
+}

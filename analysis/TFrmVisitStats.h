@@ -1,0 +1,55 @@
+#pragma once
+
+#include "VisitStatistics.h"
+
+#include <QDialog>
+#include <QImage>
+
+class QChartView;
+class QDateEdit;
+class QLabel;
+class QPrinter;
+class QPushButton;
+class QTabWidget;
+
+// The visit charts of a period ("방문 통계"): per hour of the day, per weekday, per day and new
+// members per month, one tab each; the chart in front can be saved as a picture or printed.
+class TFrmVisitStats : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrmVisitStats(Database* db, QWidget* parent = nullptr);
+
+    // Shows the window modally and frees it when it closes.
+    static void execute(QWidget* parent, Database* db);
+
+    void setPeriod(const QDate& from, const QDate& to);
+    // Counts every chart again for the period in the date boxes.
+    void btnFindClick();
+    // Saves the chart in front as PNG, to a file chosen in the save dialog.
+    void btnSaveClick();
+    void btnPrintClick();
+
+    int currentChart() const;
+    void setCurrentChart(int chart);
+    const VisitStatistics::Series& series(int chart) const { return m_series[chart]; }
+    QString message() const;
+    QImage chartImage(int chart) const;
+    // The chart fitted to the printer's page.
+    void printChart(int chart, QPrinter* printer) const;
+
+private:
+    void showChart(int chart, const QString& problem);
+
+    VisitStatistics m_statistics;
+    VisitStatistics::Series m_series[VisitStatistics::ChartCount];
+    QChartView* m_views[VisitStatistics::ChartCount] = {};
+    QDateEdit* edtFrom;
+    QDateEdit* edtTo;
+    QPushButton* btnFind;
+    QPushButton* btnSave;
+    QPushButton* btnPrint;
+    QPushButton* btnQuit;
+    QTabWidget* tabCharts;
+    QLabel* dspMessage;
+};

@@ -1,0 +1,130 @@
+#include "VisitStatistics.h"
+
+#include "Database.h"
+#include "DateText.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace {
+// The engine groups by sorting every row, which for a year of visits costs more than the counting.
+// So the hours are counted as ranges of the date/times index instead: for each hour, each day of
+// the period is one index range of entry times, plus the exit-only rows (no entry time) by their
+// exit time.
+const char* const kPerHour =
+    "WITH RECURSIVE days(d) AS (SELECT :from UNION ALL SELECT date(d, '+1 day') FROM days WHERE d < :to), "
+    "hours(h, lo, hi) AS (SELECT 0, '00', '01' UNION ALL "
+    "SELECT h + 1, printf('%02d', h + 1), printf('%02d', h + 2) FROM hours WHERE h < 23) "
+    "SELECT h, (SELECT COUNT(*) FROM days, InOut v WHERE v.GDate = days.d AND v.INTime >= hours.lo AND v.INTime < "
+    "hours.hi) + (SELECT COUNT(*) FROM days, InOut v WHERE v.GDate = days.d AND v.INTime = '' AND v.OUTTime >= "
+    "hours.lo AND v.OUTTime < hours.hi) + (SELECT COUNT(*) FROM days, InOut v WHERE v.GDate = days.d AND v.INTime "
+    "IS NULL AND v.OUTTime >= hours.lo AND v.OUTTime < hours.hi) FROM hours";
+// Counted per day in index order first, so the weekday (0 = Sunday, from the date itself, not the
+// stored syllable) is worked out once a day, not once a row.
+const char* const kPerWeekday = "SELECT CAST(strftime('%w', d) AS INTEGER) AS w, SUM(n) FROM (SELECT GDate AS d, "
+                                "COUNT(*) AS n FROM InOut WHERE GDate BETWEEN :from AND :to GROUP BY GDate) GROUP BY w";
+const char* const kPerDay = "SELECT GDate, COUNT(*) FROM InOut WHERE GDate BETWEEN :from AND :to GROUP BY GDate";
+const char* const kNewMembers = "SELECT substr(FirstDate, 1, 7) AS m, COUNT(*) FROM Gomast "
+                                "WHERE FirstDate BETWEEN :from AND :to GROUP BY m";
+
+const char* statementOf(VisitStatistics::Chart chart)
+{
+    switch (chart) {
+    case VisitStatistics::PerHour:
+        return kPerHour;
+    case VisitStatistics::PerWeekday:
+        return kPerWeekday;
+    case VisitStatistics::PerDay:
+        return kPerDay;
+    default:
+        return kNewMembers;
+    }
+}
+
+// The buckets of the period, in order, with the key the statement groups by.
+QList<QPair<QString, QString>> buckets(VisitStatistics::Chart chart, const QDate& from, const QDate& to)
+{
+    QList<QPair<QString, QString>> out;
+    switch (chart) {
+    case VisitStatistics::PerHour:
+        for (int h = 0; h < 24; ++h)
+            out.append({QString::number(h), QString::number(h)});
+        break;
+    case VisitStatistics::PerWeekday: {
+        const QStringList days{QStringLiteral("일"), QStringLiteral("월"), QStringLiteral("화"), QStringLiteral("수"),
+                               QStringLiteral("목"), QStringLiteral("금"), QStringLiteral("토")};
+        for (int d = 0; d < 7; ++d)
+            out.append({QString::number(d), days.at(d)});
+        break;
+    }
+    case VisitStatistics::PerDay:
+        for (QDate d = from; d <= to; d = d.addDays(1))
+            out.append({DateText::fromDate(d), d.toString(QStringLiteral("MM-dd"))});
+        break;
+    default:
+        for (QDate m(from.year(), from.month(), 1); m <= to; m = m.addMonths(1))
+            out.append({m.toString(QStringLiteral("yyyy-MM")), m.toString(QStringLiteral("yyyy-MM"))});
+        break;
+    }
+    return out;
+}
+} // namespace
+
+int VisitStatistics::Series::total() const
+{
+    int sum = 0;
+    for (int v : values)
+        sum += v;
+    return sum;
+}
+
+QString VisitStatistics::statement(Chart chart)
+{
+    return QLatin1String(statementOf(chart));
+}
+
+QString VisitStatistics::title(Chart chart)
+{
+    switch (chart) {
+    case PerHour:
+        return QStringLiteral("시간대별 방문");
+    case PerWeekday:
+        return QStringLiteral("요일별 방문");
+    case PerDay:
+        return QStringLiteral("일별 방문");
+    default:
+        return QStringLiteral("월별 신규 고객");
+    }
+}
+
+QString VisitStatistics::periodProblem(const QDate& from, const QDate& to)
+{
+    if (!from.isValid() || !to.isValid()) return QStringLiteral("기간이 올바르지 않습니다.");
+    if (to < from) return QStringLiteral("기간의 끝이 시작보다 앞섭니다.");
+    if (from.daysTo(to) >= MaxDays) return QStringLiteral("기간은 3년까지 볼 수 있습니다.");
+    return QString();
+}
+
+bool VisitStatistics::compute(Chart chart, const QDate& from, const QDate& to, Series* out, QString* error) const
+{
+    *out = Series();
+    const QString problem = periodProblem(from, to);
+    if (!problem.isEmpty()) {
+        if (error) *error = problem;
+        return false;
+    }
+    QSqlQuery q;
+    if (!m_db->exec(
+            statement(chart),
+            {{QStringLiteral("from"), DateText::fromDate(from)}, {QStringLiteral("to"), DateText::fromDate(to)}}, error,
+            &q))
+        return false;
+    QHash<QString, int> counted;
+    while (q.next())
+        counted.insert(q.value(0).toString(), q.value(1).toInt());
+    for (const auto& [key, label] : buckets(chart, from, to)) {
+        out->labels << label;
+        out->values << counted.value(key);
+    }
+    return true;
+}
