@@ -129,16 +129,18 @@ TFrmMain* Startup::prepare(int* exitCode)
     return m_main.get();
 }
 
-// A quick check of every table file takes about a second on a folder of millions of visits: it
-// runs beside the login, and damage is reported as soon as it is found, before it spreads.
+// The quick check of a folder of millions of visits takes a second or more: it runs beside the
+// login, and damage is reported as soon as it is found, before it spreads.
 void Startup::startTableCheck()
 {
     const QString folder = DataFolder::path();
     QPointer<TFrmMain> main = m_main.get();
     m_tableCheck.reset(QThread::create([folder, main] {
-        const QList<TableCheck::Damage> damage = TableCheck::run(folder);
-        if (damage.isEmpty()) return;
-        const QString text = TableCheck::message(damage);
+        const TableCheck::Result result = TableCheck::run(folder);
+        for (const QString& name : result.unfinished)
+            qInfo("the start-up check of %s ran out of time; the table rebuild checks it whole", qPrintable(name));
+        if (result.damage.isEmpty()) return;
+        const QString text = TableCheck::message(result.damage);
         QMetaObject::invokeMethod(
             qApp,
             [main, text] {

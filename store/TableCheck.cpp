@@ -3,69 +3,88 @@
 #include "Schema.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QStringList>
 
-#include <atomic>
+#include <sqlite3.h>
 
 namespace {
-QString readOnlyUri(const QString& path)
+enum class Outcome
 {
-    QString p = path;
-    p.replace(QLatin1Char('%'), QLatin1String("%25"));
-    p.replace(QLatin1Char('?'), QLatin1String("%3f"));
-    p.replace(QLatin1Char('#'), QLatin1String("%23"));
-    return QStringLiteral("file:") + p + QStringLiteral("?mode=ro");
+    Sound,
+    Damaged,
+    Unfinished
+};
+
+struct Budget
+{
+    QElapsedTimer clock;
+    qint64 ms = 0;
+};
+
+int overBudget(void* budget)
+{
+    const auto* b = static_cast<const Budget*>(budget);
+    return b->clock.elapsed() > b->ms ? 1 : 0;
 }
 
-QString engineText(const QSqlError& e)
+Outcome checkFile(const QString& path, int budgetMs, QString* detail)
 {
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
-
-// Empty when the file is sound.
-QString checkFile(const QString& path)
-{
-    static std::atomic_int serial = 0;
-    const QString name = QStringLiteral("tablecheck_%1").arg(++serial);
-    QString detail;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(readOnlyUri(path));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
-        if (!db.open()) {
-            detail = engineText(db.lastError());
-        } else {
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("PRAGMA quick_check(3)"))) {
-                detail = engineText(q.lastError());
-            } else {
-                QStringList problems;
-                while (q.next())
-                    problems << q.value(0).toString();
-                if (problems != QStringList{QStringLiteral("ok")}) detail = problems.join(QStringLiteral("; "));
-            }
-        }
-        db.close();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        *detail = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return Outcome::Damaged;
     }
-    QSqlDatabase::removeDatabase(name);
-    return detail;
+    sqlite3_busy_timeout(db, budgetMs);
+    Budget budget;
+    budget.ms = budgetMs;
+    budget.clock.start();
+    sqlite3_progress_handler(db, 20000, &overBudget, &budget);
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(3)", -1, &statement, nullptr);
+    QStringList problems;
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            problems << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    Outcome outcome = Outcome::Sound;
+    if (rc == SQLITE_INTERRUPT || rc == SQLITE_BUSY) {
+        outcome = Outcome::Unfinished;
+    } else if (rc != SQLITE_DONE) {
+        *detail = QString::fromUtf8(sqlite3_errmsg(db));
+        outcome = Outcome::Damaged;
+    } else if (problems != QStringList{QStringLiteral("ok")}) {
+        *detail = problems.join(QStringLiteral("; "));
+        outcome = Outcome::Damaged;
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return outcome;
 }
 } // namespace
 
-QList<TableCheck::Damage> TableCheck::run(const QString& dataFolder)
+TableCheck::Result TableCheck::run(const QString& dataFolder, int budgetMs)
 {
-    QList<Damage> damage;
+    Result result;
     for (const TableDef* def : Schema::all()) {
         const QString path = QDir(dataFolder).filePath(def->fileName);
         if (!QFileInfo(path).isFile()) continue;
-        const QString detail = checkFile(path);
-        if (!detail.isEmpty()) damage.append({def->fileName, detail});
+        QString detail;
+        switch (checkFile(path, budgetMs, &detail)) {
+        case Outcome::Damaged:
+            result.damage.append({def->fileName, detail});
+            break;
+        case Outcome::Unfinished:
+            result.unfinished << def->fileName;
+            break;
+        case Outcome::Sound:
+            break;
+        }
     }
-    return damage;
+    return result;
 }
 
 QString TableCheck::message(const QList<Damage>& damage)
