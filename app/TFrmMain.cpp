@@ -379,7 +379,7 @@ QString TFrmMain::versionText()
 
 QString TFrmMain::iniPath() const
 {
-    return AppPaths::programFile(QStringLiteral("Entrylogix.ini"));
+    return AppPaths::configFile(QStringLiteral("Entrylogix.ini"));
 }
 
 void TFrmMain::saveGridLayouts()

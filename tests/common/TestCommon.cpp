@@ -1,3 +1,4 @@
+#include "AppPaths.h"
 #include "Cp949.h"
 #include "DateText.h"
 #include "IniFile.h"
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -35,6 +38,8 @@ private slots:
     void enterPressesTheFocusedButton();
     void systemSettingsOutOfRangeGiveTheDefault_data();
     void systemSettingsOutOfRangeGiveTheDefault();
+    void foldersFollowTheProgramFolder_data();
+    void foldersFollowTheProgramFolder();
 };
 
 void TestCommon::cp949Width_data()
@@ -252,6 +257,56 @@ void TestCommon::systemSettingsOutOfRangeGiveTheDefault()
     f.write("[System]\n" + line + "\n");
     f.close();
     QCOMPARE(SystemSettings::intValue("DoubleScanSeconds", 0, 3600), seconds);
+}
+
+void TestCommon::foldersFollowTheProgramFolder_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<bool>("userFolders");
+    QTest::newRow("writable program folder") << "writable" << false;
+    QTest::newRow("installed by the package") << "installed" << true;
+    QTest::newRow("program folder made read-only") << "read-only" << true;
+}
+
+// Ini files (System.ini among them) and the default data folder sit beside a writable program and
+// in the user's folders otherwise; a System.ini in the other place is not read.
+void TestCommon::foldersFollowTheProgramFolder()
+{
+    QFETCH(QString, layout);
+    QFETCH(bool, userFolders);
+    TempProgramDir dir;
+    QTemporaryDir dataHome;
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        hadDataHome ? qputenv("XDG_DATA_HOME", oldDataHome) : qunsetenv("XDG_DATA_HOME");
+    });
+    const QString userConfig = dir.configHome() + QStringLiteral("/entrylogix");
+    const QString userData = dataHome.path() + QStringLiteral("/entrylogix");
+    QVERIFY(QDir().mkpath(userConfig));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    QVERIFY(write(dir.filePath("System.ini"), "[System]\nDoubleScanSeconds=4\n"));
+    QVERIFY(write(userConfig + QStringLiteral("/System.ini"), "[System]\nDoubleScanSeconds=7\n"));
+    if (layout == QLatin1String("installed")) QVERIFY(write(dir.filePath(AppPaths::installedMarker()), "\n"));
+    if (layout == QLatin1String("read-only")) {
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        // The bits decide, so this holds for root too, whom they would not stop.
+        QVERIFY(!(QFileInfo(dir.path()).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)));
+    }
+    AppPaths::setProgramDir(dir.path());
+
+    QCOMPARE(AppPaths::programDirWritable(), !userFolders);
+    QCOMPARE(AppPaths::configFile("Lumwave.ini"),
+             (userFolders ? userConfig : dir.path()) + QStringLiteral("/Lumwave.ini"));
+    QCOMPARE(AppPaths::dataFile("Data"), (userFolders ? userData : dir.path()) + QStringLiteral("/Data"));
+    QCOMPARE(QFileInfo(AppPaths::dataDir()).isDir(), true);
+    QCOMPARE(SystemSettings::intValue("DoubleScanSeconds", 0, 3600), userFolders ? 7 : 4);
+    QCOMPARE(AppPaths::programFile("pic/splash.jpg"), dir.filePath("pic/splash.jpg"));
 }
 
 QTEST_MAIN(TestCommon)
