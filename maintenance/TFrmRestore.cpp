@@ -93,6 +93,7 @@ bool TFrmRestore::run(const QString& chosen)
     const int saved = safety.pack(dataFolder, safetyArchive, &error);
     setStatusText(QString());
     if (saved < 0) {
+        resetGauges();
         if (!error.isEmpty()) Dialogs::error(this, error);
         return true;
     }
@@ -102,9 +103,12 @@ bool TFrmRestore::run(const QString& chosen)
     lstFiles->clear();
     const int count = restore.unpack(archive, dataFolder, &error);
     setStatusText(QString());
-    if (count >= 0)
+    if (count >= 0) {
         Dialogs::information(this, QStringLiteral("압축 풀기 완료 : %1").arg(count));
-    else
+    } else {
+        // Nothing was restored: gauges left part-way would say otherwise.
+        resetGauges();
         Dialogs::error(this, badArchiveText(error));
+    }
     return restore.reopen(&error);
 }
