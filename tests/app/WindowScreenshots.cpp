@@ -2,6 +2,7 @@
 // Run under a real X server (scripts/screenshots.sh uses Xvfb) with a Korean font installed.
 #include "AppPaths.h"
 #include "DataFolder.h"
+#include "FileListTexts.h"
 #include "KoreanUi.h"
 #include "LoginState.h"
 #include "StoreFixture.h"
@@ -95,6 +96,7 @@ int main(int argc, char* argv[])
         question.show();
         save(&question, out, QStringLiteral("question.png"));
         QFileDialog files(&main, QStringLiteral("자료 복구"), program.path(), QStringLiteral("*.ZIP (*.zip *.ZIP)"));
+        FileListTexts::attach(&files);
         files.setOption(QFileDialog::DontUseNativeDialog);
         files.resize(640, 400);
         files.show();

@@ -1,6 +1,7 @@
 #include "AppPaths.h"
 #include "Cp949.h"
 #include "DateText.h"
+#include "FileListTexts.h"
 #include "IniFile.h"
 #include "KoreanUi.h"
 #include "ScriptedDialogs.h"
@@ -9,6 +10,7 @@
 
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 class TestCommon : public QObject
 {
@@ -40,6 +43,7 @@ private slots:
     void systemSettingsOutOfRangeGiveTheDefault();
     void foldersFollowTheProgramFolder_data();
     void foldersFollowTheProgramFolder();
+    void fileDialogListsInTheProgramLocale();
 };
 
 void TestCommon::cp949Width_data()
@@ -307,6 +311,38 @@ void TestCommon::foldersFollowTheProgramFolder()
     QCOMPARE(QFileInfo(AppPaths::dataDir()).isDir(), true);
     QCOMPARE(SystemSettings::intValue("DoubleScanSeconds", 0, 3600), userFolders ? 7 : 4);
     QCOMPARE(AppPaths::programFile("pic/splash.jpg"), dir.filePath("pic/splash.jpg"));
+}
+
+// The desk's system locale here is C: Qt alone would list "Folder" and an English date.
+void TestCommon::fileDialogListsInTheProgramLocale()
+{
+    const QLocale before;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    KoreanUi::install(qApp);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("백업"));
+    QFile file(dir.filePath("240315_0931.zip"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QFileDialog dialog(nullptr, QStringLiteral("자료 복구"), dir.path(), QStringLiteral("*.ZIP (*.zip *.ZIP)"));
+    FileListTexts::attach(&dialog);
+    dialog.show();
+    auto* view = dialog.findChild<QTreeView*>("treeView");
+    QVERIFY(view);
+    const QAbstractItemModel* model = view->model();
+    QTRY_COMPARE(model->rowCount(view->rootIndex()), 2);
+    for (int row = 0; row < 2; ++row) {
+        const auto text = [&](int column) { return model->index(row, column, view->rootIndex()).data().toString(); };
+        const QFileInfo info(QDir(dir.path()).filePath(text(0)));
+        const QString date = text(3);
+        QCOMPARE(date, QLocale(QLocale::Korean).toString(info.lastModified(), QLocale::ShortFormat));
+        QVERIFY2(date.contains(QStringLiteral("오전")) || date.contains(QStringLiteral("오후")), qPrintable(date));
+        if (info.isDir())
+            QCOMPARE(text(2), QStringLiteral("폴더"));
+        else
+            QVERIFY2(!text(2).contains(QStringLiteral("File")), qPrintable(text(2)));
+    }
 }
 
 QTEST_MAIN(TestCommon)
