@@ -31,7 +31,7 @@ bool decideWritable(const QString& dir)
     if (QFileInfo::exists(QDir(dir).filePath(AppPaths::installedMarker()))) return false;
     const QFileInfo info(dir);
     constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    if (!info.isDir() || !(info.permissions() & anyWrite) || !info.isWritable()) return false;
+    if (!(info.permissions() & anyWrite) || !info.isWritable()) return false;
 #ifdef Q_OS_WIN
     // Program Files keeps its permission in access lists that the attributes above do not show.
     QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".write-probe-XXXXXX")));
