@@ -10,7 +10,7 @@
 
 QString AnalysisGridLayout::iniPath()
 {
-    return AppPaths::programFile(QStringLiteral("Entrylogix.ini"));
+    return AppPaths::configFile(QStringLiteral("Entrylogix.ini"));
 }
 
 void AnalysisGridLayout::save(QTableView* grid, const AnalysisModel& model, const QString& section,

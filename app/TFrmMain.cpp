@@ -407,7 +407,7 @@ QString TFrmMain::versionText()
 
 QString TFrmMain::iniPath() const
 {
-    return AppPaths::programFile(QStringLiteral("Entrylogix.ini"));
+    return AppPaths::configFile(QStringLiteral("Entrylogix.ini"));
 }
 
 void TFrmMain::saveGridLayouts()

@@ -59,6 +59,8 @@ void KoreanUi::installEnterPressesButtons(QApplication* app)
 
 void KoreanUi::install(QApplication* app)
 {
+    // Dates, numbers and the file types of Qt's own dialogs follow the program, not the desk's locale.
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
     installTranslations(app);
     installEnterPressesButtons(app);
 }

@@ -12,6 +12,6 @@ public:
     static bool installTranslations(QApplication* app);
     // Enter or Return on a focused push or tool button clicks it, in every window.
     static void installEnterPressesButtons(QApplication* app);
-    // Both, as the program starts.
+    // Both, and Korean as the default locale, as the program starts.
     static void install(QApplication* app);
 };

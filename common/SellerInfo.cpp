@@ -6,7 +6,7 @@
 
 SellerInfo SellerInfo::read()
 {
-    IniFile ini(AppPaths::programFile(QStringLiteral("SaleInfo.ini")));
+    IniFile ini(AppPaths::configFile(QStringLiteral("SaleInfo.ini")));
     const QString section = QStringLiteral("SalesInfo");
     const auto value = [&](const char* key, const char* setting) {
         const QString k = QLatin1String(key);

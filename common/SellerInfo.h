@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Who sells and supports this installation: "SaleInfo.ini" [SalesInfo] in the program folder,
+// Who sells and supports this installation: "SaleInfo.ini" [SalesInfo] in AppPaths::configDir(),
 // each key falling back to its own built-in default (system settings SellerHome, SellerEmail,
 // SellerName, SellerTel).
 struct SellerInfo

@@ -38,7 +38,7 @@ QProgressBar::chunk { background: #4d7bb3; }
 
 bool Skin::enabled()
 {
-    IniFile ini(AppPaths::programFile(QStringLiteral("Lumwave.ini")));
+    IniFile ini(AppPaths::configFile(QStringLiteral("Lumwave.ini")));
     if (!ini.fileExists())
         return true;
     return ini.readInteger(QStringLiteral("VerInfo"), QStringLiteral("SKIN"), 1) == 1;

@@ -52,7 +52,7 @@ QString SystemSettings::defaultValue(const QString& key)
 
 QString SystemSettings::value(const QString& key)
 {
-    IniFile ini(AppPaths::programFile(fileName()));
+    IniFile ini(AppPaths::configFile(fileName()));
     if (!ini.valueExists(QStringLiteral("System"), key)) return defaultValue(key);
     return ini.readString(QStringLiteral("System"), key);
 }

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-// Values an administrator may change without rebuilding: "System.ini" beside the executable,
+// Values an administrator may change without rebuilding: "System.ini" in AppPaths::configDir(),
 // section [System]. A missing file or key gives the built-in default. Every key is listed,
 // with its default, in defaultValue() and in the README.
 class SystemSettings

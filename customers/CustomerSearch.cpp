@@ -22,7 +22,7 @@ const char* const kFindSql[] = {
 
 QString iniPath()
 {
-    return AppPaths::programFile(QStringLiteral("Entrylogix.ini"));
+    return AppPaths::configFile(QStringLiteral("Entrylogix.ini"));
 }
 } // namespace
 

@@ -131,6 +131,12 @@ void ArchiveWindow::setBusy(bool busy)
         QApplication::restoreOverrideCursor();
 }
 
+void ArchiveWindow::resetGauges()
+{
+    gaugeTotal->setValue(0);
+    gaugeFile->setValue(0);
+}
+
 void ArchiveWindow::closeEvent(QCloseEvent* event)
 {
     // The run goes on inside this window's event processing; the tables may be closed meanwhile.

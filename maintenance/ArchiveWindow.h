@@ -40,6 +40,8 @@ protected:
     QPushButton* addButton(const char* name, const QString& caption);
     void showArchivePath(const QString& path);
     void setBusy(bool busy);
+    // Both gauges back to nothing, after a run that was given up.
+    void resetGauges();
 
     void closeEvent(QCloseEvent* event) override;
     void reject() override;

@@ -23,8 +23,8 @@ void setError(QString* error, const QString& text)
 QString DataBackup::backupFolder(const QString& backupPath)
 {
     const QString path = backupPath.trimmed();
-    if (path.isEmpty()) return AppPaths::programFile(QStringLiteral("Backup"));
-    return QDir::cleanPath(QDir(AppPaths::programDir()).filePath(path));
+    if (path.isEmpty()) return AppPaths::dataFile(QStringLiteral("Backup"));
+    return QDir::cleanPath(QDir(AppPaths::dataDir()).filePath(path));
 }
 
 QString DataBackup::archiveName(const QString& folder, const QDateTime& moment, Kind kind)

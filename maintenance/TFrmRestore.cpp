@@ -110,6 +110,7 @@ bool TFrmRestore::run(const QString& chosen)
     const int saved = safety.pack(dataFolder, safetyArchive, &error);
     setStatusText(QString());
     if (saved < 0) {
+        resetGauges();
         if (!error.isEmpty()) Dialogs::error(this, error);
         return true;
     }
@@ -122,10 +123,13 @@ bool TFrmRestore::run(const QString& chosen)
     // The other desks go on as soon as the tables are open again, not when the message is read.
     QString reopenError;
     const bool reopened = restore.reopen(&reopenError);
-    if (count >= 0)
+    if (count >= 0) {
         Dialogs::information(this, QStringLiteral("압축 풀기 완료 : %1").arg(count));
-    else
+    } else {
+        // Nothing was restored: gauges left part-way would say otherwise.
+        resetGauges();
         Dialogs::error(this, badArchiveText(error));
+    }
     return reopened;
 }
 

@@ -34,6 +34,20 @@ QString engineText(const QSqlError& e)
 {
     return e.databaseText().isEmpty() ? e.text() : e.databaseText();
 }
+
+// SQLITE_CORRUPT and SQLITE_NOTADB: the bytes are not a sound table file.
+bool saysDamaged(const QSqlError& e)
+{
+    const int code = e.nativeErrorCode().toInt() & 0xff;
+    return code == 11 || code == 26;
+}
+
+QString failureText(const QString& path, const QSqlError& e)
+{
+    const QString name = QFileInfo(path).fileName();
+    return saysDamaged(e) ? TableRebuild::damagedMessage(name, engineText(e))
+                          : TableRebuild::failedMessage(name, engineText(e));
+}
 } // namespace
 
 QString TableRebuild::damagedMessage(const QString& fileName, const QString& detail)
@@ -41,6 +55,11 @@ QString TableRebuild::damagedMessage(const QString& fileName, const QString& det
     return QStringLiteral("%1 파일이 손상되었습니다.\r%2\r\r"
                           "이 파일은 다시 만들지 않았습니다. 백업에서 자료를 복구하세요.")
         .arg(fileName, detail);
+}
+
+QString TableRebuild::failedMessage(const QString& fileName, const QString& detail)
+{
+    return QStringLiteral("%1 파일을 정리하지 못했습니다.\r%2").arg(fileName, detail);
 }
 
 QStringList TableRebuild::workList(const QString& dataFolder)
@@ -65,14 +84,14 @@ bool TableRebuild::packTable(const QString& path, QString* error)
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
         if (!db.open()) {
             ok = false;
-            if (error) *error = engineText(db.lastError());
+            if (error) *error = failureText(path, db.lastError());
         }
         // Packing a damaged file would copy the damage into a file that then looks sound.
         if (ok) {
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("PRAGMA integrity_check(3)"))) {
                 ok = false;
-                if (error) *error = engineText(q.lastError());
+                if (error) *error = failureText(path, q.lastError());
             } else {
                 QStringList problems;
                 while (q.next())
@@ -88,7 +107,7 @@ bool TableRebuild::packTable(const QString& path, QString* error)
             QSqlQuery q(db);
             if (!q.exec(QLatin1String(statement))) {
                 ok = false;
-                if (error) *error = engineText(q.lastError());
+                if (error) *error = failureText(path, q.lastError());
             }
         }
         db.close();

@@ -16,13 +16,15 @@ public:
 
     // Full paths of the "*.db" files directly in the folder, in the file system's order.
     static QStringList workList(const QString& dataFolder);
-    // A full integrity check, then VACUUM and REINDEX on one file through a connection of its own;
-    // the engine's message on failure, damagedMessage() for a file that fails the check (it is
-    // left as it is). The file must exist: it is never created.
+    // A full integrity check, then VACUUM and REINDEX on one file through a connection of its own.
+    // On failure the message names the file: damagedMessage() for a file that fails the check or
+    // that the engine does not take for a table file (it is left as it is), failedMessage() with
+    // the engine's text otherwise. The file must exist: it is never created.
     static bool packTable(const QString& path, QString* error);
 
     // Names the damaged file and what to do about it.
     static QString damagedMessage(const QString& fileName, const QString& detail);
+    static QString failedMessage(const QString& fileName, const QString& detail);
 
     // Called after each file with its 0-based place in the work list.
     void setProgressHandler(std::function<void(int index, int count)> handler) { m_handler = std::move(handler); }

@@ -126,7 +126,7 @@ void TFrmDllDownLoad::onWorkProgress(qint64 received)
 void TFrmDllDownLoad::onFinished(bool ok)
 {
     const File file = m_files.at(m_current);
-    const QString target = AppPaths::programFile(file.fileName);
+    const QString target = AppPaths::dataFile(file.fileName);
     if (!ok) {
         Dialogs::error(this, QStringLiteral("%1: %2").arg(url(file).toString(), m_downloader->errorString()));
         accept();

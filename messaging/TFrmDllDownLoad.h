@@ -11,7 +11,7 @@ class QProgressBar;
 class QPushButton;
 
 // "DLL 다운받기": fetches a messaging service's library (and the files that go with it) from the
-// upload folder of the download web host into the program folder. Always over the network, never
+// upload folder of the download web host into AppPaths::dataDir(). Always over the network, never
 // from a cache. A library is saved only when its digest is the one the administrator trusts;
 // otherwise it is not saved, an older copy of that name is deleted, and the user is told. The
 // button's work ends the dialog with OK whether or not it succeeded; the caller then tries to
@@ -22,7 +22,7 @@ class TFrmDllDownLoad : public QDialog
 public:
     struct File
     {
-        QString fileName;  // saved under this name in the program folder; fetched from "/upfile/" + it
+        QString fileName;  // saved under this name in AppPaths::dataDir(); fetched from "/upfile/" + it
         QString digestKey; // system setting of the trusted SHA-256; empty for a file that is not code
     };
 

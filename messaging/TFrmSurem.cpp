@@ -84,7 +84,7 @@ TFrmSurem::TFrmSurem(QWidget* parent) : SendDialog(parent), m_qrMessage(&TDm::in
     loadLibrary();
     MemTable.clear();
     fillPalette();
-    edtUserId->setText(IniFile(AppPaths::programFile(kLumwave)).readString(kSection, kUserKey));
+    edtUserId->setText(IniFile(AppPaths::configFile(kLumwave)).readString(kSection, kUserKey));
 }
 
 TFrmSurem::~TFrmSurem()
@@ -92,7 +92,7 @@ TFrmSurem::~TFrmSurem()
     // A send still under way stops before the library it calls goes.
     abandonSend();
     QString error;
-    IniFile(AppPaths::programFile(kLumwave)).writeString(kSection, kUserKey, edtUserId->text(), &error);
+    IniFile(AppPaths::configFile(kLumwave)).writeString(kSection, kUserKey, edtUserId->text(), &error);
     delete m_phrases;
     m_phrases = nullptr;
     m_lib.unload();

@@ -468,7 +468,7 @@ void TFrmXroshot::FormActivate()
     // wiped what the user typed whenever a message box closed over the window.
     if (m_iniRead) return;
     m_iniRead = true;
-    const IniFile ini(AppPaths::programFile(kLumwave));
+    const IniFile ini(AppPaths::configFile(kLumwave));
     if (!ini.fileExists()) return;
     edtUserId->setText(ini.readString(kIdSection, kKey));
     edtSmsReply->setText(ini.readString(kTextReplySection, kKey));
@@ -787,7 +787,7 @@ void TFrmXroshot::closing()
         m_lib.unbind(m_session);
         m_bound = false;
     }
-    IniFile ini(AppPaths::programFile(kLumwave));
+    IniFile ini(AppPaths::configFile(kLumwave));
     QString error;
     if (!ini.writeString(kIdSection, kKey, edtUserId->text(), &error) ||
         !ini.writeString(kTextReplySection, kKey, edtSmsReply->text(), &error) ||

@@ -65,7 +65,7 @@ QString TrustedLibrary::refusal(const QString& fileName, const QString& digestKe
 
 QString TrustedLibrary::path() const
 {
-    return AppPaths::programFile(fileName());
+    return AppPaths::dataFile(fileName());
 }
 
 bool TrustedLibrary::fileExists() const
@@ -91,7 +91,7 @@ bool TrustedLibrary::load(QString* message)
         return false;
     }
     QString error;
-    const QString loadable = copy.writeCopy(AppPaths::programDir(), fileName(), false, &error);
+    const QString loadable = copy.writeCopy(AppPaths::dataDir(), fileName(), false, &error);
     if (loadable.isEmpty()) {
         if (message) *message = QStringLiteral("%1 파일을 불러올 수 없습니다: %2").arg(fileName(), error);
         return false;

@@ -3,7 +3,7 @@
 #include <QLibrary>
 #include <QString>
 
-// A messaging service's closed library in the program folder, loaded at run time. The library
+// A messaging service's closed library in AppPaths::dataDir(), loaded at run time. The library
 // comes from the network, so it is loaded only when its SHA-256 digest equals the one the
 // administrator trusts (a system setting); any other copy is deleted before anything of it runs.
 // The bytes checked are the bytes loaded: the file is read once and loaded from a private copy of

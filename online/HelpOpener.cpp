@@ -9,14 +9,14 @@
 
 QString HelpOpener::helpPath()
 {
-    return AppPaths::programFile(TFrmHelpDown::fileName());
+    return AppPaths::dataFile(TFrmHelpDown::fileName());
 }
 
 void HelpOpener::open(QWidget* parent)
 {
     const QString path = helpPath();
     if (QFileInfo::exists(path))
-        ShellOpen::open(path, AppPaths::programDir());
+        ShellOpen::open(path, AppPaths::dataDir());
     else if (Dialogs::question(parent, missingQuestion()))
         TFrmHelpDown::execute(parent);
 }

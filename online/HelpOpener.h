@@ -4,7 +4,7 @@
 
 class QWidget;
 
-// The help command: opens the help file from the program folder, or offers its download.
+// The help command: opens the help file from AppPaths::dataDir(), or offers its download.
 class HelpOpener
 {
 public:

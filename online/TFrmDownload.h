@@ -2,7 +2,7 @@
 
 #include "TFrmFileDownload.h"
 
-// Fetches the update utility into the program folder. It is started only by the update command,
+// Fetches the update utility into AppPaths::dataDir(). It is started only by the update command,
 // and only when the administrator trusts its digest.
 class TFrmDownload : public TFrmFileDownload
 {

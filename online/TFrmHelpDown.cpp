@@ -20,5 +20,5 @@ void TFrmHelpDown::execute(QWidget* parent)
 
 bool TFrmHelpDown::save(const QByteArray&, QString* error)
 {
-    return downloader()->saveTo(AppPaths::programFile(fileName()), error);
+    return downloader()->saveTo(AppPaths::dataFile(fileName()), error);
 }

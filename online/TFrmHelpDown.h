@@ -2,7 +2,7 @@
 
 #include "TFrmFileDownload.h"
 
-// Fetches the help file into the program folder.
+// Fetches the help file into AppPaths::dataDir().
 class TFrmHelpDown : public TFrmFileDownload
 {
     Q_OBJECT

@@ -27,7 +27,7 @@ QString UpdateOpener::utilityFileName()
 
 QString UpdateOpener::utilityPath()
 {
-    return AppPaths::programFile(utilityFileName());
+    return AppPaths::dataFile(utilityFileName());
 }
 
 QString UpdateOpener::sha256(const QString& path)
@@ -71,8 +71,8 @@ void UpdateOpener::run(QWidget* parent)
         VerifiedCopy copy;
         copy.read(path);
         if (!trusted.isEmpty() && copy.digest() == trusted) {
-            const QString program = copy.writeCopy(AppPaths::programDir(), utilityFileName(), true);
-            if (!program.isEmpty() && ShellOpen::start(program, AppPaths::programDir()))
+            const QString program = copy.writeCopy(AppPaths::dataDir(), utilityFileName(), true);
+            if (!program.isEmpty() && ShellOpen::start(program, AppPaths::dataDir()))
                 copy.keepCopy();
             else
                 Dialogs::error(parent, startFailedMessage(), kCaption);

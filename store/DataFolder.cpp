@@ -16,7 +16,7 @@ QString& currentPath()
 
 QString DataFolder::defaultPath()
 {
-    return AppPaths::programFile(QStringLiteral("Data"));
+    return AppPaths::dataFile(QStringLiteral("Data"));
 }
 
 bool DataFolder::resolve(QString* message)

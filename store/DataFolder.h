@@ -16,7 +16,7 @@ public:
     static void setPath(const QString& folder);
     // The folder plus a separator plus a file name.
     static QString filePath(const QString& fileName);
-    // The alias's PATH, or "Data" beside the executable when the alias cannot be read.
+    // The alias's PATH, or "Data" in AppPaths::dataDir() when the alias cannot be read.
     static QString lookup(const QString& alias = aliasName());
     static QString defaultPath();
 };

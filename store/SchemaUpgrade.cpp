@@ -11,7 +11,7 @@
 
 bool SchemaUpgrade::run(const QString& dataFolder, bool setupCreated)
 {
-    IniFile ini(AppPaths::programFile(QStringLiteral("Entrylogix.ini")));
+    IniFile ini(AppPaths::configFile(QStringLiteral("Entrylogix.ini")));
     const int version = ini.fileExists() ? ini.readInteger(QStringLiteral("VerInfo"), QStringLiteral("Ver"), 100) : 100;
     const QString setupFile = dataFolder + QLatin1Char('/') + QStringLiteral("Setup.DB");
     bool altered = false;

@@ -72,7 +72,7 @@ bool TableCreator::insertDefaultSettings(const QString& setupFile, QString* erro
             q.bindValue(QStringLiteral(":CreditRate"), 5.0);
             q.bindValue(QStringLiteral(":EventChk"), 1);
             q.bindValue(QStringLiteral(":BackupDate"), DateText::fromDate(Clock::today()));
-            q.bindValue(QStringLiteral(":BackupPath"), AppPaths::programFile(QStringLiteral("Backup")));
+            q.bindValue(QStringLiteral(":BackupPath"), AppPaths::dataFile(QStringLiteral("Backup")));
             q.bindValue(QStringLiteral(":BackupChk"), 0);
             q.bindValue(QStringLiteral(":VisitChk"), false);
             q.bindValue(QStringLiteral(":Title"), QString());

@@ -152,7 +152,7 @@ void BM_SerialCardWhileANoticeIsUp(benchmark::State& state)
     tcgetattr(slave, &t);
     cfmakeraw(&t);
     tcsetattr(slave, TCSANOW, &t);
-    IniFile(AppPaths::programFile(QStringLiteral("System.ini")))
+    IniFile(AppPaths::configFile(QStringLiteral("System.ini")))
         .writeString(QStringLiteral("System"), QStringLiteral("SerialCOM1"), QString::fromLocal8Bit(name));
     auto dm = openModule(true);
     QElapsedTimer clock;

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Clock.h"
 #include "DataFolder.h"
+#include "FileListTexts.h"
 #include "KoreanUi.h"
 #include "LoginState.h"
 #include "StoreFixture.h"
@@ -127,6 +128,7 @@ int main(int argc, char* argv[])
         question.show();
         save(&question, out, QStringLiteral("question.png"));
         QFileDialog files(&main, QStringLiteral("자료 복구"), program.path(), QStringLiteral("*.ZIP (*.zip *.ZIP)"));
+        FileListTexts::attach(&files);
         files.setOption(QFileDialog::DontUseNativeDialog);
         files.resize(640, 400);
         files.show();

@@ -1,5 +1,7 @@
+#include "AppPaths.h"
 #include "Cp949.h"
 #include "DateText.h"
+#include "FileListTexts.h"
 #include "IniFile.h"
 #include "KoreanUi.h"
 #include "ScriptedDialogs.h"
@@ -10,12 +12,15 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 class TestCommon : public QObject
 {
@@ -39,6 +44,9 @@ private slots:
     void systemSettingsOutOfRangeGiveTheDefault_data();
     void systemSettingsOutOfRangeGiveTheDefault();
     void leftoverVerifiedCopiesGoWhenOld();
+    void foldersFollowTheProgramFolder_data();
+    void foldersFollowTheProgramFolder();
+    void fileDialogListsInTheProgramLocale();
 };
 
 void TestCommon::cp949Width_data()
@@ -278,6 +286,88 @@ void TestCommon::leftoverVerifiedCopiesGoWhenOld()
     QVERIFY(!QFile::exists(kept));
     QVERIFY(QDir(parent.filePath(QStringLiteral(".desks"))).exists());
     QVERIFY(QFile::exists(source.fileName()));
+}
+
+void TestCommon::foldersFollowTheProgramFolder_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<bool>("userFolders");
+    QTest::newRow("writable program folder") << "writable" << false;
+    QTest::newRow("installed by the package") << "installed" << true;
+    QTest::newRow("program folder made read-only") << "read-only" << true;
+}
+
+// Ini files (System.ini among them) and the default data folder sit beside a writable program and
+// in the user's folders otherwise; a System.ini in the other place is not read.
+void TestCommon::foldersFollowTheProgramFolder()
+{
+    QFETCH(QString, layout);
+    QFETCH(bool, userFolders);
+    TempProgramDir dir;
+    QTemporaryDir dataHome;
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        hadDataHome ? qputenv("XDG_DATA_HOME", oldDataHome) : qunsetenv("XDG_DATA_HOME");
+    });
+    const QString userConfig = dir.configHome() + QStringLiteral("/entrylogix");
+    const QString userData = dataHome.path() + QStringLiteral("/entrylogix");
+    QVERIFY(QDir().mkpath(userConfig));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    QVERIFY(write(dir.filePath("System.ini"), "[System]\nDoubleScanSeconds=4\n"));
+    QVERIFY(write(userConfig + QStringLiteral("/System.ini"), "[System]\nDoubleScanSeconds=7\n"));
+    if (layout == QLatin1String("installed")) QVERIFY(write(dir.filePath(AppPaths::installedMarker()), "\n"));
+    if (layout == QLatin1String("read-only")) {
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        // The bits decide, so this holds for root too, whom they would not stop.
+        QVERIFY(!(QFileInfo(dir.path()).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)));
+    }
+    AppPaths::setProgramDir(dir.path());
+
+    QCOMPARE(AppPaths::programDirWritable(), !userFolders);
+    QCOMPARE(AppPaths::configFile("Lumwave.ini"),
+             (userFolders ? userConfig : dir.path()) + QStringLiteral("/Lumwave.ini"));
+    QCOMPARE(AppPaths::dataFile("Data"), (userFolders ? userData : dir.path()) + QStringLiteral("/Data"));
+    QCOMPARE(QFileInfo(AppPaths::dataDir()).isDir(), true);
+    QCOMPARE(SystemSettings::intValue("DoubleScanSeconds", 0, 3600), userFolders ? 7 : 4);
+    QCOMPARE(AppPaths::programFile("pic/splash.jpg"), dir.filePath("pic/splash.jpg"));
+}
+
+// The desk's system locale here is C: Qt alone would list "Folder" and an English date.
+void TestCommon::fileDialogListsInTheProgramLocale()
+{
+    const QLocale before;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    KoreanUi::install(qApp);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("백업"));
+    QFile file(dir.filePath("240315_0931.zip"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QFileDialog dialog(nullptr, QStringLiteral("자료 복구"), dir.path(), QStringLiteral("*.ZIP (*.zip *.ZIP)"));
+    FileListTexts::attach(&dialog);
+    dialog.show();
+    auto* view = dialog.findChild<QTreeView*>("treeView");
+    QVERIFY(view);
+    const QAbstractItemModel* model = view->model();
+    QTRY_COMPARE(model->rowCount(view->rootIndex()), 2);
+    for (int row = 0; row < 2; ++row) {
+        const auto text = [&](int column) { return model->index(row, column, view->rootIndex()).data().toString(); };
+        const QFileInfo info(QDir(dir.path()).filePath(text(0)));
+        const QString date = text(3);
+        QCOMPARE(date, QLocale(QLocale::Korean).toString(info.lastModified(), QLocale::ShortFormat));
+        QVERIFY2(date.contains(QStringLiteral("오전")) || date.contains(QStringLiteral("오후")), qPrintable(date));
+        if (info.isDir())
+            QCOMPARE(text(2), QStringLiteral("폴더"));
+        else
+            QVERIFY2(!text(2).contains(QStringLiteral("File")), qPrintable(text(2)));
+    }
 }
 
 QTEST_MAIN(TestCommon)

@@ -127,7 +127,11 @@ void TestRebuild::firstFailureEndsTheRunAndReopens()
     QVERIFY(writeFile(m_fx->store.dataFile(QStringLiteral("Old.db")), "not a table file at all"));
 
     auto window = rebuild();
-    QCOMPARE(m_fx->dialogs.messages(), QStringList{QStringLiteral("file is not a database")});
+    // The engine refuses the file before any check runs; the message still says which file it is.
+    QCOMPARE(m_fx->dialogs.messages().size(), 1);
+    const QString message = m_fx->dialogs.lastMessage();
+    QVERIFY2(message.startsWith(QStringLiteral("Old.db 파일이 손상되었습니다.")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("file is not a database")), qPrintable(message));
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(), kIntro);
     QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("btnRebuild"))->isEnabled());
     QVERIFY(!QApplication::overrideCursor());

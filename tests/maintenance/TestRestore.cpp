@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,8 +94,9 @@ private slots:
 
 private:
     QString backUpNow();
-    // Answers Yes and the archive, clicks "복구" on a shown window.
-    std::unique_ptr<TFrmRestore> restore(const QString& archive);
+    // Answers Yes and the archive, clicks "복구" on a shown window. The highest value the "전체"
+    // gauge showed during the run goes to gaugePeak.
+    std::unique_ptr<TFrmRestore> restore(const QString& archive, int* gaugePeak = nullptr);
     // The current data: more members, fewer visits, other settings.
     void changeData();
     void verifyTablesOpen();
@@ -122,12 +124,17 @@ QString TestRestore::backUpNow()
     return count == 7 ? archive : QStringLiteral("failed: ") + error;
 }
 
-std::unique_ptr<TFrmRestore> TestRestore::restore(const QString& archive)
+std::unique_ptr<TFrmRestore> TestRestore::restore(const QString& archive, int* gaugePeak)
 {
     m_fx->dialogs.answerQuestion(true);
     m_fx->dialogs.answerFileName(archive);
     auto window = std::make_unique<TFrmRestore>();
     window->show();
+    if (gaugePeak) {
+        *gaugePeak = 0;
+        QObject::connect(window->findChild<QProgressBar*>(QStringLiteral("gaugeTotal")), &QProgressBar::valueChanged,
+                         [gaugePeak](int value) { *gaugePeak = qMax(*gaugePeak, value); });
+    }
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btnRestore")), Qt::LeftButton);
     return window;
 }
@@ -264,10 +271,15 @@ void TestRestore::badArchiveChangesNothing()
     const FolderSnapshot data = snapshotFolder(m_fx->dataDir());
     FolderSnapshot program = snapshotFolder(m_fx->programDir());
     m_fx->clock.advanceSeconds(60);
-    auto window = restore(bad);
+    int gaugePeak = 0;
+    auto window = restore(bad, &gaugePeak);
 
     QCOMPARE(m_fx->dialogs.messages().size(), 1);
     QVERIFY2(m_fx->dialogs.lastMessage().startsWith(kBadArchive), qPrintable(m_fx->dialogs.lastMessage()));
+    // Damage found while unpacking comes after the gauges have moved; either way none stays part-way.
+    if (safetyCopy) QVERIFY(gaugePeak > 0);
+    QCOMPARE(window->findChild<QProgressBar*>(QStringLiteral("gaugeTotal"))->value(), 0);
+    QCOMPARE(window->findChild<QProgressBar*>(QStringLiteral("gaugeFile"))->value(), 0);
     QVERIFY(!window->mustEndProgram());
     QVERIFY(LoginState::loggedIn());
     QVERIFY(!QApplication::overrideCursor());

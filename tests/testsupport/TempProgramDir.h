@@ -5,8 +5,9 @@
 #include <QTemporaryDir>
 
 // A throw-away program folder for one test: the program treats it as the executable's folder,
-// and XDG_CONFIG_HOME points inside it so the engine's alias file is private too.
-// Restores both on destruction.
+// and XDG_CONFIG_HOME points inside it so the engine's alias file is private too; so does
+// XDG_DATA_HOME, should the program take the folder for an installed one.
+// Restores all on destruction.
 class TempProgramDir
 {
 public:
@@ -17,6 +18,7 @@ public:
     QString path() const { return m_dir.path(); }
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
     QString configHome() const { return m_dir.filePath(QStringLiteral(".config")); }
+    QString dataHome() const { return m_dir.filePath(QStringLiteral(".local/share")); }
     // The default data folder, "Data" beside the program.
     QString dataDir() const { return m_dir.filePath(QStringLiteral("Data")); }
 
@@ -24,4 +26,6 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_oldConfigHome;
     bool m_hadConfigHome = false;
+    QByteArray m_oldDataHome;
+    bool m_hadDataHome = false;
 };
