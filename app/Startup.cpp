@@ -63,7 +63,7 @@ TFrmMain* Startup::prepare(int* exitCode)
         return nullptr;
     }
     // Private copies of checked code that a crash or the update utility left behind.
-    VerifiedCopy::removeStale(AppPaths::programDir());
+    VerifiedCopy::removeStale(AppPaths::dataDir());
     // Another desk restoring or rebuilding the data must finish first. A restore cut short by a
     // crash is finished here, and stale super-journals go, while no other desk is in the middle
     // of a commit (its super-journal is not named by a journal yet at first).
