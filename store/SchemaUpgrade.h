@@ -9,4 +9,11 @@ public:
     static constexpr int CurrentVersion = 110;
     // Returns whether the upgrade statement ran (and succeeded), for tests.
     static bool run(const QString& dataFolder, bool setupCreated);
+    // The engine indexes that period lists need beside the tables' own ones: visits by date, and
+    // members by their exact number for the join. Each is built once, when its file lacks it;
+    // a desk starting meanwhile waits for the build and then finds it done. added tells whether
+    // this call built any.
+    static bool addSpeedIndexes(const QString& dataFolder, bool* added, QString* error);
+    static const QString VisitDateIndex;
+    static const QString MemberNumberIndex;
 };
