@@ -122,6 +122,15 @@ void Query::dropResult()
     m_resultTable.clear();
 }
 
+QString Query::selectSql() const
+{
+    // The statement as a subquery, so a limit and an offset apply to its result in its order.
+    QString sql = m_sql.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    return QStringLiteral("SELECT * FROM (\n") + sql + QStringLiteral("\n)");
+}
+
 bool Query::open()
 {
     close();
@@ -130,7 +139,8 @@ bool Query::open()
     const QString name = QStringLiteral("qr_%1").arg(g_resultCounter.fetchAndAddRelaxed(1) + 1);
     QSqlQuery q(m_db->connection());
     QString error;
-    if (!q.prepare(QStringLiteral("CREATE TEMP TABLE \"%1\" AS ").arg(name) + m_sql))
+    if (!q.prepare(QStringLiteral("CREATE TEMP TABLE \"%1\" AS ").arg(name) + selectSql() +
+                   QStringLiteral(" LIMIT %1").arg(FirstRows)))
         return fail(Database::errorText(q.lastError()));
     if (!bindAll(q, &error))
         return fail(error);
@@ -138,6 +148,7 @@ bool Query::open()
         return fail(Database::errorText(q.lastError()));
     q.finish();
     m_resultTable = name;
+    ++m_generation;
 
     m_fields.clear();
     QSqlQuery info(m_db->connection());
@@ -174,6 +185,22 @@ bool Query::open()
     count.exec(QStringLiteral("SELECT COUNT(*) FROM temp.\"%1\"").arg(name));
     m_count = count.next() ? count.value(0).toInt() : 0;
     count.finish();
+    m_complete = m_count < FirstRows;
+    if (!m_complete) {
+        const bool ownThread =
+            QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (ownThread) {
+            const quint64 generation = m_generation;
+            QTimer::singleShot(0, this, [this, generation] {
+                if (generation == m_generation && isActive() && !m_complete)
+                    completeResult();
+            });
+        } else if (!completeResult()) {
+            const QString copyError = m_error;
+            close();
+            return fail(copyError);
+        }
+    }
 
     m_buffer.clear();
     setState(State::Browse);
@@ -183,12 +210,42 @@ bool Query::open()
     return true;
 }
 
+bool Query::completeResult()
+{
+    if (m_complete || !isActive())
+        return true;
+    // One statement that runs to its end: nothing stays open between calls to block another desk.
+    QSqlQuery q(m_db->connection());
+    QString error;
+    if (!q.prepare(QStringLiteral("INSERT INTO temp.\"%1\" ").arg(m_resultTable) + selectSql() +
+                   QStringLiteral(" LIMIT -1 OFFSET %1").arg(m_count)))
+        return fail(Database::errorText(q.lastError()));
+    if (!bindAll(q, &error))
+        return fail(error);
+    if (!q.exec())
+        return fail(Database::errorText(q.lastError()));
+    const int added = q.numRowsAffected();
+    q.finish();
+    m_count += qMax(0, added);
+    m_complete = true;
+    emit rowsAdded();
+    return true;
+}
+
+int Query::recordCount()
+{
+    completeResult();
+    return m_count;
+}
+
 void Query::close()
 {
     if (!isActive())
         return;
+    ++m_generation;
     dropResult();
     m_count = 0;
+    m_complete = true;
     clearCurrent();
     m_eof = m_bof = true;
     setState(State::Inactive);
@@ -218,6 +275,8 @@ bool Query::fetchRows(int offset, int limit, QList<Row>* rows)
     rows->clear();
     if (!isActive() || limit <= 0)
         return false;
+    if (qint64(offset) + limit > m_count)
+        completeResult();
     QSqlQuery q(m_db->connection());
     q.setForwardOnly(true);
     // Rows of the result table are numbered from 1 in result order.
@@ -238,6 +297,8 @@ bool Query::fetchRows(int offset, int limit, QList<Row>* rows)
 
 bool Query::readAt(int row, Row* out)
 {
+    if (row >= m_count)
+        completeResult();
     if (row < 0 || row >= m_count)
         return false;
     QList<Row> rows;
@@ -265,6 +326,7 @@ bool Query::first()
 bool Query::last()
 {
     Row r;
+    completeResult();
     if (readAt(m_count - 1, &r)) {
         setCurrent(r, m_count - 1);
         m_bof = false;

@@ -7,7 +7,9 @@
 // A statement with named parameters (":name"), bound by name before it runs; user text is only
 // ever a parameter value. Opening a SELECT keeps its result in a temporary table of the
 // connection, so the rows can be read in any order and a grid can show hundreds of thousands of
-// them without loading them all, while no statement stays open on the data files.
+// them without loading them all, while no statement stays open on the data files. The first
+// rows are copied at once and the rest when the event loop is next idle (or as soon as anything
+// needs the whole result), so a long list shows its first screen without waiting for the copy.
 class Query : public DataSet
 {
     Q_OBJECT
@@ -37,7 +39,13 @@ public:
     bool prior() override;
     bool last() override;
     bool moveTo(int row) override;
-    int recordCount() override { return m_count; }
+    int recordCount() override;
+    int loadedCount() override { return m_count; }
+    bool isComplete() const { return m_complete; }
+    // Copies the rest of the result now; false (lastError set) when that fails.
+    bool completeResult();
+    // Rows copied when the list opens: a few screens, a whole number of grid pages.
+    static constexpr int FirstRows = 512;
     bool fetchRows(int offset, int limit, QList<Row>* rows) override;
 
 protected:
@@ -47,10 +55,14 @@ private:
     bool bindAll(class QSqlQuery& q, QString* error) const;
     bool readAt(int row, Row* out);
     void dropResult();
+    QString selectSql() const;
 
     QString m_sql;
     QVariantMap m_params;
     QString m_numericFormat;
     QString m_resultTable;
     int m_count = 0;
+    bool m_complete = true;
+    // Tells a scheduled completion whether its result is still the open one.
+    quint64 m_generation = 0;
 };
