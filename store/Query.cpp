@@ -4,13 +4,89 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
 #include <QPointer>
-#include <QThread>
-#include <QTimer>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUuid>
+
+// A whole result copied on a worker thread into a file of its own.
+struct BackgroundCopy
+{
+    QString file;
+    QString dataFolder;
+    QString sql;
+    QVariantMap params;
+    // Written by the worker before it releases done.
+    bool ok = false;
+    int rows = 0;
+    QString error;
+    QSemaphore done;
+    // Whoever comes last of the finished worker and the query that gave the copy up removes the file.
+    QMutex lock;
+    bool finished = false;
+    bool abandoned = false;
+
+    void run()
+    {
+        {
+            Database db;
+            QString text;
+            if (db.open(dataFolder, &text)) {
+                QSqlQuery q(db.connection());
+                q.prepare(QStringLiteral("ATTACH DATABASE :file AS copy"));
+                q.bindValue(QStringLiteral(":file"), file);
+                // The file is ours alone and thrown away after: no journal, no syncing.
+                ok = q.exec() && q.exec(QStringLiteral("PRAGMA copy.journal_mode=OFF")) &&
+                     q.exec(QStringLiteral("PRAGMA copy.synchronous=OFF"));
+                if (ok) {
+                    QSqlQuery c(db.connection());
+                    ok = c.prepare(QStringLiteral("CREATE TABLE copy.qr AS ") + sql);
+                    for (auto it = params.begin(); ok && it != params.end(); ++it)
+                        c.bindValue(QLatin1Char(':') + it.key(), it.value());
+                    ok = ok && c.exec();
+                    if (!ok)
+                        text = Database::errorText(c.lastError());
+                    c.finish();
+                    ok = ok && c.exec(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM copy.qr")) && c.next();
+                    if (ok)
+                        rows = c.value(0).toInt();
+                    c.finish();
+                } else {
+                    text = Database::errorText(q.lastError());
+                }
+                q.finish();
+                db.close();
+            }
+            error = text;
+        }
+        QMutexLocker locker(&lock);
+        finished = true;
+        if (abandoned)
+            QFile::remove(file);
+        done.release();
+    }
+    void abandon()
+    {
+        QMutexLocker locker(&lock);
+        abandoned = true;
+        if (finished)
+            QFile::remove(file);
+    }
+    void wait()
+    {
+        done.acquire();
+        done.release();
+    }
+};
 
 namespace {
 QAtomicInt g_resultCounter;
@@ -39,6 +115,7 @@ Query::Query(Database* db, QObject* parent) : DataSet(db, parent)
 
 Query::~Query()
 {
+    dropBackgroundCopy();
     if (m_db && m_db->isOpen())
         dropResult();
 }
@@ -190,11 +267,7 @@ bool Query::open()
         const bool ownThread =
             QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
         if (ownThread) {
-            const quint64 generation = m_generation;
-            QTimer::singleShot(0, this, [this, generation] {
-                if (generation == m_generation && isActive() && !m_complete)
-                    completeResult();
-            });
+            startBackgroundCopy();
         } else if (!completeResult()) {
             const QString copyError = m_error;
             close();
@@ -210,10 +283,90 @@ bool Query::open()
     return true;
 }
 
+void Query::startBackgroundCopy()
+{
+    auto copy = std::make_shared<BackgroundCopy>();
+    copy->file = QDir::temp().filePath(QStringLiteral("entrylogix-list-%1.db")
+                                           .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    copy->dataFolder = m_db->dataFolder();
+    copy->sql = selectSql();
+    for (const QString& n : paramNames())
+        copy->params.insert(n, m_params.value(n));
+    m_copy = copy;
+    const quint64 generation = m_generation;
+    QPointer<Query> self(this);
+    QThreadPool::globalInstance()->start([copy, self, generation] {
+        copy->run();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [copy, self, generation] {
+                if (self && self->m_copy == copy)
+                    self->adoptBackgroundCopy(generation);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Query::adoptBackgroundCopy(quint64 generation)
+{
+    std::shared_ptr<BackgroundCopy> copy = m_copy;
+    if (!copy || generation != m_generation || m_complete) {
+        dropBackgroundCopy();
+        return;
+    }
+    copy->wait();
+    const QString name = QStringLiteral("copy_%1").arg(g_resultCounter.fetchAndAddRelaxed(1) + 1);
+    bool ok = copy->ok;
+    if (ok) {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        c.setDatabaseName(copy->file);
+        ok = c.open();
+        m_copyConnection = name;
+    }
+    if (!ok) {
+        // The worker could not copy (no room for the file, say): the copy is made here instead.
+        dropBackgroundCopy();
+        copyRestHere();
+        return;
+    }
+    m_count = copy->rows;
+    m_complete = true;
+    // The rows now come from the copy; the first ones are dropped with their table.
+    dropResult();
+    emit rowsAdded();
+}
+
+void Query::dropBackgroundCopy()
+{
+    if (!m_copyConnection.isEmpty()) {
+        {
+            QSqlDatabase c = QSqlDatabase::database(m_copyConnection, false);
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(m_copyConnection);
+        m_copyConnection.clear();
+    }
+    if (!m_copy)
+        return;
+    // A copy still running is left to finish; its file goes when it has.
+    m_copy->abandon();
+    m_copy.reset();
+}
+
 bool Query::completeResult()
 {
     if (m_complete || !isActive())
         return true;
+    if (m_copy) {
+        m_copy->wait();
+        adoptBackgroundCopy(m_generation);
+        return m_complete;
+    }
+    return copyRestHere();
+}
+
+bool Query::copyRestHere()
+{
     // One statement that runs to its end: nothing stays open between calls to block another desk.
     QSqlQuery q(m_db->connection());
     QString error;
@@ -243,6 +396,7 @@ void Query::close()
     if (!isActive())
         return;
     ++m_generation;
+    dropBackgroundCopy();
     dropResult();
     m_count = 0;
     m_complete = true;
@@ -277,10 +431,13 @@ bool Query::fetchRows(int offset, int limit, QList<Row>* rows)
         return false;
     if (qint64(offset) + limit > m_count)
         completeResult();
-    QSqlQuery q(m_db->connection());
+    const bool fromCopy = !m_copyConnection.isEmpty();
+    QSqlQuery q(fromCopy ? QSqlDatabase::database(m_copyConnection, false) : m_db->connection());
     q.setForwardOnly(true);
     // Rows of the result table are numbered from 1 in result order.
-    q.prepare(QStringLiteral("SELECT * FROM temp.\"%1\" WHERE rowid > ? AND rowid <= ? ORDER BY rowid").arg(m_resultTable));
+    q.prepare(fromCopy ? QStringLiteral("SELECT * FROM qr WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
+                       : QStringLiteral("SELECT * FROM temp.\"%1\" WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
+                             .arg(m_resultTable));
     q.bindValue(0, offset);
     q.bindValue(1, qint64(offset) + limit);
     if (!q.exec())

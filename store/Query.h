@@ -4,12 +4,16 @@
 
 #include <QVariantMap>
 
+#include <memory>
+
 // A statement with named parameters (":name"), bound by name before it runs; user text is only
 // ever a parameter value. Opening a SELECT keeps its result in a temporary table of the
 // connection, so the rows can be read in any order and a grid can show hundreds of thousands of
 // them without loading them all, while no statement stays open on the data files. The first
-// rows are copied at once and the rest when the event loop is next idle (or as soon as anything
-// needs the whole result), so a long list shows its first screen without waiting for the copy.
+// rows are copied at once; the whole result is copied meanwhile by a connection of its own on a
+// worker thread into a file that the query reads once it is done (or as soon as anything needs
+// the whole result), so a long list shows its first screen at once and the window never waits
+// for the rest.
 class Query : public DataSet
 {
     Q_OBJECT
@@ -42,7 +46,7 @@ public:
     int recordCount() override;
     int loadedCount() override { return m_count; }
     bool isComplete() const { return m_complete; }
-    // Copies the rest of the result now; false (lastError set) when that fails.
+    // Waits for (or makes) the rest of the result; false (lastError set) when that fails.
     bool completeResult();
     // Rows copied when the list opens: a few screens, a whole number of grid pages.
     static constexpr int FirstRows = 512;
@@ -56,6 +60,10 @@ private:
     bool readAt(int row, Row* out);
     void dropResult();
     QString selectSql() const;
+    bool copyRestHere();
+    void startBackgroundCopy();
+    void adoptBackgroundCopy(quint64 generation);
+    void dropBackgroundCopy();
 
     QString m_sql;
     QVariantMap m_params;
@@ -65,4 +73,7 @@ private:
     bool m_complete = true;
     // Tells a scheduled completion whether its result is still the open one.
     quint64 m_generation = 0;
+    // The whole result as the worker copies it, and the connection that reads it once adopted.
+    std::shared_ptr<struct BackgroundCopy> m_copy;
+    QString m_copyConnection;
 };
