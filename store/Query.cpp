@@ -96,6 +96,23 @@ QString normalName(const QString& name)
     return name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
 }
 
+// Prepares, binds and runs one statement; false with the engine's text when any step fails.
+template <typename Bind>
+bool runStatement(QSqlQuery& q, const QString& sql, Bind bind, QString* error)
+{
+    if (!q.prepare(sql)) {
+        *error = Database::errorText(q.lastError());
+        return false;
+    }
+    if (!bind(q, error))
+        return false;
+    if (!q.exec()) {
+        *error = Database::errorText(q.lastError());
+        return false;
+    }
+    return true;
+}
+
 FieldType typeFromDeclared(const QString& declared)
 {
     const QString t = declared.toUpper();
@@ -110,7 +127,12 @@ FieldType typeFromDeclared(const QString& declared)
 
 Query::Query(Database* db, QObject* parent) : DataSet(db, parent)
 {
-    connect(db, &Database::aboutToClose, this, [this] { close(); });
+    connect(db, &Database::aboutToClose, this, [this] {
+        // The data files may be replaced next (a restore): no copy may still be reading them.
+        if (m_copy)
+            m_copy->wait();
+        close();
+    });
 }
 
 Query::~Query()
@@ -216,13 +238,12 @@ bool Query::open()
     const QString name = QStringLiteral("qr_%1").arg(g_resultCounter.fetchAndAddRelaxed(1) + 1);
     QSqlQuery q(m_db->connection());
     QString error;
-    if (!q.prepare(QStringLiteral("CREATE TEMP TABLE \"%1\" AS ").arg(name) + selectSql() +
-                   QStringLiteral(" LIMIT %1").arg(FirstRows)))
-        return fail(Database::errorText(q.lastError()));
-    if (!bindAll(q, &error))
+    const auto bind = [this](QSqlQuery& statement, QString* text) { return bindAll(statement, text); };
+    if (!runStatement(q,
+                      QStringLiteral("CREATE TEMP TABLE \"%1\" AS ").arg(name) + selectSql() +
+                          QStringLiteral(" LIMIT %1").arg(FirstRows),
+                      bind, &error))
         return fail(error);
-    if (!q.exec())
-        return fail(Database::errorText(q.lastError()));
     q.finish();
     m_resultTable = name;
     ++m_generation;
@@ -370,13 +391,12 @@ bool Query::copyRestHere()
     // One statement that runs to its end: nothing stays open between calls to block another desk.
     QSqlQuery q(m_db->connection());
     QString error;
-    if (!q.prepare(QStringLiteral("INSERT INTO temp.\"%1\" ").arg(m_resultTable) + selectSql() +
-                   QStringLiteral(" LIMIT -1 OFFSET %1").arg(m_count)))
-        return fail(Database::errorText(q.lastError()));
-    if (!bindAll(q, &error))
+    const auto bind = [this](QSqlQuery& statement, QString* text) { return bindAll(statement, text); };
+    if (!runStatement(q,
+                      QStringLiteral("INSERT INTO temp.\"%1\" ").arg(m_resultTable) + selectSql() +
+                          QStringLiteral(" LIMIT -1 OFFSET %1").arg(m_count),
+                      bind, &error))
         return fail(error);
-    if (!q.exec())
-        return fail(Database::errorText(q.lastError()));
     const int added = q.numRowsAffected();
     q.finish();
     m_count += qMax(0, added);

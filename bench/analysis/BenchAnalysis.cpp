@@ -58,6 +58,16 @@ void readScreen(AnalysisModel& model, int firstRow)
             benchmark::DoNotOptimize(model.data(model.index(row, col)));
 }
 
+void openBusiestMonth(benchmark::State& state, TDm& dm, AnalysisModel& model)
+{
+    ColumnTitles titles;
+    QString error;
+    if (!uQuerySQL::OpenVisitList(dm.QrAnalyze, TMyCollection(), QString(), QString(), g_busyFirst, g_busyLast, &titles,
+                                  &error))
+        state.SkipWithError(qPrintable(error));
+    model.setTitles(titles);
+}
+
 void BM_VisitListMonthFirstScreen(benchmark::State& state)
 {
     auto dm = openModule(g_dataFolder);
@@ -71,12 +81,7 @@ void BM_VisitListMonthFirstScreen(benchmark::State& state)
             dm->QrAnalyze.close();
             state.ResumeTiming();
         }
-        ColumnTitles titles;
-        QString error;
-        if (!uQuerySQL::OpenVisitList(dm->QrAnalyze, TMyCollection(), QString(), QString(), g_busyFirst, g_busyLast,
-                                      &titles, &error))
-            state.SkipWithError(qPrintable(error));
-        model.setTitles(titles);
+        openBusiestMonth(state, *dm, model);
         readScreen(model, 0);
         rows = model.rowCount();
     }
@@ -105,12 +110,7 @@ void BM_VisitListMonthRest(benchmark::State& state)
         dm->QrAnalyze.close();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        ColumnTitles titles;
-        QString error;
-        if (!uQuerySQL::OpenVisitList(dm->QrAnalyze, TMyCollection(), QString(), QString(), g_busyFirst, g_busyLast,
-                                      &titles, &error))
-            state.SkipWithError(qPrintable(error));
-        model.setTitles(titles);
+        openBusiestMonth(state, *dm, model);
         QEventLoop loop;
         QElapsedTimer gap;
         gap.start();
@@ -135,11 +135,7 @@ void BM_VisitListScrollToMiddle(benchmark::State& state)
 {
     auto dm = openModule(g_dataFolder);
     AnalysisModel model(&dm->QrAnalyze);
-    ColumnTitles titles;
-    QString error;
-    uQuerySQL::OpenVisitList(dm->QrAnalyze, TMyCollection(), QString(), QString(), g_busyFirst, g_busyLast, &titles,
-                             &error);
-    model.setTitles(titles);
+    openBusiestMonth(state, *dm, model);
     dm->QrAnalyze.completeResult();
     int at = 1000;
     for (auto _ : state) {
