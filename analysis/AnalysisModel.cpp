@@ -1,6 +1,10 @@
 #include "AnalysisModel.h"
 
-AnalysisModel::AnalysisModel(DataSet* dataSet, QObject* parent) : DataSetModel(dataSet, parent) {}
+AnalysisModel::AnalysisModel(DataSet* dataSet, QObject* parent) : DataSetModel(dataSet, parent)
+{
+    // A month of visits shows its first screen while the rest of the list is still coming.
+    setShowRowsAsLoaded(true);
+}
 
 int AnalysisModel::columnCount(const QModelIndex& parent) const
 {

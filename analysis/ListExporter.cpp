@@ -328,38 +328,65 @@ QString writeError(const QString& path, const QString& reason)
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
-// Cells of the workbook: numbers as numbers, texts that are a date or a time of day as such,
-// everything else as text.
-QVariantList xlsxCells(const QList<const FieldDef*>& defs, const Row& values, const QList<int>& fields)
+// Two-digit (or longer) runs of a text as a number; -1 unless every one is a digit.
+int digitsAt(const QString& text, int from, int count)
 {
-    QVariantList cells;
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// "yyyy-MM-dd" that names a real day.
+bool asDate(const QString& text, QDate* date)
+{
+    if (text.size() != 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-')) return false;
+    *date = QDate(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+    return date->isValid() && date->year() > 0;
+}
+
+// "HH:mm:ss" of a real time of day, as milliseconds.
+bool asTime(const QString& text, int* msecs)
+{
+    if (text.size() != 8 || text[2] != QLatin1Char(':') || text[5] != QLatin1Char(':')) return false;
+    const QTime t(digitsAt(text, 0, 2), digitsAt(text, 3, 2), digitsAt(text, 6, 2));
+    if (!t.isValid()) return false;
+    *msecs = t.msecsSinceStartOfDay();
+    return true;
+}
+
+// One row of the workbook: numbers as numbers, texts that are a date or a time of day as such,
+// everything else as text. Cells go straight to the writer: this runs for every cell of a list.
+void writeXlsxRow(XlsxWriter& writer, const QList<const FieldDef*>& defs, const Row& values, const QList<int>& fields)
+{
+    writer.nextRow();
     for (int i = 0; i < fields.size(); ++i) {
-        const QVariant v = values.value(fields[i]);
-        if (!v.isValid() || v.isNull()) {
-            cells << QVariant();
-            continue;
-        }
+        const int f = fields[i];
+        if (f < 0 || f >= values.size()) continue;
+        const QVariant& v = values[f];
+        if (!v.isValid() || v.isNull()) continue;
         if (defs[i]->isNumeric()) {
-            cells << rawNumber(v);
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            if (ok)
+                writer.writeNumber(i, d);
+            else
+                writer.writeText(i, v.toString());
             continue;
         }
         const QString text = ListExporter::displayText(*defs[i], v);
-        if (text.size() == 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
-            const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-            if (d.isValid()) {
-                cells << d;
-                continue;
-            }
-        } else if (text.size() == 8 && text[2] == QLatin1Char(':') && text[5] == QLatin1Char(':')) {
-            const QTime t = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
-            if (t.isValid()) {
-                cells << t;
-                continue;
-            }
-        }
-        cells << text;
+        QDate date;
+        int msecs = 0;
+        if (asDate(text, &date))
+            writer.writeDate(i, date);
+        else if (asTime(text, &msecs))
+            writer.writeTime(i, msecs);
+        else
+            writer.writeText(i, text);
     }
-    return cells;
 }
 
 // The workbook library writes to a path of its own, so it gets a fresh temporary name beside the
@@ -401,7 +428,7 @@ bool writeXlsx(DataSet& dataSet, const QStringList& titles, const QList<const Fi
             return false;
         }
         for (const Row& r : rows)
-            writer.addRow(xlsxCells(defs, r, fields));
+            writeXlsxRow(writer, defs, r, fields);
         if (progress) progress(qMin(total, offset + kPage), total);
         if (rows.size() < kPage) break;
     }

@@ -106,6 +106,8 @@ TFrmAnalyze::TFrmAnalyze(QWidget* parent, MessageOpeners openers)
     DBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_model = new AnalysisModel(&m_dm.QrAnalyze, this);
     m_binding = new GridBinding(DBGrid, m_model, this);
+    connect(&m_dm.QrAnalyze, &DataSet::rowsAdded, this,
+            [this] { dspcnt->setText(countText(m_dm.QrAnalyze.loadedCount())); });
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     connect(DBGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (current.isValid()) m_lastColumn = current.column();
@@ -348,7 +350,8 @@ void TFrmAnalyze::RestoreGridLayout()
         h->setSortIndicator(sorted,
                             m_sortDirection == QLatin1String("DESC") ? Qt::DescendingOrder : Qt::AscendingOrder);
     DBGrid->viewport()->update();
-    dspcnt->setText(countText(m_dm.QrAnalyze.recordCount()));
+    // The count so far; the rest of a long list follows (rowsAdded) without holding up the grid.
+    dspcnt->setText(countText(m_dm.QrAnalyze.loadedCount()));
 }
 
 void TFrmAnalyze::SaveGridLayout()

@@ -4,6 +4,8 @@
 #include <QTime>
 #include <xlsxwriter.h>
 
+#include <charconv>
+
 namespace {
 // Excel counts days from 1899-12-30 (its 1900 leap-year quirk folded in).
 double excelDay(const QDate& date)
@@ -70,39 +72,66 @@ void XlsxWriter::widen(int column, double chars)
     if (column < m_widths.size() && chars + 1 > m_widths[column]) m_widths[column] = chars + 1;
 }
 
-void XlsxWriter::addRow(const QVariantList& cells)
+void XlsxWriter::nextRow()
 {
     if (!m_book) return;
     if (m_row >= MaxRowsPerSheet) startSheet();
-    const lxw_row_t row = lxw_row_t(m_row++);
+    m_current = unsigned(m_row++);
+}
+
+void XlsxWriter::writeNumber(int column, double value)
+{
+    worksheet_write_number(m_sheet, m_current, lxw_col_t(column), value, nullptr);
+    // Only a number that could be wider than its column is measured.
+    if (column < m_widths.size() && m_widths[column] < 17) {
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        widen(column, double(end - digits));
+    }
+}
+
+void XlsxWriter::writeDate(int column, const QDate& date)
+{
+    worksheet_write_number(m_sheet, m_current, lxw_col_t(column), excelDay(date), m_date);
+    widen(column, 10);
+}
+
+void XlsxWriter::writeTime(int column, int msecsOfDay)
+{
+    worksheet_write_number(m_sheet, m_current, lxw_col_t(column), msecsOfDay / 86400000.0, m_time);
+    widen(column, 8);
+}
+
+void XlsxWriter::writeText(int column, const QString& text)
+{
+    if (text.isEmpty()) return;
+    worksheet_write_string(m_sheet, m_current, lxw_col_t(column), text.toUtf8().constData(), nullptr);
+    // A text takes at most two units a letter: shorter ones than the column need no count.
+    if (column < m_widths.size() && text.size() * 2 + 1 > m_widths[column]) widen(column, textWidth(text));
+}
+
+void XlsxWriter::addRow(const QVariantList& cells)
+{
+    if (!m_book) return;
+    nextRow();
     for (int c = 0; c < cells.size(); ++c) {
         const QVariant& v = cells[c];
         if (!v.isValid() || v.isNull()) continue;
-        const lxw_col_t col = lxw_col_t(c);
         switch (v.typeId()) {
         case QMetaType::QDate:
-            worksheet_write_number(m_sheet, row, col, excelDay(v.toDate()), m_date);
-            widen(c, 10);
+            writeDate(c, v.toDate());
             break;
         case QMetaType::QTime:
-            worksheet_write_number(m_sheet, row, col, v.toTime().msecsSinceStartOfDay() / 86400000.0, m_time);
-            widen(c, 8);
+            writeTime(c, v.toTime().msecsSinceStartOfDay());
             break;
         case QMetaType::Int:
         case QMetaType::LongLong:
-        case QMetaType::Double: {
-            const double d = v.toDouble();
-            worksheet_write_number(m_sheet, row, col, d, nullptr);
-            widen(c, QString::number(d, 'g', 15).size());
+        case QMetaType::Double:
+            writeNumber(c, v.toDouble());
             break;
-        }
-        default: {
-            const QString text = v.toString();
-            if (text.isEmpty()) break;
-            worksheet_write_string(m_sheet, row, col, text.toUtf8().constData(), nullptr);
-            widen(c, textWidth(text));
+        default:
+            writeText(c, v.toString());
             break;
-        }
         }
     }
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class QDate;
+
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
@@ -25,6 +27,12 @@ public:
     // double/int: a number; QDate, QTime: a date or a time; text: text as it stands (leading
     // zeros kept); invalid or null: an empty cell.
     void addRow(const QVariantList& cells);
+    // The same a cell at a time: nextRow() starts a row, each write fills one of its cells.
+    void nextRow();
+    void writeNumber(int column, double value);
+    void writeDate(int column, const QDate& date);
+    void writeTime(int column, int msecsOfDay);
+    void writeText(int column, const QString& text);
     // Writes the file; false with the reason when it could not be written completely.
     bool close(QString* error);
 
@@ -42,5 +50,6 @@ private:
     QStringList m_titles;
     QList<double> m_widths;
     int m_row = 0;
+    unsigned m_current = 0; // the row the writes fill
     int m_sheets = 0;
 };

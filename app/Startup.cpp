@@ -111,8 +111,6 @@ TFrmMain* Startup::prepare(int* exitCode)
         *exitCode = 1;
         return nullptr;
     }
-    // Without it the counts are right but slow; a folder we may not write to still runs.
-    if (!SchemaUpgrade::addVisitTimeIndex(m_dm->database, &message)) qWarning("visit index: %s", qPrintable(message));
 
     // A second copy on this computer ends here, silently.
     auto guard = std::make_unique<SingleInstance>(m_seams.instanceLockPath);

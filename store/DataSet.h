@@ -43,6 +43,9 @@ public:
     // Moves to the row at this 0-based position in the current order.
     virtual bool moveTo(int row) = 0;
     virtual int recordCount() = 0;
+    // Rows readable without waiting for the rest of the result; a query that shows its first
+    // screen early has fewer until it completes (rowsAdded tells).
+    virtual int loadedCount() { return recordCount(); }
     // 0-based position of the current row, -1 when there is none.
     int recNo();
     // Rows [offset, offset + limit) in the current order, fields as in fields().
@@ -76,6 +79,8 @@ signals:
     void afterScroll();
     // Rows were added, changed or removed: views fetch again.
     void dataModified();
+    // More rows of the open result became readable; the rows before them are unchanged.
+    void rowsAdded();
     void stateChanged();
     void afterPost();
     void afterDelete();

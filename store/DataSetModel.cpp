@@ -9,6 +9,7 @@ DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent) : QAbstractTableMo
     m_rowCount = m_dataSet->isActive() ? m_dataSet->recordCount() : 0;
     connect(m_dataSet, &DataSet::dataModified, this, &DataSetModel::reload);
     connect(m_dataSet, &DataSet::afterOpen, this, &DataSetModel::reload);
+    connect(m_dataSet, &DataSet::rowsAdded, this, &DataSetModel::addLoadedRows);
     connect(m_dataSet, &DataSet::afterScroll, this, [this] {
         // An edit of the current row shows at once.
         const int row = currentRow();
@@ -78,8 +79,32 @@ void DataSetModel::reload()
     m_pages.clear();
     m_pageOrder.clear();
     rebuildColumns();
-    m_rowCount = m_dataSet && m_dataSet->isActive() ? m_dataSet->recordCount() : 0;
+    m_rowCount = availableRows();
     endResetModel();
+}
+
+int DataSetModel::availableRows() const
+{
+    if (!m_dataSet || !m_dataSet->isActive()) return 0;
+    return m_asLoaded ? m_dataSet->loadedCount() : m_dataSet->recordCount();
+}
+
+void DataSetModel::setShowRowsAsLoaded(bool on)
+{
+    m_asLoaded = on;
+    reload();
+}
+
+void DataSetModel::addLoadedRows()
+{
+    const int now = availableRows();
+    if (now <= m_rowCount) return;
+    // A cached page that ended with the earlier rows may be short.
+    m_pages.remove(m_rowCount / PageSize);
+    m_pageOrder.removeAll(m_rowCount / PageSize);
+    beginInsertRows(QModelIndex(), m_rowCount, now - 1);
+    m_rowCount = now;
+    endInsertRows();
 }
 
 int DataSetModel::rowCount(const QModelIndex& parent) const

@@ -35,12 +35,18 @@ public:
 
     static QString formatNumber(const QVariant& value, const QString& format);
 
+    // Rows as the data set has them so far, more added as they come, instead of the whole result
+    // at once: a long list then shows its first screen before it is complete.
+    void setShowRowsAsLoaded(bool on);
+
 signals:
     // The data set's current row moved (or its rows changed); views follow.
     void currentRowChanged(int row);
 
 private:
     void reload();
+    void addLoadedRows();
+    int availableRows() const;
     void rebuildColumns();
     const Row* rowAt(int row) const;
 
@@ -51,6 +57,7 @@ private:
     QStringList m_requested;
     QList<int> m_columns;
     int m_rowCount = 0;
+    bool m_asLoaded = false;
     mutable QHash<int, QList<Row>> m_pages;
     mutable QList<int> m_pageOrder;
 };

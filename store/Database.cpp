@@ -3,8 +3,11 @@
 #include "Schema.h"
 #include "TableFile.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QUuid>
 
 namespace {
 QString uriFor(const QString& path)
@@ -25,6 +28,10 @@ QString schemaFor(const TableDef& def)
 Database::Database(QObject* parent) : QObject(parent)
 {
     QString name = QStringLiteral("database");
+    // A worker thread's connection (a list copied meanwhile) may be made while the program makes
+    // one: its name is unique without looking.
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        name = QStringLiteral("database_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     for (int i = 2; QSqlDatabase::contains(name); ++i)
         name = QStringLiteral("database_%1").arg(i);
     m_name = name;

@@ -4,13 +4,89 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
 #include <QPointer>
-#include <QThread>
-#include <QTimer>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUuid>
+
+// A whole result copied on a worker thread into a file of its own.
+struct BackgroundCopy
+{
+    QString file;
+    QString dataFolder;
+    QString sql;
+    QVariantMap params;
+    // Written by the worker before it releases done.
+    bool ok = false;
+    int rows = 0;
+    QString error;
+    QSemaphore done;
+    // Whoever comes last of the finished worker and the query that gave the copy up removes the file.
+    QMutex lock;
+    bool finished = false;
+    bool abandoned = false;
+
+    void run()
+    {
+        {
+            Database db;
+            QString text;
+            if (db.open(dataFolder, &text)) {
+                QSqlQuery q(db.connection());
+                q.prepare(QStringLiteral("ATTACH DATABASE :file AS copy"));
+                q.bindValue(QStringLiteral(":file"), file);
+                // The file is ours alone and thrown away after: no journal, no syncing.
+                ok = q.exec() && q.exec(QStringLiteral("PRAGMA copy.journal_mode=OFF")) &&
+                     q.exec(QStringLiteral("PRAGMA copy.synchronous=OFF"));
+                if (ok) {
+                    QSqlQuery c(db.connection());
+                    ok = c.prepare(QStringLiteral("CREATE TABLE copy.qr AS ") + sql);
+                    for (auto it = params.begin(); ok && it != params.end(); ++it)
+                        c.bindValue(QLatin1Char(':') + it.key(), it.value());
+                    ok = ok && c.exec();
+                    if (!ok)
+                        text = Database::errorText(c.lastError());
+                    c.finish();
+                    ok = ok && c.exec(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM copy.qr")) && c.next();
+                    if (ok)
+                        rows = c.value(0).toInt();
+                    c.finish();
+                } else {
+                    text = Database::errorText(q.lastError());
+                }
+                q.finish();
+                db.close();
+            }
+            error = text;
+        }
+        QMutexLocker locker(&lock);
+        finished = true;
+        if (abandoned)
+            QFile::remove(file);
+        done.release();
+    }
+    void abandon()
+    {
+        QMutexLocker locker(&lock);
+        abandoned = true;
+        if (finished)
+            QFile::remove(file);
+    }
+    void wait()
+    {
+        done.acquire();
+        done.release();
+    }
+};
 
 namespace {
 QAtomicInt g_resultCounter;
@@ -18,6 +94,23 @@ QAtomicInt g_resultCounter;
 QString normalName(const QString& name)
 {
     return name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+}
+
+// Prepares, binds and runs one statement; false with the engine's text when any step fails.
+template <typename Bind>
+bool runStatement(QSqlQuery& q, const QString& sql, Bind bind, QString* error)
+{
+    if (!q.prepare(sql)) {
+        *error = Database::errorText(q.lastError());
+        return false;
+    }
+    if (!bind(q, error))
+        return false;
+    if (!q.exec()) {
+        *error = Database::errorText(q.lastError());
+        return false;
+    }
+    return true;
 }
 
 FieldType typeFromDeclared(const QString& declared)
@@ -34,11 +127,17 @@ FieldType typeFromDeclared(const QString& declared)
 
 Query::Query(Database* db, QObject* parent) : DataSet(db, parent)
 {
-    connect(db, &Database::aboutToClose, this, [this] { close(); });
+    connect(db, &Database::aboutToClose, this, [this] {
+        // The data files may be replaced next (a restore): no copy may still be reading them.
+        if (m_copy)
+            m_copy->wait();
+        close();
+    });
 }
 
 Query::~Query()
 {
+    dropBackgroundCopy();
     if (m_db && m_db->isOpen())
         dropResult();
 }
@@ -122,6 +221,15 @@ void Query::dropResult()
     m_resultTable.clear();
 }
 
+QString Query::selectSql() const
+{
+    // The statement as a subquery, so a limit and an offset apply to its result in its order.
+    QString sql = m_sql.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    return QStringLiteral("SELECT * FROM (\n") + sql + QStringLiteral("\n)");
+}
+
 bool Query::open()
 {
     close();
@@ -130,14 +238,15 @@ bool Query::open()
     const QString name = QStringLiteral("qr_%1").arg(g_resultCounter.fetchAndAddRelaxed(1) + 1);
     QSqlQuery q(m_db->connection());
     QString error;
-    if (!q.prepare(QStringLiteral("CREATE TEMP TABLE \"%1\" AS ").arg(name) + m_sql))
-        return fail(Database::errorText(q.lastError()));
-    if (!bindAll(q, &error))
+    const auto bind = [this](QSqlQuery& statement, QString* text) { return bindAll(statement, text); };
+    if (!runStatement(q,
+                      QStringLiteral("CREATE TEMP TABLE \"%1\" AS ").arg(name) + selectSql() +
+                          QStringLiteral(" LIMIT %1").arg(FirstRows),
+                      bind, &error))
         return fail(error);
-    if (!q.exec())
-        return fail(Database::errorText(q.lastError()));
     q.finish();
     m_resultTable = name;
+    ++m_generation;
 
     m_fields.clear();
     QSqlQuery info(m_db->connection());
@@ -174,6 +283,18 @@ bool Query::open()
     count.exec(QStringLiteral("SELECT COUNT(*) FROM temp.\"%1\"").arg(name));
     m_count = count.next() ? count.value(0).toInt() : 0;
     count.finish();
+    m_complete = m_count < FirstRows;
+    if (!m_complete) {
+        const bool ownThread =
+            QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (ownThread) {
+            startBackgroundCopy();
+        } else if (!completeResult()) {
+            const QString copyError = m_error;
+            close();
+            return fail(copyError);
+        }
+    }
 
     m_buffer.clear();
     setState(State::Browse);
@@ -183,12 +304,122 @@ bool Query::open()
     return true;
 }
 
+void Query::startBackgroundCopy()
+{
+    auto copy = std::make_shared<BackgroundCopy>();
+    copy->file = QDir::temp().filePath(QStringLiteral("entrylogix-list-%1.db")
+                                           .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    copy->dataFolder = m_db->dataFolder();
+    copy->sql = selectSql();
+    for (const QString& n : paramNames())
+        copy->params.insert(n, m_params.value(n));
+    m_copy = copy;
+    const quint64 generation = m_generation;
+    QPointer<Query> self(this);
+    QThreadPool::globalInstance()->start([copy, self, generation] {
+        copy->run();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [copy, self, generation] {
+                if (self && self->m_copy == copy)
+                    self->adoptBackgroundCopy(generation);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Query::adoptBackgroundCopy(quint64 generation)
+{
+    std::shared_ptr<BackgroundCopy> copy = m_copy;
+    if (!copy || generation != m_generation || m_complete) {
+        dropBackgroundCopy();
+        return;
+    }
+    copy->wait();
+    const QString name = QStringLiteral("copy_%1").arg(g_resultCounter.fetchAndAddRelaxed(1) + 1);
+    bool ok = copy->ok;
+    if (ok) {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        c.setDatabaseName(copy->file);
+        ok = c.open();
+        m_copyConnection = name;
+    }
+    if (!ok) {
+        // The worker could not copy (no room for the file, say): the copy is made here instead.
+        dropBackgroundCopy();
+        copyRestHere();
+        return;
+    }
+    m_count = copy->rows;
+    m_complete = true;
+    // The rows now come from the copy; the first ones are dropped with their table.
+    dropResult();
+    emit rowsAdded();
+}
+
+void Query::dropBackgroundCopy()
+{
+    if (!m_copyConnection.isEmpty()) {
+        {
+            QSqlDatabase c = QSqlDatabase::database(m_copyConnection, false);
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(m_copyConnection);
+        m_copyConnection.clear();
+    }
+    if (!m_copy)
+        return;
+    // A copy still running is left to finish; its file goes when it has.
+    m_copy->abandon();
+    m_copy.reset();
+}
+
+bool Query::completeResult()
+{
+    if (m_complete || !isActive())
+        return true;
+    if (m_copy) {
+        m_copy->wait();
+        adoptBackgroundCopy(m_generation);
+        return m_complete;
+    }
+    return copyRestHere();
+}
+
+bool Query::copyRestHere()
+{
+    // One statement that runs to its end: nothing stays open between calls to block another desk.
+    QSqlQuery q(m_db->connection());
+    QString error;
+    const auto bind = [this](QSqlQuery& statement, QString* text) { return bindAll(statement, text); };
+    if (!runStatement(q,
+                      QStringLiteral("INSERT INTO temp.\"%1\" ").arg(m_resultTable) + selectSql() +
+                          QStringLiteral(" LIMIT -1 OFFSET %1").arg(m_count),
+                      bind, &error))
+        return fail(error);
+    const int added = q.numRowsAffected();
+    q.finish();
+    m_count += qMax(0, added);
+    m_complete = true;
+    emit rowsAdded();
+    return true;
+}
+
+int Query::recordCount()
+{
+    completeResult();
+    return m_count;
+}
+
 void Query::close()
 {
     if (!isActive())
         return;
+    ++m_generation;
+    dropBackgroundCopy();
     dropResult();
     m_count = 0;
+    m_complete = true;
     clearCurrent();
     m_eof = m_bof = true;
     setState(State::Inactive);
@@ -218,10 +449,15 @@ bool Query::fetchRows(int offset, int limit, QList<Row>* rows)
     rows->clear();
     if (!isActive() || limit <= 0)
         return false;
-    QSqlQuery q(m_db->connection());
+    if (qint64(offset) + limit > m_count)
+        completeResult();
+    const bool fromCopy = !m_copyConnection.isEmpty();
+    QSqlQuery q(fromCopy ? QSqlDatabase::database(m_copyConnection, false) : m_db->connection());
     q.setForwardOnly(true);
     // Rows of the result table are numbered from 1 in result order.
-    q.prepare(QStringLiteral("SELECT * FROM temp.\"%1\" WHERE rowid > ? AND rowid <= ? ORDER BY rowid").arg(m_resultTable));
+    q.prepare(fromCopy ? QStringLiteral("SELECT * FROM qr WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
+                       : QStringLiteral("SELECT * FROM temp.\"%1\" WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
+                             .arg(m_resultTable));
     q.bindValue(0, offset);
     q.bindValue(1, qint64(offset) + limit);
     if (!q.exec())
@@ -238,6 +474,8 @@ bool Query::fetchRows(int offset, int limit, QList<Row>* rows)
 
 bool Query::readAt(int row, Row* out)
 {
+    if (row >= m_count)
+        completeResult();
     if (row < 0 || row >= m_count)
         return false;
     QList<Row> rows;
@@ -265,6 +503,7 @@ bool Query::first()
 bool Query::last()
 {
     Row r;
+    completeResult();
     if (readAt(m_count - 1, &r)) {
         setCurrent(r, m_count - 1);
         m_bof = false;

@@ -4,10 +4,16 @@
 
 #include <QVariantMap>
 
+#include <memory>
+
 // A statement with named parameters (":name"), bound by name before it runs; user text is only
 // ever a parameter value. Opening a SELECT keeps its result in a temporary table of the
 // connection, so the rows can be read in any order and a grid can show hundreds of thousands of
-// them without loading them all, while no statement stays open on the data files.
+// them without loading them all, while no statement stays open on the data files. The first
+// rows are copied at once; the whole result is copied meanwhile by a connection of its own on a
+// worker thread into a file that the query reads once it is done (or as soon as anything needs
+// the whole result), so a long list shows its first screen at once and the window never waits
+// for the rest.
 class Query : public DataSet
 {
     Q_OBJECT
@@ -37,7 +43,13 @@ public:
     bool prior() override;
     bool last() override;
     bool moveTo(int row) override;
-    int recordCount() override { return m_count; }
+    int recordCount() override;
+    int loadedCount() override { return m_count; }
+    bool isComplete() const { return m_complete; }
+    // Waits for (or makes) the rest of the result; false (lastError set) when that fails.
+    bool completeResult();
+    // Rows copied when the list opens: a few screens, a whole number of grid pages.
+    static constexpr int FirstRows = 512;
     bool fetchRows(int offset, int limit, QList<Row>* rows) override;
 
 protected:
@@ -47,10 +59,21 @@ private:
     bool bindAll(class QSqlQuery& q, QString* error) const;
     bool readAt(int row, Row* out);
     void dropResult();
+    QString selectSql() const;
+    bool copyRestHere();
+    void startBackgroundCopy();
+    void adoptBackgroundCopy(quint64 generation);
+    void dropBackgroundCopy();
 
     QString m_sql;
     QVariantMap m_params;
     QString m_numericFormat;
     QString m_resultTable;
     int m_count = 0;
+    bool m_complete = true;
+    // Tells a scheduled completion whether its result is still the open one.
+    quint64 m_generation = 0;
+    // The whole result as the worker copies it, and the connection that reads it once adopted.
+    std::shared_ptr<struct BackgroundCopy> m_copy;
+    QString m_copyConnection;
 };

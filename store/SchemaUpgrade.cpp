@@ -3,11 +3,82 @@
 #include "AppPaths.h"
 #include "Database.h"
 #include "IniFile.h"
+#include "Schema.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+const QString SchemaUpgrade::VisitDateIndex = QStringLiteral("InOut_GDate");
+const QString SchemaUpgrade::MemberNumberIndex = QStringLiteral("Gomast_Gono");
+
+namespace {
+// Building the visit date index over millions of rows takes seconds; a second desk waits that long.
+constexpr int IndexBuildWaitMs = 120000;
+
+struct SpeedIndex
+{
+    QString file;
+    QString name;
+    QString sql;
+};
+
+bool addIndexOnce(const QString& path, const SpeedIndex& ix, bool* added, QString* error)
+{
+    const QString name = QStringLiteral("index_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(IndexBuildWaitMs));
+        QString uriPath = path;
+        uriPath.replace(QLatin1Char('%'), QLatin1String("%25"));
+        uriPath.replace(QLatin1Char('?'), QLatin1String("%3f"));
+        uriPath.replace(QLatin1Char('#'), QLatin1String("%23"));
+        db.setDatabaseName(QStringLiteral("file:") + uriPath + QStringLiteral("?mode=rw"));
+        if (!db.open()) {
+            *error = db.lastError().databaseText();
+        } else {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = :name"));
+            q.bindValue(QStringLiteral(":name"), ix.name);
+            ok = q.exec();
+            const bool present = ok && q.next();
+            q.finish();
+            // The check keeps a later start from writing at all; IF NOT EXISTS covers a desk
+            // that built it between the check and this statement.
+            if (ok && !present) {
+                ok = q.exec(ix.sql);
+                if (ok) *added = true;
+            }
+            if (!ok) *error = q.lastError().databaseText();
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+} // namespace
+
+bool SchemaUpgrade::addSpeedIndexes(const QString& dataFolder, bool* added, QString* error)
+{
+    // Plain (binary) order: the period and join conditions compare that way, so the tables'
+    // case-insensitive indexes cannot serve them.
+    const SpeedIndex indexes[] = {
+        {Schema::inOut().fileName, VisitDateIndex,
+         QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"InOut\" (\"GDate\", \"INTime\", \"OUTTime\")")
+             .arg(VisitDateIndex)},
+        {Schema::gomast().fileName, MemberNumberIndex,
+         QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"Gomast\" (\"Gono\")").arg(MemberNumberIndex)},
+    };
+    *added = false;
+    for (const SpeedIndex& ix : indexes) {
+        if (!addIndexOnce(dataFolder + QLatin1Char('/') + ix.file, ix, added, error)) return false;
+    }
+    return true;
+}
 
 bool SchemaUpgrade::run(const QString& dataFolder, bool setupCreated)
 {
@@ -31,13 +102,9 @@ bool SchemaUpgrade::run(const QString& dataFolder, bool setupCreated)
         QSqlDatabase::removeDatabase(name);
     }
     ini.writeInteger(QStringLiteral("VerInfo"), QStringLiteral("Ver"), CurrentVersion);
+    // Lists are only slower without them: a failure is left for the next start.
+    bool added = false;
+    QString error;
+    if (!addSpeedIndexes(dataFolder, &added, &error)) qWarning("speed indexes not added: %s", qPrintable(error));
     return altered;
-}
-
-bool SchemaUpgrade::addVisitTimeIndex(Database& db, QString* error)
-{
-    // Plain (binary) order: the dates and times are digits, and the statements compare them as stored.
-    return db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"InOut\".\"") + visitTimeIndexName() +
-                       QStringLiteral("\" ON \"InOut\" (GDate, INTime, OUTTime)"),
-                   {}, error);
 }

@@ -11,11 +11,12 @@ public:
     static constexpr int CurrentVersion = 110;
     // Returns whether the upgrade statement ran (and succeeded), for tests.
     static bool run(const QString& dataFolder, bool setupCreated);
-
-    // The visit index that the occupancy count and the visit charts read instead of the rows:
-    // date first, with both times, so a day or a period is counted from the index alone. Made
-    // once on an open connection (the first time takes a while on a large table); a second desk
-    // finding it there does nothing.
-    static bool addVisitTimeIndex(Database& db, QString* error);
-    static QString visitTimeIndexName() { return QStringLiteral("iGDate_Times"); }
+    // The engine indexes that period lists need beside the tables' own ones: visits by date (with
+    // both times, so the occupancy count and the visit charts read the index instead of the rows),
+    // and members by their exact number for the join. Each is built once, when its file lacks it;
+    // a desk starting meanwhile waits for the build and then finds it done. added tells whether
+    // this call built any.
+    static bool addSpeedIndexes(const QString& dataFolder, bool* added, QString* error);
+    static const QString VisitDateIndex;
+    static const QString MemberNumberIndex;
 };

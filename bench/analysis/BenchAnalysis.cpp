@@ -1,5 +1,6 @@
-// Analysis figures on the large bench folder (100,000 members, 5,000,000 visits): the visit list
-// of the busiest month up to its first screen and a scroll into its middle, the member list with
+// Analysis figures on the large bench folder (100,000 members, 5,000,000 visits appended in time
+// order): the visit list of the busiest month up to its first screen, the copy of its rest, a
+// scroll into its middle, the member list with
 // one condition, the sum of a column over 1,000,000 members (a folder of its own), and the CSV
 // and .xlsx export of the whole member list with its progress calls.
 #include "AnalysisModel.h"
@@ -12,8 +13,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -54,6 +58,16 @@ void readScreen(AnalysisModel& model, int firstRow)
             benchmark::DoNotOptimize(model.data(model.index(row, col)));
 }
 
+void openBusiestMonth(benchmark::State& state, TDm& dm, AnalysisModel& model)
+{
+    ColumnTitles titles;
+    QString error;
+    if (!uQuerySQL::OpenVisitList(dm.QrAnalyze, TMyCollection(), QString(), QString(), g_busyFirst, g_busyLast, &titles,
+                                  &error))
+        state.SkipWithError(qPrintable(error));
+    model.setTitles(titles);
+}
+
 void BM_VisitListMonthFirstScreen(benchmark::State& state)
 {
     auto dm = openModule(g_dataFolder);
@@ -67,16 +81,12 @@ void BM_VisitListMonthFirstScreen(benchmark::State& state)
             dm->QrAnalyze.close();
             state.ResumeTiming();
         }
-        ColumnTitles titles;
-        QString error;
-        if (!uQuerySQL::OpenVisitList(dm->QrAnalyze, TMyCollection(), QString(), QString(), g_busyFirst, g_busyLast,
-                                      &titles, &error))
-            state.SkipWithError(qPrintable(error));
-        model.setTitles(titles);
+        openBusiestMonth(state, *dm, model);
         readScreen(model, 0);
         rows = model.rowCount();
     }
-    state.counters["rows"] = rows;
+    state.counters["first_rows"] = rows;
+    state.counters["rows"] = dm->QrAnalyze.recordCount();
 }
 // Argument 1: from no list; 0: running the list again over the one shown (a condition, a sort).
 BENCHMARK(BM_VisitListMonthFirstScreen)
@@ -87,16 +97,46 @@ BENCHMARK(BM_VisitListMonthFirstScreen)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+// The rest of the month after the first screen, as the window lives it: the event loop runs
+// (a timer ticks every millisecond) until the whole list is there. Reports the time to the
+// whole list and the longest the loop went without handling its events meanwhile.
+void BM_VisitListMonthRest(benchmark::State& state)
+{
+    auto dm = openModule(g_dataFolder);
+    AnalysisModel model(&dm->QrAnalyze);
+    qint64 longestGap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dm->QrAnalyze.close();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        openBusiestMonth(state, *dm, model);
+        QEventLoop loop;
+        QElapsedTimer gap;
+        gap.start();
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = qMax(longestGap, gap.restart()); });
+        tick.start(1);
+        QObject::connect(&dm->QrAnalyze, &DataSet::rowsAdded, &loop, &QEventLoop::quit);
+        if (!dm->QrAnalyze.isComplete()) loop.exec();
+        longestGap = qMax(longestGap, gap.elapsed());
+    }
+    state.counters["rows"] = model.rowCount();
+    state.counters["longest_gap_ms"] = double(longestGap);
+}
+BENCHMARK(BM_VisitListMonthRest)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
 // Moving to any place of the open list reads only the page there.
 void BM_VisitListScrollToMiddle(benchmark::State& state)
 {
     auto dm = openModule(g_dataFolder);
     AnalysisModel model(&dm->QrAnalyze);
-    ColumnTitles titles;
-    QString error;
-    uQuerySQL::OpenVisitList(dm->QrAnalyze, TMyCollection(), QString(), QString(), g_busyFirst, g_busyLast, &titles,
-                             &error);
-    model.setTitles(titles);
+    openBusiestMonth(state, *dm, model);
+    dm->QrAnalyze.completeResult();
     int at = 1000;
     for (auto _ : state) {
         readScreen(model, at);
@@ -125,7 +165,8 @@ void BM_MemberListOneCondition(benchmark::State& state)
         readScreen(model, 0);
         rows = model.rowCount();
     }
-    state.counters["rows"] = rows;
+    state.counters["first_rows"] = rows;
+    state.counters["rows"] = dm->QrAnalyze.recordCount();
 }
 BENCHMARK(BM_MemberListOneCondition)
     ->Unit(benchmark::kMillisecond)

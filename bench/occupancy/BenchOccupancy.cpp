@@ -98,12 +98,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench data: %s\n", qPrintable(error));
         return 1;
     }
-    g_dm = std::make_unique<TDm>();
-    if (!g_dm->open(DataFolder::path(), &error)) qFatal("%s", qPrintable(error));
     QElapsedTimer made;
     made.start();
-    if (!SchemaUpgrade::addVisitTimeIndex(g_dm->database, &error)) qFatal("%s", qPrintable(error));
+    bool added = false;
+    if (!SchemaUpgrade::addSpeedIndexes(DataFolder::path(), &added, &error)) qFatal("%s", qPrintable(error));
     std::fprintf(stderr, "visit index ready in %.1f s (only the first run makes it)\n", made.elapsed() / 1000.0);
+    g_dm = std::make_unique<TDm>();
+    if (!g_dm->open(DataFolder::path(), &error)) qFatal("%s", qPrintable(error));
     QSqlQuery q;
     g_dm->database.exec(QStringLiteral("SELECT MAX(Num), MAX(GDate) FROM InOut"), {}, &error, &q);
     q.next();

@@ -14,6 +14,9 @@
 #include <QSqlQuery>
 #include <QTextStream>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 const char* const kFamily[] = {"김", "이", "박", "최", "정", "강", "조", "윤", "장", "임", "한", "오", "서", "신", "권"};
 const char* const kGiven[] = {"민준", "서연", "도윤", "지우", "하준", "서윤", "은우", "지민", "시우", "하은",
@@ -51,7 +54,7 @@ QString BenchData::ensure(const QString& programFolder, int customers, qint64 vi
 {
     if (!useProgramFolder(programFolder, error))
         return QString();
-    const QString marker = QStringLiteral("%1 customers, %2 visits").arg(customers).arg(visits);
+    const QString marker = QStringLiteral("%1 customers, %2 visits in time order").arg(customers).arg(visits);
     IniFile info(programFolder + QStringLiteral("/bench.ini"));
     if (info.readString(QStringLiteral("Bench"), QStringLiteral("Filled")) == marker)
         return DataFolder::path();
@@ -107,28 +110,45 @@ QString BenchData::ensure(const QString& programFolder, int customers, qint64 vi
     db.commit();
     out << "customers: " << customers << Qt::endl;
 
-    // Visits of every member spread over the last years, in batches per transaction.
+    // Visits as a desk appends them: day after day, each day's check-ins in the order of their
+    // times, so a month's visits sit together in the file. Busier in summer and at weekends.
     QSqlQuery vis(db.connection());
     vis.prepare(QStringLiteral("INSERT INTO InOut (Gono, GWeek, GDate, INTime, OUTTime) VALUES (?,?,?,?,?)"));
     static const char* const week[] = {"월", "화", "수", "목", "금", "토", "일"};
+    const int days = 1400;
+    const QDate firstDay = today.addDays(1 - days);
+    QList<double> weight(days);
+    double weightSum = 0;
+    for (int i = 0; i < days; ++i) {
+        const QDate d = firstDay.addDays(i);
+        weight[i] = (1.0 - 0.45 * std::cos(2 * M_PI * (d.dayOfYear() - 20) / 365.0)) * (d.dayOfWeek() >= 6 ? 1.4 : 1.0);
+        weightSum += weight[i];
+    }
     qint64 written = 0;
-    const int perCustomer = int(visits / customers);
+    double owed = 0;
+    QList<int> times;
     db.begin();
-    for (int i = 1; i <= customers && written < visits; ++i) {
-        QDate d = today.addDays(-1200 - r.bounded(200));
-        for (int v = 0; v < perCustomer && written < visits; ++v) {
-            d = d.addDays(1 + r.bounded(qMax(1, 1200 / qMax(1, perCustomer))));
-            const int in = 6 * 3600 + r.bounded(14 * 3600);
-            vis.addBindValue(gono(i));
-            vis.addBindValue(QString::fromUtf8(week[d.dayOfWeek() - 1]));
-            vis.addBindValue(d.toString(QStringLiteral("yyyy-MM-dd")));
+    for (int i = 0; i < days && written < visits; ++i) {
+        const QDate d = firstDay.addDays(i);
+        owed += double(visits) * weight[i] / weightSum;
+        const int n = int(qMin<qint64>(i == days - 1 ? visits - written : qint64(owed) - written, visits - written));
+        times.resize(n);
+        for (int& t : times)
+            t = 6 * 3600 + r.bounded(14 * 3600);
+        std::sort(times.begin(), times.end());
+        const QString date = d.toString(QStringLiteral("yyyy-MM-dd"));
+        const QString weekday = QString::fromUtf8(week[d.dayOfWeek() - 1]);
+        for (int in : times) {
+            vis.addBindValue(gono(1 + r.bounded(customers)));
+            vis.addBindValue(weekday);
+            vis.addBindValue(date);
             vis.addBindValue(QTime(0, 0).addSecs(in).toString(QStringLiteral("hh:mm:ss")));
             vis.addBindValue(QTime(0, 0).addSecs(qMin(in + 3600 + r.bounded(4 * 3600), 86399)).toString(
                 QStringLiteral("hh:mm:ss")));
             vis.exec();
-            ++written;
         }
-        if (i % 5000 == 0) {
+        written += n;
+        if (i % 30 == 29) {
             db.commit();
             db.begin();
             out << "visits: " << written << Qt::endl;

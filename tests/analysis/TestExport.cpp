@@ -153,6 +153,7 @@ private slots:
     void fullDiskKeepsTheOldFileAndLeavesNoTemporary_data();
     void fullDiskKeepsTheOldFileAndLeavesNoTemporary();
     void workbookKeepsTypesFreezesTitlesAndSizesColumns();
+    void workbookTakesOnlyRealDatesAndTimes();
     void rtfTableFitsItsPage_data();
     void rtfTableFitsItsPage();
     void printedPagesCarryTitleDateAndPageNumbers();
@@ -395,6 +396,41 @@ print(w[0] >= 6, w[1] >= 10, w[3] >= 40, w[3] > w[0])
              QStringList({"A2 2 고객번호 True", "str 00042 General", "datetime 2026-03-02 00:00:00 yyyy-mm-dd",
                           "int 1234567 General", "str 서울특별시 강남구 테헤란로 123 가나빌딩 4층 General",
                           "True True True True"}));
+}
+
+void TestExport::workbookTakesOnlyRealDatesAndTimes()
+{
+    // A text column whose values look like dates or times: only real ones become dates and times.
+    const QList<QPair<QString, QString>> cases{
+        {"2026-03-02", "datetime 2026-03-02 00:00:00"}, {"2026-02-30", "str 2026-02-30"},
+        {"2026-3-02", "str 2026-3-02"},                 {"2026-03-0x", "str 2026-03-0x"},
+        {"13:42:05", "time 13:42:05"},                  {"24:00:00", "str 24:00:00"},
+        {"23:59:59", "time 23:59:59"},                  {"1:42:05", "str 1:42:05"},
+    };
+    AnalysisFixture f;
+    for (int i = 0; i < cases.size(); ++i)
+        f.addMember({{"Gono", QString("%1").arg(i + 1, 5, 10, QChar('0'))}, {"Juso2", cases[i].first}});
+    Query& q = f.store.dm().QrAnalyze;
+    QString error;
+    QVERIFY(uQuerySQL::OpenMemberList(q, TMyCollection(), "Gono", QString(), nullptr, &error));
+    QCOMPARE(q.recordCount(), int(cases.size()));
+    const QList<ListExporter::Column> columns = columnsOf(q, {"Juso2"});
+    QVERIFY(columns.first().field >= 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cells.xlsx");
+    QVERIFY2(ListExporter::write(q, columns, ListExporter::Format::Xlsx, path, {}, &error), qPrintable(error));
+    const char* const script = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for (cell,) in ws.iter_rows(min_row=2):
+    print(type(cell.value).__name__, cell.value)
+)";
+    QString out;
+    QVERIFY2(runPython(script, {path}, &out), qPrintable(out));
+    QStringList expected;
+    for (const auto& c : cases)
+        expected << c.second;
+    QCOMPARE(out.split('\n', Qt::SkipEmptyParts), expected);
 }
 
 void TestExport::rtfTableFitsItsPage_data()

@@ -5,6 +5,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 
@@ -15,6 +18,7 @@ private slots:
     void showsVisibleFieldsWithTheirLabels();
     void tableModelPassesTheModelTester();
     void queryModelPassesTheModelTester();
+    void longQueryShowsItsFirstRowsBeforeTheRest();
     void gridAndTableKeepTheSameCurrentRow();
     void numbersUseTheirDisplayFormat_data();
     void numbersUseTheirDisplayFormat();
@@ -88,6 +92,84 @@ void TestDataSetModel::queryModelPassesTheModelTester()
     QVERIFY(q.open());
     QCOMPARE(model.rowCount(), 5);
     q.close();
+    QCOMPARE(model.rowCount(), 0);
+}
+
+namespace {
+// A second desk's write on the customer file. It waits a while for a lock, as a desk does: a
+// list copied meanwhile reads for a moment, but no statement may hold the file between calls.
+bool otherDeskWrites(const QString& file)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "otherdesk");
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+        db.setDatabaseName(file);
+        QSqlQuery q(db);
+        ok = db.open() && q.exec("BEGIN IMMEDIATE") && q.exec("UPDATE Gomast SET Memo = 'x' WHERE Num = 1") &&
+             q.exec("COMMIT");
+        if (!ok) qWarning("%s", qPrintable(q.lastError().text()));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("otherdesk");
+    return ok;
+}
+} // namespace
+
+void TestDataSetModel::longQueryShowsItsFirstRowsBeforeTheRest()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    const int total = Query::FirstRows * 2 + 100;
+    {
+        ScopedTransaction tx(fx.dm().database);
+        for (int i = 1; i <= total + 10; ++i)
+            fx.addCustomer(QString("%1").arg(i, 5, 10, QChar('0')), QString("n%1").arg(i));
+        QVERIFY(tx.commit());
+    }
+    // The grid's model is there before the list opens, as in the analysis window.
+    Query& q = fx.dm().QrAnalyze;
+    DataSetModel model(&q);
+    model.setShowRowsAsLoaded(true);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    q.setSql("SELECT Gono, gName FROM Gomast WHERE Num > :from ORDER BY Gono DESC;");
+    q.setParam("from", 10);
+    QVERIFY(q.open());
+
+    // Only the first rows are there, in the statement's order, and the data files are free.
+    QVERIFY(!q.isComplete());
+    QCOMPARE(model.rowCount(), Query::FirstRows);
+    QCOMPARE(model.data(model.index(0, 0)).toString(), QString("%1").arg(total + 10, 5, 10, QChar('0')));
+    QCOMPARE(model.data(model.index(Query::FirstRows - 1, 0)).toString(),
+             QString("%1").arg(total + 10 - Query::FirstRows + 1, 5, 10, QChar('0')));
+    QVERIFY(otherDeskWrites(fx.dataFile("Gomast.DB")));
+
+    // The rest follows while the event loop runs, continuing the same order.
+    QTRY_VERIFY(q.isComplete());
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(model.rowCount(), total);
+    QCOMPARE(model.data(model.index(Query::FirstRows, 0)).toString(),
+             QString("%1").arg(total + 10 - Query::FirstRows, 5, 10, QChar('0')));
+    QCOMPARE(model.data(model.index(total - 1, 0)).toString(), QStringLiteral("00011"));
+
+    // Whatever needs the whole result completes it at once.
+    QVERIFY(q.open());
+    QVERIFY(!q.isComplete());
+    QCOMPARE(q.recordCount(), total);
+    QCOMPARE(model.rowCount(), total);
+    QVERIFY(q.open());
+    QVERIFY(q.moveTo(total - 1));
+    QCOMPARE(q.field("Gono").asString(), QStringLiteral("00011"));
+
+    // A result closed before its rest was copied stays closed.
+    QVERIFY(q.open());
+    QVERIFY(!q.isComplete());
+    inserted.clear();
+    q.close();
+    QTest::qWait(20);
+    QCOMPARE(inserted.count(), 0);
     QCOMPARE(model.rowCount(), 0);
 }
 

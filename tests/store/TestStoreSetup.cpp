@@ -19,6 +19,8 @@
 #include <QSqlRecord>
 #include <QTest>
 
+#include <thread>
+
 namespace {
 
 QByteArray fileHash(const QString& path)
@@ -71,6 +73,28 @@ QStringList columnsOf(const QString& path, const QString& table)
     return out;
 }
 
+// A data folder as an older version left it: many visits, none of the period indexes.
+bool makeOldFolderWithVisits(int visits)
+{
+    const QString drop = "DROP INDEX IF EXISTS \"%1\"";
+    return onFile(DataFolder::filePath("InOut.DB"),
+                  {drop.arg(SchemaUpgrade::VisitDateIndex),
+                   QString("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO InOut (Gono, GWeek, GDate, INTime) SELECT printf('%05d', i % 997), '월', "
+                           "date('2020-01-01', '+' || (i / 300) || ' days'), '09:00:00' FROM n")
+                       .arg(visits - 1)}) &&
+           onFile(DataFolder::filePath("Gomast.DB"), {drop.arg(SchemaUpgrade::MemberNumberIndex)});
+}
+
+QString planOf(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery q(db);
+    q.exec("EXPLAIN QUERY PLAN " + sql);
+    QStringList steps;
+    while (q.next())
+        steps << q.value(3).toString();
+    return steps.join(" | ");
+}
 } // namespace
 
 class TestStoreSetup : public QObject
@@ -81,6 +105,8 @@ private slots:
     void secondStartChangesNothing();
     void oldSettingsTableIsUpgradedOnce();
     void upgradeOfATableThatHasTheColumnFailsSilently();
+    void oldFolderGetsThePeriodIndexesOnce();
+    void twoDesksStartingAtOnceBothEndWithTheIndexes();
     void aliasPointingElsewhereIsHonoured();
     void missingPrimaryIndexBringsBackAllIndexes();
     void missingSecondaryIndexAloneIsLeft();
@@ -113,8 +139,8 @@ void TestStoreSetup::firstStartMakesEverything()
 
     for (const TableDef* def : Schema::all())
         QVERIFY2(QFileInfo::exists(dir.dataDir() + "/" + def->fileName), qPrintable(def->fileName));
-    QCOMPARE(indexesOf(Schema::gomast()), QStringList({"IGono", "IgName"}));
-    QCOMPARE(indexesOf(Schema::inOut()), QStringList({"iGono_Gdate"}));
+    QCOMPARE(indexesOf(Schema::gomast()), QStringList({"Gomast_Gono", "IGono", "IgName"}));
+    QCOMPARE(indexesOf(Schema::inOut()), QStringList({"InOut_GDate", "iGono_Gdate"}));
     QCOMPARE(indexesOf(Schema::zipcode()), QStringList({"Idong"}));
 
     TDm dm;
@@ -197,6 +223,71 @@ void TestStoreSetup::upgradeOfATableThatHasTheColumnFailsSilently()
     QCOMPARE(ini.readInteger("VerInfo", "Ver", 0), 110);
 }
 
+void TestStoreSetup::oldFolderGetsThePeriodIndexesOnce()
+{
+    TempProgramDir dir;
+    QString error;
+    QVERIFY(runStoreStartup(&error));
+    QVERIFY(makeOldFolderWithVisits(3000));
+    QVERIFY(!indexesOf(Schema::inOut()).contains(SchemaUpgrade::VisitDateIndex));
+    QVERIFY(!indexesOf(Schema::gomast()).contains(SchemaUpgrade::MemberNumberIndex));
+
+    QVERIFY2(runStoreStartup(&error), qPrintable(error));
+    QVERIFY(indexesOf(Schema::inOut()).contains(SchemaUpgrade::VisitDateIndex));
+    QVERIFY(indexesOf(Schema::gomast()).contains(SchemaUpgrade::MemberNumberIndex));
+    {
+        // A period's visits with their members are found through them, not by reading every visit.
+        TDm dm;
+        QVERIFY2(dm.open(DataFolder::path(), &error), qPrintable(error));
+        const QString plan = planOf(dm.database.connection(),
+                                    "SELECT S.Gono, G.gName FROM InOut S, Gomast G WHERE S.GDate >= '2020-01-02' "
+                                    "AND S.GDate <= '2020-01-05' AND S.Gono = G.Gono");
+        QVERIFY2(plan.contains("USING INDEX InOut_GDate") && plan.contains("USING INDEX Gomast_Gono"),
+                 qPrintable(plan));
+    }
+
+    // Later starts find them and write nothing.
+    QHash<QString, QByteArray> before;
+    for (const TableDef* def : Schema::all())
+        before[def->fileName] = fileHash(DataFolder::filePath(def->fileName));
+    QVERIFY(runStoreStartup(&error));
+    bool added = true;
+    QVERIFY(SchemaUpgrade::addSpeedIndexes(DataFolder::path(), &added, &error));
+    QVERIFY(!added);
+    for (const TableDef* def : Schema::all())
+        QCOMPARE(fileHash(DataFolder::filePath(def->fileName)), before[def->fileName]);
+}
+
+void TestStoreSetup::twoDesksStartingAtOnceBothEndWithTheIndexes()
+{
+    TempProgramDir dir;
+    QString error;
+    QVERIFY(runStoreStartup(&error));
+    // Enough visits that one desk's build is still running when the other comes.
+    QVERIFY(makeOldFolderWithVisits(300000));
+    QVERIFY(!indexesOf(Schema::inOut()).contains(SchemaUpgrade::VisitDateIndex));
+
+    const QString folder = DataFolder::path();
+    bool ok[2] = {false, false};
+    bool added[2] = {false, false};
+    QString errors[2];
+    std::thread first([&] { ok[0] = SchemaUpgrade::addSpeedIndexes(folder, &added[0], &errors[0]); });
+    std::thread second([&] { ok[1] = SchemaUpgrade::addSpeedIndexes(folder, &added[1], &errors[1]); });
+    first.join();
+    second.join();
+    QVERIFY2(ok[0], qPrintable(errors[0]));
+    QVERIFY2(ok[1], qPrintable(errors[1]));
+    QVERIFY(added[0] || added[1]);
+    QVERIFY(indexesOf(Schema::inOut()).contains(SchemaUpgrade::VisitDateIndex));
+    QVERIFY(indexesOf(Schema::gomast()).contains(SchemaUpgrade::MemberNumberIndex));
+    TDm dm;
+    QVERIFY2(dm.open(folder, &error), qPrintable(error));
+    QSqlQuery check(dm.database.connection());
+    QVERIFY(check.exec("PRAGMA InOut.integrity_check"));
+    QVERIFY(check.next());
+    QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+}
+
 void TestStoreSetup::aliasPointingElsewhereIsHonoured()
 {
     TempProgramDir dir;
@@ -233,7 +324,7 @@ void TestStoreSetup::missingPrimaryIndexBringsBackAllIndexes()
     QVERIFY(indexesOf(Schema::gomast()).isEmpty());
 
     QVERIFY2(runStoreStartup(&error), qPrintable(error));
-    QCOMPARE(indexesOf(Schema::gomast()), QStringList({"Gomast_PK", "IGono", "IgName"}));
+    QCOMPARE(indexesOf(Schema::gomast()), QStringList({"Gomast_Gono", "Gomast_PK", "IGono", "IgName"}));
 
     // Rows appended to such a table still get the next row identity.
     TDm dm;
@@ -251,7 +342,7 @@ void TestStoreSetup::missingSecondaryIndexAloneIsLeft()
     QVERIFY(runStoreStartup(&error));
     QVERIFY(onFile(DataFolder::filePath("Gomast.DB"), {"DROP INDEX IGono"}));
     QVERIFY(runStoreStartup(&error));
-    QCOMPARE(indexesOf(Schema::gomast()), QStringList({"IgName"}));
+    QCOMPARE(indexesOf(Schema::gomast()), QStringList({"Gomast_Gono", "IgName"}));
 }
 
 void TestStoreSetup::badTableFileIsLeftUntouched_data()

@@ -120,9 +120,11 @@ void TestOccupancy::countsUseTheVisitIndexes()
     StoreFixture fx;
     QVERIFY(fx.isReady());
     QString error;
-    QVERIFY2(SchemaUpgrade::addVisitTimeIndex(fx.dm().database, &error), qPrintable(error));
+    bool added = false;
+    QVERIFY2(SchemaUpgrade::addSpeedIndexes(fx.dir().dataDir(), &added, &error), qPrintable(error));
     // A second desk on the same folder finds it there.
-    QVERIFY2(SchemaUpgrade::addVisitTimeIndex(fx.dm().database, &error), qPrintable(error));
+    QVERIFY2(SchemaUpgrade::addSpeedIndexes(fx.dir().dataDir(), &added, &error), qPrintable(error));
+    QVERIFY(!added);
     QSqlQuery plan;
     QVERIFY2(fx.dm().database.exec("EXPLAIN QUERY PLAN " + Occupancy::countsStatement(), {{"today", "2026-03-10"}},
                                    &error, &plan),
@@ -131,7 +133,7 @@ void TestOccupancy::countsUseTheVisitIndexes()
     while (plan.next())
         steps << plan.value(3).toString();
     const QString text = steps.join('\n');
-    QVERIFY2(text.contains(SchemaUpgrade::visitTimeIndexName()), qPrintable(text));
+    QVERIFY2(text.contains(SchemaUpgrade::VisitDateIndex), qPrintable(text));
     QVERIFY2(text.contains("iGono_Gdate"), qPrintable(text));
     // Every step searches an index; none reads the whole table.
     for (const QString& step : steps)
