@@ -26,7 +26,7 @@ struct Budget
 int overBudget(void* budget)
 {
     const auto* b = static_cast<const Budget*>(budget);
-    return b->clock.elapsed() > b->ms ? 1 : 0;
+    return b->clock.elapsed() >= b->ms ? 1 : 0;
 }
 
 Outcome checkFile(const QString& path, int budgetMs, QString* detail)

@@ -114,22 +114,11 @@ void MainWindowTests::damagedTableFileIsReportedAfterTheStart()
     {
         Startup first(quietSeams(dir.path(), loginAsMaster));
         QVERIFY(first.prepare(&code));
-        Database& db = first.dm()->database;
-        QVERIFY(db.begin());
-        for (int i = 0; i < 3000; ++i)
-            QVERIFY(db.exec(QStringLiteral("INSERT INTO Gomast (Gono, gName, Juso1) VALUES (:gono, '김민준', :juso)"),
-                            {{QStringLiteral("gono"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))},
-                             {QStringLiteral("juso"), QStringLiteral("서울 강남구 역삼동 %1번지").arg(i)}}));
-        QVERIFY(db.commit());
+        QVERIFY(addManyCustomers(first.dm()->database, 3000));
         QVERIFY(first.waitForTableCheck(10000));
     }
     // One page in the middle of the file overwritten: the file still opens.
-    QFile file(gomast);
-    QVERIFY(file.size() > 40 * 4096);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.seek((file.size() / 4096 / 2) * 4096));
-    QVERIFY(file.write(QByteArray(4096, char(0x5a))) == 4096);
-    file.close();
+    QVERIFY(overwriteMiddlePage(gomast));
 
     ScriptedDialogs dialogs;
     Startup second(quietSeams(dir.path(), loginAsMaster));

@@ -5,6 +5,7 @@
 #include "SchemaUpgrade.h"
 #include "TableCreator.h"
 
+#include <QFile>
 #include <QSqlQuery>
 
 bool runStoreStartup(QString* error, bool* upgraded)
@@ -65,4 +66,25 @@ int StoreFixture::visitCount(const QString& gono)
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM InOut WHERE Gono = ?"));
     q.addBindValue(gono);
     return q.exec() && q.next() ? q.value(0).toInt() : -1;
+}
+
+bool addManyCustomers(Database& db, int count)
+{
+    if (!db.begin()) return false;
+    for (int i = 0; i < count; ++i) {
+        if (!db.exec(QStringLiteral("INSERT INTO Gomast (Gono, gName, Juso1) VALUES (:gono, '김민준', :juso)"),
+                     {{QStringLiteral("gono"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))},
+                      {QStringLiteral("juso"), QStringLiteral("서울 강남구 역삼동 %1번지").arg(i)}})) {
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+bool overwriteMiddlePage(const QString& path)
+{
+    QFile file(path);
+    if (file.size() < 8 * 4096 || !file.open(QIODevice::ReadWrite)) return false;
+    return file.seek((file.size() / 4096 / 2) * 4096) && file.write(QByteArray(4096, char(0x5a))) == 4096;
 }

@@ -32,6 +32,12 @@ private:
     QString m_error;
 };
 
+// Appends count members with numbers and addresses in one transaction: a file of many pages.
+bool addManyCustomers(Database& db, int count);
+// Overwrites one 4 KB page in the middle of a table file, as a disk fault would; the file still
+// opens. False when the file is too small to have a middle.
+bool overwriteMiddlePage(const QString& path);
+
 // Runs the start-up steps of the data store: folder, tables, upgrade. Returns the message or
 // engine error on failure.
 bool runStoreStartup(QString* error, bool* upgraded = nullptr);

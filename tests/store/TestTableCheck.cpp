@@ -2,7 +2,6 @@
 #include "StoreFixture.h"
 #include "TableCheck.h"
 
-#include <QFile>
 #include <QTest>
 
 class TestTableCheck : public QObject
@@ -16,13 +15,7 @@ void TestTableCheck::soundDamagedAndOutOfTime()
 {
     StoreFixture fx;
     QVERIFY(fx.isReady());
-    Database& db = fx.dm().database;
-    QVERIFY(db.begin());
-    for (int i = 0; i < 3000; ++i)
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO Gomast (Gono, gName, Juso1) VALUES (:gono, '김민준', :juso)"),
-                        {{QStringLiteral("gono"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))},
-                         {QStringLiteral("juso"), QStringLiteral("서울 강남구 역삼동 %1번지").arg(i)}}));
-    QVERIFY(db.commit());
+    QVERIFY(addManyCustomers(fx.dm().database, 3000));
     fx.dm().closeAll();
     fx.dm().closeDatabase();
     const QString folder = fx.dir().dataDir();
@@ -36,12 +29,7 @@ void TestTableCheck::soundDamagedAndOutOfTime()
     QVERIFY(hurried.unfinished.contains(QStringLiteral("Gomast.DB")));
     QVERIFY(hurried.damage.isEmpty());
 
-    QFile file(fx.dataFile(QStringLiteral("Gomast.DB")));
-    QVERIFY(file.size() > 40 * 4096);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.seek((file.size() / 4096 / 2) * 4096));
-    QVERIFY(file.write(QByteArray(4096, char(0x5a))) == 4096);
-    file.close();
+    QVERIFY(overwriteMiddlePage(fx.dataFile(QStringLiteral("Gomast.DB"))));
     const TableCheck::Result damaged = TableCheck::run(folder);
     QCOMPARE(damaged.damage.size(), 1);
     QCOMPARE(damaged.damage.first().fileName, QStringLiteral("Gomast.DB"));
