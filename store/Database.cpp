@@ -103,7 +103,7 @@ bool Database::open(const QString& dataFolder, QString* error)
         }
     }
     // A folder where no lock file can be made is one no other desk writes to either.
-    m_desks->attach();
+    if (!m_helper) m_desks->attach();
     emit opened();
     return true;
 }

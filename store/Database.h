@@ -43,6 +43,9 @@ public:
     // The other desks on the same data folder; kept across a close and an open of the same
     // folder, so a restore or rebuild holds its locks while it reopens.
     DeskLocks* desks() const { return m_desks.get(); }
+    // A helper connection of a desk (a worker reading a list) is not another desk: it neither
+    // shows itself to the others nor waits for them.
+    void setHelperConnection(bool helper) { m_helper = helper; }
 
 signals:
     void aboutToClose();
@@ -53,4 +56,5 @@ private:
     QString m_folder;
     bool m_inTransaction = false;
     std::unique_ptr<DeskLocks> m_desks;
+    bool m_helper = false;
 };

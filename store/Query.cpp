@@ -39,6 +39,7 @@ struct BackgroundCopy
     {
         {
             Database db;
+            db.setHelperConnection(true);
             QString text;
             if (db.open(dataFolder, &text)) {
                 QSqlQuery q(db.connection());
