@@ -233,18 +233,11 @@ BENCHMARK(BM_ExportMembers)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString error;
     // A member list of a million rows needs its own folder; it is filled once and kept.
-    g_millionFolder = BenchData::ensure(BenchData::defaultFolder() + QStringLiteral("-1m"), 1000000, 0, &error);
-    if (g_millionFolder.isEmpty()) {
-        fprintf(stderr, "bench data: %s\n", qPrintable(error));
-        return 1;
-    }
-    g_dataFolder = BenchData::ensure(BenchData::defaultFolder(), 100000, 5000000, &error);
-    if (g_dataFolder.isEmpty()) {
-        fprintf(stderr, "bench data: %s\n", qPrintable(error));
-        return 1;
-    }
+    g_millionFolder = BenchData::ensureOrSay(BenchData::defaultFolder() + QStringLiteral("-1m"), 1000000, 0);
+    if (g_millionFolder.isEmpty()) return 1;
+    g_dataFolder = BenchData::ensureOrSay(BenchData::defaultFolder(), 100000, 5000000);
+    if (g_dataFolder.isEmpty()) return 1;
     findBusiestMonth();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

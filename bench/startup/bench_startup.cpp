@@ -41,12 +41,8 @@ double median(QList<double> v)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QString error;
     const QString folder = BenchData::defaultFolder();
-    if (BenchData::ensure(folder, 100000, 5000000, &error).isEmpty()) {
-        std::fprintf(stderr, "bench data: %s\n", qPrintable(error));
-        return 1;
-    }
+    if (BenchData::ensureOrSay(folder, 100000, 5000000).isEmpty()) return 1;
     QTemporaryDir lock;
     QList<double> toLogin, toGrid;
     for (int run = 0; run < 5; ++run) {

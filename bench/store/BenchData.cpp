@@ -1,5 +1,7 @@
 #include "BenchData.h"
 
+#include <cstdio>
+
 #include "AppPaths.h"
 #include "DataFolder.h"
 #include "Database.h"
@@ -158,4 +160,12 @@ QString BenchData::ensure(const QString& programFolder, int customers, qint64 vi
     db.close();
     info.writeString(QStringLiteral("Bench"), QStringLiteral("Filled"), marker);
     return DataFolder::path();
+}
+
+QString BenchData::ensureOrSay(const QString& programFolder, int customers, qint64 visits)
+{
+    QString error;
+    const QString folder = ensure(programFolder, customers, visits, &error);
+    if (folder.isEmpty()) std::fprintf(stderr, "bench data: %s\n", qPrintable(error));
+    return folder;
 }

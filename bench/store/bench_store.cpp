@@ -100,11 +100,7 @@ int main(int argc, char** argv)
         g_customers = c.toInt();
     if (const QByteArray v = qgetenv("ENTRYLOGIX_BENCH_VISITS"); !v.isEmpty())
         g_visits = v.toLongLong();
-    QString error;
-    if (BenchData::ensure(BenchData::defaultFolder(), g_customers, g_visits, &error).isEmpty()) {
-        fprintf(stderr, "bench data: %s\n", qPrintable(error));
-        return 1;
-    }
+    if (BenchData::ensureOrSay(BenchData::defaultFolder(), g_customers, g_visits).isEmpty()) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
