@@ -27,8 +27,23 @@ const char* const kPerDay = "SELECT GDate, COUNT(*) FROM InOut WHERE GDate BETWE
 const char* const kNewMembers = "SELECT substr(FirstDate, 1, 7) AS m, COUNT(*) FROM Gomast "
                                 "WHERE FirstDate BETWEEN :from AND :to GROUP BY m";
 
-const char* statementOf(VisitStatistics::Chart chart)
+// The server has other names for the date and number functions.
+const char* const kPerHourServer =
+    "WITH RECURSIVE days(d) AS (SELECT CAST(:from AS TEXT) UNION ALL SELECT to_char(CAST(d AS DATE) + 1, 'YYYY-MM-DD') "
+    "FROM days WHERE d < :to), hours(h, lo, hi) AS (SELECT 0, CAST('00' AS TEXT), CAST('01' AS TEXT) UNION ALL "
+    "SELECT h + 1, to_char(h + 1, 'FM00'), to_char(h + 2, 'FM00') FROM hours WHERE h < 23) "
+    "SELECT h, (SELECT COUNT(*) FROM days, InOut v WHERE v.GDate = days.d AND v.INTime >= hours.lo AND v.INTime < "
+    "hours.hi) + (SELECT COUNT(*) FROM days, InOut v WHERE v.GDate = days.d AND v.INTime = '' AND v.OUTTime >= "
+    "hours.lo AND v.OUTTime < hours.hi) + (SELECT COUNT(*) FROM days, InOut v WHERE v.GDate = days.d AND v.INTime "
+    "IS NULL AND v.OUTTime >= hours.lo AND v.OUTTime < hours.hi) FROM hours";
+const char* const kPerWeekdayServer =
+    "SELECT CAST(EXTRACT(DOW FROM CAST(d AS DATE)) AS INTEGER) AS w, CAST(SUM(n) AS BIGINT) FROM (SELECT GDate AS d, "
+    "COUNT(*) AS n FROM InOut WHERE GDate BETWEEN :from AND :to GROUP BY GDate) AS per_day GROUP BY w";
+
+const char* statementOf(VisitStatistics::Chart chart, bool server)
 {
+    if (server && chart == VisitStatistics::PerHour) return kPerHourServer;
+    if (server && chart == VisitStatistics::PerWeekday) return kPerWeekdayServer;
     switch (chart) {
     case VisitStatistics::PerHour:
         return kPerHour;
@@ -78,9 +93,9 @@ int VisitStatistics::Series::total() const
     return sum;
 }
 
-QString VisitStatistics::statement(Chart chart)
+QString VisitStatistics::statement(Chart chart, bool server)
 {
-    return QLatin1String(statementOf(chart));
+    return QLatin1String(statementOf(chart, server));
 }
 
 QString VisitStatistics::title(Chart chart)
@@ -115,7 +130,7 @@ bool VisitStatistics::compute(Chart chart, const QDate& from, const QDate& to, S
     }
     QSqlQuery q;
     if (!m_db->exec(
-            statement(chart),
+            statement(chart, m_db->isServer()),
             {{QStringLiteral("from"), DateText::fromDate(from)}, {QStringLiteral("to"), DateText::fromDate(to)}}, error,
             &q))
         return false;

@@ -37,7 +37,7 @@ public:
 
     static QString title(Chart chart);
     // The grouped statement of a chart, with its parameters :from and :to.
-    static QString statement(Chart chart);
+    static QString statement(Chart chart, bool server = false);
     // Why a period is refused, empty when it is fine.
     static QString periodProblem(const QDate& from, const QDate& to);
     static QString noData() { return QStringLiteral("자료 없음"); }

@@ -72,8 +72,8 @@ bool BirthdayBatch::run(QString* error)
     pass.yMarryDef = m_customers.def().field(QStringLiteral("YMarryDay"));
     pass.ageDef = m_customers.def().field(QStringLiteral("Nai"));
     pass.year = Clock::today().year();
-    if (!pass.select.prepare(kSelectChunk)) return failWith(Database::errorText(pass.select.lastError()), error);
-    if (!pass.update.prepare(kUpdateRow)) return failWith(Database::errorText(pass.update.lastError()), error);
+    if (!db.prepare(pass.select, kSelectChunk)) return failWith(Database::errorText(pass.select.lastError()), error);
+    if (!db.prepare(pass.update, kUpdateRow)) return failWith(Database::errorText(pass.update.lastError()), error);
 
     m_total = m_customers.recordCount();
     const bool hasRows = m_total > 0;

@@ -2,6 +2,7 @@
 
 #include "AliasConfig.h"
 #include "AppPaths.h"
+#include "StoreLocation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,25 @@ QString& currentPath()
 {
     static QString p;
     return p;
+}
+bool isServerAlias(const AliasConfig& config, const QString& alias)
+{
+    return config.param(alias, QStringLiteral("DRIVER")).compare(QStringLiteral("POSTGRESQL"), Qt::CaseInsensitive) == 0;
+}
+
+// The password is never part of the alias: the server's own password or service file holds it.
+QString serverLocation(const AliasConfig& config, const QString& alias)
+{
+    ServerAddress a;
+    a.host = config.param(alias, QStringLiteral("SERVER NAME"));
+    a.database = config.param(alias, QStringLiteral("DATABASE NAME"));
+    a.user = config.param(alias, QStringLiteral("USER NAME"));
+    a.service = config.param(alias, QStringLiteral("SERVICE"));
+    bool ok = false;
+    const int port = config.param(alias, QStringLiteral("PORT")).toInt(&ok);
+    if (ok && port > 0 && port < 65536) a.port = port;
+    if (a.service.isEmpty() && (a.host.isEmpty() || a.database.isEmpty() || a.user.isEmpty())) return QString();
+    return StoreLocation::fromServer(a);
 }
 } // namespace
 
@@ -46,6 +66,15 @@ bool DataFolder::resolve(QString* message)
             return false;
         }
     }
+    if (isServerAlias(config, aliasName())) {
+        const QString location = serverLocation(config, aliasName());
+        if (location.isEmpty()) {
+            *message = QStringLiteral("데이터베이스 서버의 이름, 데이터베이스 이름, 사용자 이름이 별칭에 모두 있어야 합니다.");
+            return false;
+        }
+        setPath(location);
+        return true;
+    }
     QString folder = config.param(aliasName(), QStringLiteral("PATH"));
     if (folder.isEmpty())
         folder = defaultPath();
@@ -69,7 +98,7 @@ QString DataFolder::path()
 
 void DataFolder::setPath(const QString& folder)
 {
-    currentPath() = QDir::cleanPath(folder);
+    currentPath() = StoreLocation::isServer(folder) ? folder : QDir::cleanPath(folder);
 }
 
 QString DataFolder::filePath(const QString& fileName)
@@ -83,6 +112,7 @@ QString DataFolder::lookup(const QString& alias)
     QString error;
     if (!config.load(&error))
         return defaultPath();
+    if (isServerAlias(config, alias)) return serverLocation(config, alias);
     const QString p = config.param(alias, QStringLiteral("PATH"));
     return p.isEmpty() ? defaultPath() : QDir::cleanPath(p);
 }

@@ -1,6 +1,8 @@
 #include "Database.h"
 
 #include "Schema.h"
+#include "SqlDialect.h"
+#include "StoreLocation.h"
 #include "TableFile.h"
 
 #include <QCoreApplication>
@@ -23,6 +25,10 @@ QString schemaFor(const TableDef& def)
 {
     return def.name == Schema::gomast().name ? QStringLiteral("main") : def.name;
 }
+
+// Every desk's write transaction holds this lock of the server, so they run one after another
+// as on files: a read, then a write from it, never loses another desk's change.
+constexpr qint64 WriteLockKey = 0x456e7472794c6f67; // "EntryLog"
 } // namespace
 
 Database::Database(QObject* parent) : QObject(parent)
@@ -59,10 +65,118 @@ bool Database::isOpen() const
     return connection().isOpen();
 }
 
+void Database::useDriver(const QString& driver)
+{
+    if (connection().driverName() == driver) return;
+    QSqlDatabase::removeDatabase(m_name);
+    QSqlDatabase::addDatabase(driver, m_name);
+}
+
+QString Database::sql(const QString& statement) const
+{
+    return m_server ? SqlDialect::forServer(statement) : statement;
+}
+
+bool Database::prepare(QSqlQuery& q, const QString& statement) const
+{
+    return q.prepare(sql(statement));
+}
+
+QVariant Database::lastInsertId(const QSqlQuery& insert) const
+{
+    if (!m_server) return insert.lastInsertId();
+    QSqlQuery q(connection());
+    return q.exec(QStringLiteral("SELECT lastval()")) && q.next() ? q.value(0) : QVariant();
+}
+
+void Database::noteFailure()
+{
+    if (!m_server || m_lost) return;
+    QSqlQuery q(connection());
+    if (!connection().isOpen() || !q.exec(QStringLiteral("SELECT 1"))) m_lost = true;
+}
+
+bool Database::reconnect(QString* error)
+{
+    QString text;
+    const bool ok = open(m_folder, &text);
+    if (!ok && error) *error = text;
+    return ok;
+}
+
+QString Database::serverConnectError(const QString& location, const QString& engineText)
+{
+    ServerAddress a;
+    StoreLocation::parse(location, &a);
+    const QString t = engineText.toLower();
+    QString what;
+    if (t.contains(QLatin1String("translate host name")) || t.contains(QLatin1String("name or service not known")) ||
+        t.contains(QLatin1String("temporary failure in name resolution")))
+        what = QStringLiteral("서버 이름 '%1'을(를) 찾을 수 없습니다.").arg(a.host);
+    else if (t.contains(QLatin1String("does not exist")) && t.contains(QLatin1String("database")))
+        what = QStringLiteral("서버에 데이터베이스 '%1'이(가) 없습니다.").arg(a.database);
+    else if (t.contains(QLatin1String("password")) || t.contains(QLatin1String("authentication")) ||
+             (t.contains(QLatin1String("role")) && t.contains(QLatin1String("does not exist"))) ||
+             t.contains(QLatin1String("no pg_hba.conf entry")))
+        what = QStringLiteral("서버가 사용자 '%1'의 로그인을 거부했습니다. 암호 파일(.pgpass)이나 서비스 파일을 확인하세요.")
+                   .arg(a.user);
+    else if (t.contains(QLatin1String("connection refused")) || t.contains(QLatin1String("timeout")) ||
+             t.contains(QLatin1String("timed out")) || t.contains(QLatin1String("no route")))
+        what = QStringLiteral("서버 %1:%2에 연결할 수 없습니다. 서버가 켜져 있는지, 주소와 포트가 맞는지 확인하세요.")
+                   .arg(a.host)
+                   .arg(a.port);
+    else
+        what = QStringLiteral("데이터베이스 서버에 연결할 수 없습니다.");
+    return what + QStringLiteral("\r(%1)\r\r%2").arg(StoreLocation::describe(location), engineText.trimmed());
+}
+
+bool Database::openServer(const QString& location, QString* error)
+{
+    ServerAddress a;
+    if (!StoreLocation::parse(location, &a)) {
+        *error = QStringLiteral("데이터베이스 서버의 주소가 올바르지 않습니다.\r%1").arg(location);
+        return false;
+    }
+    useDriver(QStringLiteral("QPSQL"));
+    QSqlDatabase db = connection();
+    if (!db.isValid()) {
+        *error = QStringLiteral("데이터베이스 서버용 드라이버(QPSQL)가 설치되어 있지 않습니다.");
+        return false;
+    }
+    db.setHostName(a.host);
+    db.setPort(a.port);
+    db.setDatabaseName(a.database);
+    db.setUserName(a.user);
+    // No password here: libpq reads the user's password file or service file.
+    QStringList options{QStringLiteral("connect_timeout=5"), QStringLiteral("application_name=entrylogix")};
+    if (!a.service.isEmpty()) options << QStringLiteral("service=") + a.service;
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!db.open()) {
+        *error = serverConnectError(location, errorText(db.lastError()));
+        return false;
+    }
+    QSqlQuery q(db);
+    // A desk that waits longer than this for another's write is told so, as on files.
+    if (!q.exec(QStringLiteral("SET lock_timeout = '10s'")) || !q.exec(QStringLiteral("SET client_encoding = 'UTF8'"))) {
+        *error = errorText(q.lastError());
+        db.close();
+        return false;
+    }
+    m_lost = false;
+    emit opened();
+    return true;
+}
+
 bool Database::open(const QString& dataFolder, QString* error)
 {
     close();
     m_folder = dataFolder;
+    m_server = StoreLocation::isServer(dataFolder);
+    if (m_server) {
+        m_desks.reset();
+        return openServer(dataFolder, error);
+    }
+    useDriver(QStringLiteral("QSQLITE"));
     if (!m_desks || m_desks->dataFolder() != dataFolder) m_desks = std::make_unique<DeskLocks>(dataFolder);
     if (m_desks->maintenanceElsewhere()) {
         *error = DeskLocks::maintenanceNotice();
@@ -123,9 +237,22 @@ void Database::close()
 bool Database::exec(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out)
 {
     QSqlQuery q(connection());
-    if (!q.prepare(sql)) {
+    if (m_server && params.isEmpty()) {
+        // The server prepares only queries and row changes; the rest runs as it is.
+        if (!q.exec(this->sql(sql))) {
+            if (error)
+                *error = errorText(q.lastError());
+            noteFailure();
+            return false;
+        }
+        if (out)
+            *out = q;
+        return true;
+    }
+    if (!prepare(q, sql)) {
         if (error)
             *error = errorText(q.lastError());
+        noteFailure();
         return false;
     }
     for (auto it = params.begin(); it != params.end(); ++it) {
@@ -135,6 +262,7 @@ bool Database::exec(const QString& sql, const QVariantMap& params, QString* erro
     if (!q.exec()) {
         if (error)
             *error = errorText(q.lastError());
+        noteFailure();
         return false;
     }
     if (out)
@@ -144,6 +272,16 @@ bool Database::exec(const QString& sql, const QVariantMap& params, QString* erro
 
 bool Database::begin(QString* error)
 {
+    if (m_server) {
+        if (m_lost && !reconnect(error)) return false;
+        if (!exec(QStringLiteral("BEGIN"), {}, error)) return false;
+        m_inTransaction = true;
+        if (!exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(WriteLockKey), {}, error)) {
+            rollback();
+            return false;
+        }
+        return true;
+    }
     // Nothing is written while another desk copies or replaces the files.
     if (m_desks && !m_desks->beginWrite(error))
         return false;

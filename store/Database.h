@@ -11,10 +11,12 @@
 
 class QSqlQuery;
 
-// The one connection `database` to the tables of the data folder. Every table file is attached
-// under its table name, so statements name and join tables freely. Commits are durable
-// (synchronous writes) and spanning files stays atomic (rollback journals, not WAL, which also
-// keeps shared network folders working for a second desk).
+// The one connection `database` to the tables: those of a data folder, or a database on a server
+// that several desks share (see StoreLocation). In a folder every table file is attached under
+// its table name, so statements name and join tables freely. Commits are durable (synchronous
+// writes) and spanning files stays atomic (rollback journals, not WAL, which also keeps shared
+// network folders working for a second desk). On a server the same statements run, turned by
+// SqlDialect, and write transactions queue one after another as they do on files.
 class Database : public QObject
 {
     Q_OBJECT
@@ -22,12 +24,25 @@ public:
     explicit Database(QObject* parent = nullptr);
     ~Database() override;
 
+    // A folder path or a server location (StoreLocation).
     bool open(const QString& dataFolder, QString* error);
     void close();
     bool isOpen() const;
     const QString& dataFolder() const { return m_folder; }
     QSqlDatabase connection() const;
     QString connectionName() const { return m_name; }
+    bool isServer() const { return m_server; }
+    // The statement as this engine spells it.
+    QString sql(const QString& statement) const;
+    bool prepare(QSqlQuery& q, const QString& statement) const;
+    // The row identity given by the last insert through this connection.
+    QVariant lastInsertId(const QSqlQuery& insert) const;
+    // After a failed statement: whether the server went away. The connection is then made again
+    // at the next transaction or tick; the failed work is not repeated.
+    void noteFailure();
+    bool connectionLost() const { return m_lost; }
+    // Makes the connection again after it was lost; true when it is usable.
+    bool reconnect(QString* error = nullptr);
 
     // Runs one statement with named values (keys with or without the colon). out receives the
     // executed query when given.
@@ -39,6 +54,8 @@ public:
     bool inTransaction() const { return m_inTransaction; }
 
     static QString errorText(const class QSqlError& e);
+    // The Korean message for a server that cannot be reached or refuses the desk.
+    static QString serverConnectError(const QString& location, const QString& engineText);
 
     // The other desks on the same data folder; kept across a close and an open of the same
     // folder, so a restore or rebuild holds its locks while it reopens.
@@ -52,7 +69,12 @@ signals:
     void opened();
 
 private:
+    bool openServer(const QString& location, QString* error);
+    void useDriver(const QString& driver);
+
     QString m_name;
+    bool m_server = false;
+    bool m_lost = false;
     QString m_folder;
     bool m_inTransaction = false;
     std::unique_ptr<DeskLocks> m_desks;

@@ -12,11 +12,53 @@
 #include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
+
+namespace {
+// A server's rows go into a local table, so a list reads them the same way on both engines.
+bool copyRows(QSqlQuery& from, QSqlDatabase to, const QString& table, bool create, int* copied, QString* error)
+{
+    *copied = 0;
+    const QSqlRecord r = from.record();
+    QStringList cols, marks;
+    for (int i = 0; i < r.count(); ++i) {
+        const QMetaType::Type t = QMetaType::Type(r.field(i).metaType().id());
+        const QString declared = t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt ||
+                                         t == QMetaType::ULongLong || t == QMetaType::Bool
+                                     ? QStringLiteral("INTEGER")
+                                 : t == QMetaType::Double || t == QMetaType::Float ? QStringLiteral("REAL")
+                                                                                    : QStringLiteral("TEXT");
+        cols << QLatin1Char('"') + r.fieldName(i).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QStringLiteral("\" ") +
+                    declared;
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery w(to);
+    if (create && !w.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, cols.join(QLatin1Char(','))))) {
+        *error = Database::errorText(w.lastError());
+        return false;
+    }
+    if (!w.exec(QStringLiteral("BEGIN")) || !w.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(QLatin1Char(','))))) {
+        *error = Database::errorText(w.lastError());
+        return false;
+    }
+    while (from.next()) {
+        for (int i = 0; i < r.count(); ++i) w.bindValue(i, from.value(i));
+        if (!w.exec()) {
+            *error = Database::errorText(w.lastError());
+            QSqlQuery(to).exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+        ++*copied;
+    }
+    w.finish();
+    return w.exec(QStringLiteral("COMMIT"));
+}
+} // namespace
 
 // A whole result copied on a worker thread into a file of its own.
 struct BackgroundCopy
@@ -41,7 +83,26 @@ struct BackgroundCopy
             Database db;
             db.setHelperConnection(true);
             QString text;
-            if (db.open(dataFolder, &text)) {
+            if (db.open(dataFolder, &text) && db.isServer()) {
+                const QString name = QStringLiteral("copyfile_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+                {
+                    QSqlDatabase local = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                    local.setDatabaseName(file);
+                    QSqlQuery c(db.connection());
+                    c.setForwardOnly(true);
+                    ok = local.open() && QSqlQuery(local).exec(QStringLiteral("PRAGMA journal_mode=OFF")) &&
+                         db.prepare(c, sql);
+                    for (auto it = params.begin(); ok && it != params.end(); ++it)
+                        c.bindValue(QLatin1Char(':') + it.key(), it.value());
+                    ok = ok && c.exec() && copyRows(c, local, QStringLiteral("qr"), true, &rows, &text);
+                    if (!ok && text.isEmpty())
+                        text = Database::errorText(c.lastError().isValid() ? c.lastError() : local.lastError());
+                    c.finish();
+                    local.close();
+                }
+                QSqlDatabase::removeDatabase(name);
+                db.close();
+            } else if (db.isOpen()) {
                 QSqlQuery q(db.connection());
                 q.prepare(QStringLiteral("ATTACH DATABASE :file AS copy"));
                 q.bindValue(QStringLiteral(":file"), file);
@@ -139,8 +200,25 @@ Query::Query(Database* db, QObject* parent) : DataSet(db, parent)
 Query::~Query()
 {
     dropBackgroundCopy();
-    if (m_db && m_db->isOpen())
+    if (m_db && (m_db->isOpen() || !m_cacheConnection.isEmpty()))
         dropResult();
+    if (!m_cacheConnection.isEmpty()) {
+        QSqlDatabase::database(m_cacheConnection, false).close();
+        QSqlDatabase::removeDatabase(m_cacheConnection);
+    }
+}
+
+QSqlDatabase Query::cache()
+{
+    if (!m_db->isServer()) return m_db->connection();
+    // A server's temporary tables are not this process's: the rows are kept in a local one.
+    if (m_cacheConnection.isEmpty()) {
+        m_cacheConnection = QStringLiteral("listcache_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_cacheConnection);
+        c.setDatabaseName(QStringLiteral(":memory:"));
+        c.open();
+    }
+    return QSqlDatabase::database(m_cacheConnection, false);
 }
 
 void Query::setSql(const QString& sql)
@@ -209,7 +287,13 @@ void Query::dropResult()
     // the next list has been shown. Closing the connection drops it anyway.
     const QString sql = QStringLiteral("DROP TABLE IF EXISTS temp.\"%1\"").arg(m_resultTable);
     QPointer<Database> db(m_db);
-    const auto drop = [db, sql] {
+    const QString cacheName = m_cacheConnection;
+    const auto drop = [db, sql, cacheName] {
+        if (!cacheName.isEmpty()) {
+            QSqlQuery q(QSqlDatabase::database(cacheName, false));
+            q.exec(sql);
+            return;
+        }
         if (!db || !db->isOpen())
             return;
         QSqlQuery q(db->connection());
@@ -228,7 +312,7 @@ QString Query::selectSql() const
     QString sql = m_sql.trimmed();
     while (sql.endsWith(QLatin1Char(';')))
         sql.chop(1);
-    return QStringLiteral("SELECT * FROM (\n") + sql + QStringLiteral("\n)");
+    return QStringLiteral("SELECT * FROM (\n") + sql + QStringLiteral("\n) AS result");
 }
 
 bool Query::open()
@@ -237,20 +321,30 @@ bool Query::open()
     if (!m_db->isOpen())
         return fail(QStringLiteral("Database is not open"));
     const QString name = QStringLiteral("qr_%1").arg(g_resultCounter.fetchAndAddRelaxed(1) + 1);
-    QSqlQuery q(m_db->connection());
     QString error;
     const auto bind = [this](QSqlQuery& statement, QString* text) { return bindAll(statement, text); };
-    if (!runStatement(q,
-                      QStringLiteral("CREATE TEMP TABLE \"%1\" AS ").arg(name) + selectSql() +
-                          QStringLiteral(" LIMIT %1").arg(FirstRows),
-                      bind, &error))
-        return fail(error);
-    q.finish();
+    if (m_db->isServer()) {
+        QSqlQuery q(m_db->connection());
+        q.setForwardOnly(true);
+        int copied = 0;
+        if (!runStatement(q, m_db->sql(selectSql() + QStringLiteral(" LIMIT %1").arg(FirstRows)), bind, &error) ||
+            !copyRows(q, cache(), QStringLiteral("temp.\"%1\"").arg(name), true, &copied, &error)) {
+            m_db->noteFailure();
+            return fail(error);
+        }
+    } else {
+        QSqlQuery q(m_db->connection());
+        if (!runStatement(q,
+                          QStringLiteral("CREATE TEMP TABLE \"%1\" AS ").arg(name) + selectSql() +
+                              QStringLiteral(" LIMIT %1").arg(FirstRows),
+                          bind, &error))
+            return fail(error);
+    }
     m_resultTable = name;
     ++m_generation;
 
     m_fields.clear();
-    QSqlQuery info(m_db->connection());
+    QSqlQuery info(cache());
     info.exec(QStringLiteral("PRAGMA temp.table_info(\"%1\")").arg(name));
     QStringList untyped;
     while (info.next()) {
@@ -266,7 +360,7 @@ bool Query::open()
     for (FieldDef& f : m_fields) {
         if (!untyped.contains(f.name))
             continue;
-        QSqlQuery t(m_db->connection());
+        QSqlQuery t(cache());
         const QString col = QString(f.name).replace(QLatin1Char('"'), QLatin1String("\"\""));
         t.exec(QStringLiteral("SELECT typeof(\"%1\") FROM temp.\"%2\" WHERE \"%1\" IS NOT NULL LIMIT 1").arg(col, name));
         const QString kind = t.next() ? t.value(0).toString() : QString();
@@ -280,7 +374,7 @@ bool Query::open()
         if (f.isNumeric())
             f.displayFormat = m_numericFormat;
     }
-    QSqlQuery count(m_db->connection());
+    QSqlQuery count(cache());
     count.exec(QStringLiteral("SELECT COUNT(*) FROM temp.\"%1\"").arg(name));
     m_count = count.next() ? count.value(0).toInt() : 0;
     count.finish();
@@ -393,12 +487,22 @@ bool Query::copyRestHere()
     QSqlQuery q(m_db->connection());
     QString error;
     const auto bind = [this](QSqlQuery& statement, QString* text) { return bindAll(statement, text); };
-    if (!runStatement(q,
-                      QStringLiteral("INSERT INTO temp.\"%1\" ").arg(m_resultTable) + selectSql() +
-                          QStringLiteral(" LIMIT -1 OFFSET %1").arg(m_count),
-                      bind, &error))
-        return fail(error);
-    const int added = q.numRowsAffected();
+    int added = 0;
+    if (m_db->isServer()) {
+        q.setForwardOnly(true);
+        if (!runStatement(q, m_db->sql(selectSql() + QStringLiteral(" OFFSET %1").arg(m_count)), bind, &error) ||
+            !copyRows(q, cache(), QStringLiteral("temp.\"%1\"").arg(m_resultTable), false, &added, &error)) {
+            m_db->noteFailure();
+            return fail(error);
+        }
+    } else {
+        if (!runStatement(q,
+                          QStringLiteral("INSERT INTO temp.\"%1\" ").arg(m_resultTable) + selectSql() +
+                              QStringLiteral(" LIMIT -1 OFFSET %1").arg(m_count),
+                          bind, &error))
+            return fail(error);
+        added = q.numRowsAffected();
+    }
     q.finish();
     m_count += qMax(0, added);
     m_complete = true;
@@ -433,12 +537,14 @@ bool Query::execSql(int* rowsAffected)
     close();
     QSqlQuery q(m_db->connection());
     QString error;
-    if (!q.prepare(m_sql))
+    if (!m_db->prepare(q, m_sql))
         return fail(Database::errorText(q.lastError()));
     if (!bindAll(q, &error))
         return fail(error);
-    if (!q.exec())
+    if (!q.exec()) {
+        m_db->noteFailure();
         return fail(Database::errorText(q.lastError()));
+    }
     if (rowsAffected)
         *rowsAffected = q.numRowsAffected();
     q.finish();
@@ -453,7 +559,7 @@ bool Query::fetchRows(int offset, int limit, QList<Row>* rows)
     if (qint64(offset) + limit > m_count)
         completeResult();
     const bool fromCopy = !m_copyConnection.isEmpty();
-    QSqlQuery q(fromCopy ? QSqlDatabase::database(m_copyConnection, false) : m_db->connection());
+    QSqlQuery q(fromCopy ? QSqlDatabase::database(m_copyConnection, false) : cache());
     q.setForwardOnly(true);
     // Rows of the result table are numbered from 1 in result order.
     q.prepare(fromCopy ? QStringLiteral("SELECT * FROM qr WHERE rowid > ? AND rowid <= ? ORDER BY rowid")

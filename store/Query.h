@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 
+#include <QSqlDatabase>
 #include <QVariantMap>
 
 #include <memory>
@@ -64,6 +65,8 @@ private:
     void startBackgroundCopy();
     void adoptBackgroundCopy(quint64 generation);
     void dropBackgroundCopy();
+    // Where the result table lives: the connection itself on files, a local one for a server.
+    QSqlDatabase cache();
 
     QString m_sql;
     QVariantMap m_params;
@@ -76,4 +79,5 @@ private:
     // The whole result as the worker copies it, and the connection that reads it once adopted.
     std::shared_ptr<struct BackgroundCopy> m_copy;
     QString m_copyConnection;
+    QString m_cacheConnection;
 };

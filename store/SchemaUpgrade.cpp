@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "IniFile.h"
 #include "Schema.h"
+#include "StoreLocation.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -74,6 +75,8 @@ bool SchemaUpgrade::addSpeedIndexes(const QString& dataFolder, bool* added, QStr
          QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"Gomast\" (\"Gono\")").arg(MemberNumberIndex)},
     };
     *added = false;
+    // A server's schema is made with them.
+    if (StoreLocation::isServer(dataFolder)) return true;
     for (const SpeedIndex& ix : indexes) {
         if (!addIndexOnce(dataFolder + QLatin1Char('/') + ix.file, ix, added, error)) return false;
     }
@@ -86,6 +89,11 @@ bool SchemaUpgrade::run(const QString& dataFolder, bool setupCreated)
     const int version = ini.fileExists() ? ini.readInteger(QStringLiteral("VerInfo"), QStringLiteral("Ver"), 100) : 100;
     const QString setupFile = dataFolder + QLatin1Char('/') + QStringLiteral("Setup.DB");
     bool altered = false;
+    if (StoreLocation::isServer(dataFolder)) {
+        // A server's tables are made at the current version.
+        ini.writeInteger(QStringLiteral("VerInfo"), QStringLiteral("Ver"), CurrentVersion);
+        return false;
+    }
     if (version <= 100 && QFileInfo::exists(setupFile) && !setupCreated) {
         const QString name = QStringLiteral("upgrade_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         {

@@ -121,11 +121,22 @@ bool Table::open()
 {
     if (isActive())
         return true;
+    m_columns.clear();
+    m_numIsRowid = false;
+    if (m_db->isServer()) {
+        // The row identity is the table's own identity column there.
+        const QSqlRecord r = m_db->connection().record(quoted(m_def.name));
+        for (int i = 0; i < r.count(); ++i) m_columns << r.fieldName(i);
+        m_numIsRowid = m_columns.contains(QStringLiteral("Num"));
+        if (m_columns.isEmpty()) return fail(QStringLiteral("no such table: ") + m_def.name);
+        setState(State::Browse);
+        emit afterOpen();
+        first();
+        return true;
+    }
     QSqlQuery q(m_db->connection());
     if (!q.exec(QStringLiteral("PRAGMA table_info(") + quoted(m_def.name) + QLatin1Char(')')))
         return fail(Database::errorText(q.lastError()));
-    m_columns.clear();
-    m_numIsRowid = false;
     while (q.next()) {
         const QString col = q.value(1).toString();
         m_columns << col;
@@ -184,10 +195,10 @@ bool Table::masterValue(QVariant* value) const
 QString Table::filterSql(QVariantList* binds) const
 {
     if (!m_master)
-        return QStringLiteral("1");
+        return QStringLiteral("1=1");
     QVariant v;
     if (!masterValue(&v))
-        return QStringLiteral("0");
+        return QStringLiteral("1=0");
     OrderKey link{m_linkField, false, false};
     for (const OrderKey& k : m_order) {
         if (k.field == m_linkField)
@@ -202,8 +213,13 @@ QString Table::filterSql(QVariantList* binds) const
 QString Table::orderSql(bool reverse) const
 {
     QStringList parts;
-    for (const OrderKey& k : m_order)
-        parts << expr(k) + ((k.desc != reverse) ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    // Empty values sort first, as on files.
+    const bool spell = m_db->isServer();
+    for (const OrderKey& k : m_order) {
+        const bool desc = k.desc != reverse;
+        parts << expr(k) + (desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC")) +
+                     (!spell ? QString() : desc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+    }
     return QStringLiteral(" ORDER BY ") + parts.join(QLatin1Char(','));
 }
 
@@ -255,7 +271,7 @@ QString Table::seekSql(const Row& row, bool forward, QVariantList* binds) const
         const QString e = expr(k);
         QString after;
         if (isNullValue(values[i])) {
-            after = gt ? e + QStringLiteral(" IS NOT NULL") : QStringLiteral("0");
+            after = gt ? e + QStringLiteral(" IS NOT NULL") : QStringLiteral("1=0");
         } else {
             after = gt ? e + QStringLiteral(" > ?") : QLatin1Char('(') + e + QStringLiteral(" < ? OR ") + e +
                                                             QStringLiteral(" IS NULL)");
@@ -291,7 +307,7 @@ bool Table::runQuery(const QString& sql, const QVariantList& binds, QSqlQuery** 
         }
         auto* fresh = new QSqlQuery(m_db->connection());
         fresh->setForwardOnly(true);
-        if (!fresh->prepare(sql)) {
+        if (!m_db->prepare(*fresh, sql)) {
             const QString err = Database::errorText(fresh->lastError());
             delete fresh;
             return fail(err);
@@ -304,6 +320,7 @@ bool Table::runQuery(const QString& sql, const QVariantList& binds, QSqlQuery** 
     if (!(*out)->exec()) {
         const QString err = Database::errorText((*out)->lastError());
         (*out)->finish();
+        m_db->noteFailure();
         return fail(err);
     }
     return true;
@@ -395,7 +412,7 @@ bool Table::toEnd(bool last)
     if (!checkBrowseMode())
         return false;
     Row row;
-    if (fetchOne(QStringLiteral("1"), {}, last, 0, &row)) {
+    if (fetchOne(QStringLiteral("1=1"), {}, last, 0, &row)) {
         setCurrent(row, last ? -1 : 0);
         m_bof = !last;
         m_eof = last;
@@ -461,7 +478,7 @@ bool Table::moveTo(int rowNo)
     if (rowNo < 0)
         return false;
     Row row;
-    if (!fetchOne(QStringLiteral("1"), {}, false, rowNo, &row))
+    if (!fetchOne(QStringLiteral("1=1"), {}, false, rowNo, &row))
         return false;
     setCurrent(row, rowNo);
     m_bof = rowNo == 0;
@@ -635,7 +652,7 @@ bool Table::refresh()
         }
     } else {
         Row row;
-        if (fetchOne(QStringLiteral("1"), {}, false, 0, &row))
+        if (fetchOne(QStringLiteral("1=1"), {}, false, 0, &row))
             setCurrent(row, 0);
     }
     m_eof = m_bof = !m_hasRow;
@@ -724,13 +741,15 @@ bool Table::post()
                 sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_def.name));
         }
         QSqlQuery q(m_db->connection());
-        if (!q.prepare(sql))
+        if (!m_db->prepare(q, sql))
             return fail(Database::errorText(q.lastError()));
         for (int i = 0; i < binds.size(); ++i)
             q.bindValue(i, binds[i]);
-        if (!q.exec())
+        if (!q.exec()) {
+            m_db->noteFailure();
             return fail(Database::errorText(q.lastError()));
-        key = q.lastInsertId();
+        }
+        key = m_db->lastInsertId(q);
         if (!m_numIsRowid) {
             QSqlQuery k(m_db->connection());
             k.exec(QStringLiteral("SELECT \"Num\" FROM %1 WHERE rowid = %2").arg(quoted(m_def.name)).arg(key.toLongLong()));
@@ -752,13 +771,15 @@ bool Table::post()
         }
         if (!cols.isEmpty()) {
             QSqlQuery q(m_db->connection());
-            q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE \"Num\" = ?")
+            m_db->prepare(q, QStringLiteral("UPDATE %1 SET %2 WHERE \"Num\" = ?")
                           .arg(quoted(m_def.name), cols.join(QLatin1Char(','))));
             for (int i = 0; i < binds.size(); ++i)
                 q.bindValue(i, binds[i]);
             q.bindValue(binds.size(), key);
-            if (!q.exec())
+            if (!q.exec()) {
+                m_db->noteFailure();
                 return fail(Database::errorText(q.lastError()));
+            }
             if (q.numRowsAffected() == 0)
                 return fail(QStringLiteral("Record/Key deleted."));
         }
@@ -805,7 +826,7 @@ bool Table::remove()
     if (!m_hasRow)
         return fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
     QSqlQuery q(m_db->connection());
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE \"Num\" = ?").arg(quoted(m_def.name)));
+    m_db->prepare(q, QStringLiteral("DELETE FROM %1 WHERE \"Num\" = ?").arg(quoted(m_def.name)));
     q.bindValue(0, rowKey());
     if (!q.exec())
         return fail(Database::errorText(q.lastError()));

@@ -5,6 +5,9 @@
 #include "DateText.h"
 #include "RestoreJournal.h"
 #include "Schema.h"
+#include "ServerSchema.h"
+#include "StoreLocation.h"
+#include "Database.h"
 #include "TableFile.h"
 
 #include <QFileInfo>
@@ -16,6 +19,7 @@
 bool TableCreator::run(const QString& dataFolder, bool* setupCreated, QString* error)
 {
     *setupCreated = false;
+    if (StoreLocation::isServer(dataFolder)) return ServerSchema::create(dataFolder, setupCreated, error);
     for (const TableDef* def : Schema::all()) {
         const QString path = dataFolder + QLatin1Char('/') + def->fileName;
         bool created = false;
@@ -49,6 +53,34 @@ bool TableCreator::run(const QString& dataFolder, bool* setupCreated, QString* e
     return true;
 }
 
+namespace {
+const char* const kDefaultSettings =
+    "INSERT INTO \"Setup\" (Reader, Port, ReadStart, ReadEnd, CashRate, CreditRate, EventChk, BackupDate, "
+    "BackupPath, BackupChk, VisitChk, Title) VALUES (:Reader, :Port, :ReadStart, :ReadEnd, :CashRate, "
+    ":CreditRate, :EventChk, :BackupDate, :BackupPath, :BackupChk, :VisitChk, :Title)";
+
+QVariantMap defaultSettings()
+{
+    return {{QStringLiteral("Reader"), QStringLiteral("KBTYPE")},
+            {QStringLiteral("Port"), QStringLiteral("NONE")},
+            {QStringLiteral("ReadStart"), 1.0},
+            {QStringLiteral("ReadEnd"), 5.0},
+            {QStringLiteral("CashRate"), 10.0},
+            {QStringLiteral("CreditRate"), 5.0},
+            {QStringLiteral("EventChk"), 1},
+            {QStringLiteral("BackupDate"), DateText::fromDate(Clock::today())},
+            {QStringLiteral("BackupPath"), AppPaths::dataFile(QStringLiteral("Backup"))},
+            {QStringLiteral("BackupChk"), 0},
+            {QStringLiteral("VisitChk"), 0},
+            {QStringLiteral("Title"), QString()}};
+}
+} // namespace
+
+bool TableCreator::insertDefaultSettings(Database& db, QString* error)
+{
+    return db.exec(QLatin1String(kDefaultSettings), defaultSettings(), error);
+}
+
 bool TableCreator::insertDefaultSettings(const QString& setupFile, QString* error)
 {
     const QString name = QStringLiteral("setup_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -60,22 +92,9 @@ bool TableCreator::insertDefaultSettings(const QString& setupFile, QString* erro
             *error = db.lastError().text();
         } else {
             QSqlQuery q(db);
-            q.prepare(QStringLiteral(
-                "INSERT INTO \"Setup\" (Reader, Port, ReadStart, ReadEnd, CashRate, CreditRate, EventChk, BackupDate, "
-                "BackupPath, BackupChk, VisitChk, Title) VALUES (:Reader, :Port, :ReadStart, :ReadEnd, :CashRate, "
-                ":CreditRate, :EventChk, :BackupDate, :BackupPath, :BackupChk, :VisitChk, :Title)"));
-            q.bindValue(QStringLiteral(":Reader"), QStringLiteral("KBTYPE"));
-            q.bindValue(QStringLiteral(":Port"), QStringLiteral("NONE"));
-            q.bindValue(QStringLiteral(":ReadStart"), 1.0);
-            q.bindValue(QStringLiteral(":ReadEnd"), 5.0);
-            q.bindValue(QStringLiteral(":CashRate"), 10.0);
-            q.bindValue(QStringLiteral(":CreditRate"), 5.0);
-            q.bindValue(QStringLiteral(":EventChk"), 1);
-            q.bindValue(QStringLiteral(":BackupDate"), DateText::fromDate(Clock::today()));
-            q.bindValue(QStringLiteral(":BackupPath"), AppPaths::dataFile(QStringLiteral("Backup")));
-            q.bindValue(QStringLiteral(":BackupChk"), 0);
-            q.bindValue(QStringLiteral(":VisitChk"), false);
-            q.bindValue(QStringLiteral(":Title"), QString());
+            q.prepare(QLatin1String(kDefaultSettings));
+            const QVariantMap values = defaultSettings();
+            for (auto it = values.begin(); it != values.end(); ++it) q.bindValue(QLatin1Char(':') + it.key(), it.value());
             ok = q.exec();
             if (!ok)
                 *error = q.lastError().databaseText();

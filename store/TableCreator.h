@@ -11,4 +11,5 @@ public:
     // upgrade step whether the settings table was made in this run.
     static bool run(const QString& dataFolder, bool* setupCreated, QString* error);
     static bool insertDefaultSettings(const QString& setupFile, QString* error);
+    static bool insertDefaultSettings(class Database& db, QString* error);
 };

@@ -4,12 +4,14 @@
 #include "RestoreJournal.h"
 #include "SchemaUpgrade.h"
 #include "TableCreator.h"
+#include "TestServer.h"
 
 #include <QFile>
 #include <QSqlQuery>
 
 bool runStoreStartup(QString* error, bool* upgraded)
 {
+    if (TestServer::wanted() && !TestServer::useForAlias(error)) return false;
     if (!DataFolder::resolve(error)) return false;
     if (RestoreJournal::recover(DataFolder::path(), error) == RestoreJournal::Recovery::Failed) return false;
     error->clear();
@@ -51,19 +53,19 @@ int StoreFixture::addVisit(const QString& gono, const QString& date, const QStri
 {
     // Straight into the table, whatever customer is current.
     QSqlQuery q(m_dm->database.connection());
-    q.prepare("INSERT INTO InOut (Gono, GDate, INTime, OUTTime, GWeek) VALUES (?,?,?,?,'')");
+    m_dm->database.prepare(q, "INSERT INTO InOut (Gono, GDate, INTime, OUTTime, GWeek) VALUES (?,?,?,?,'')");
     q.addBindValue(gono);
     q.addBindValue(date);
     q.addBindValue(in);
     q.addBindValue(out);
     if (!q.exec()) return -1;
-    return q.lastInsertId().toInt();
+    return m_dm->database.lastInsertId(q).toInt();
 }
 
 int StoreFixture::visitCount(const QString& gono)
 {
     QSqlQuery q(m_dm->database.connection());
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM InOut WHERE Gono = ?"));
+    m_dm->database.prepare(q, QStringLiteral("SELECT COUNT(*) FROM InOut WHERE Gono = ?"));
     q.addBindValue(gono);
     return q.exec() && q.next() ? q.value(0).toInt() : -1;
 }

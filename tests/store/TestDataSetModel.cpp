@@ -1,6 +1,7 @@
 #include "DataSetModel.h"
 #include "GridBinding.h"
 #include "ScopedTransaction.h"
+#include "DataFolder.h"
 #include "StoreFixture.h"
 
 #include <QAbstractItemModelTester>
@@ -98,21 +99,13 @@ void TestDataSetModel::queryModelPassesTheModelTester()
 namespace {
 // A second desk's write on the customer file. It waits a while for a lock, as a desk does: a
 // list copied meanwhile reads for a moment, but no statement may hold the file between calls.
-bool otherDeskWrites(const QString& file)
+bool otherDeskWrites()
 {
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "otherdesk");
-        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
-        db.setDatabaseName(file);
-        QSqlQuery q(db);
-        ok = db.open() && q.exec("BEGIN IMMEDIATE") && q.exec("UPDATE Gomast SET Memo = 'x' WHERE Num = 1") &&
-             q.exec("COMMIT");
-        if (!ok) qWarning("%s", qPrintable(q.lastError().text()));
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("otherdesk");
+    Database other;
+    QString error;
+    const bool ok = other.open(DataFolder::path(), &error) && other.begin(&error) &&
+                    other.exec("UPDATE Gomast SET Memo = 'x' WHERE Num = 1", {}, &error) && other.commit(&error);
+    if (!ok) qWarning("%s", qPrintable(error));
     return ok;
 }
 } // namespace
@@ -144,7 +137,7 @@ void TestDataSetModel::longQueryShowsItsFirstRowsBeforeTheRest()
     QCOMPARE(model.data(model.index(0, 0)).toString(), QString("%1").arg(total + 10, 5, 10, QChar('0')));
     QCOMPARE(model.data(model.index(Query::FirstRows - 1, 0)).toString(),
              QString("%1").arg(total + 10 - Query::FirstRows + 1, 5, 10, QChar('0')));
-    QVERIFY(otherDeskWrites(fx.dataFile("Gomast.DB")));
+    QVERIFY(otherDeskWrites());
 
     // The rest follows while the event loop runs, continuing the same order.
     QTRY_VERIFY(q.isComplete());

@@ -97,23 +97,23 @@ void TestTable::postIsSeenByAnotherConnectionAtOnce()
     visit.field("INTime").setAsString("09:00:00");
     QVERIFY(visit.post());
 
-    // Another program opening the same folder sees the rows without any shutdown of ours.
+    // Another desk on the same data sees the rows without any shutdown of ours.
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
-        other.setDatabaseName(fx.dataFile("InOut.DB"));
-        QVERIFY(other.open());
-        QSqlQuery q(other);
-        QVERIFY(q.exec("SELECT Gono, GDate, INTime FROM InOut"));
+        Database other;
+        QString error;
+        QVERIFY2(other.open(DataFolder::path(), &error), qPrintable(error));
+        QSqlQuery q;
+        QVERIFY(other.exec("SELECT Gono, GDate, INTime FROM InOut", {}, &error, &q));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("00001"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("2026-03-04"));
         // And its writes reach our cursor.
-        QVERIFY(q.exec("UPDATE InOut SET OUTTime = '10:00:00'"));
+        QVERIFY(other.exec("UPDATE InOut SET OUTTime = '10:00:00'"));
         other.close();
     }
-    QSqlDatabase::removeDatabase("other");
     QVERIFY(visit.refresh());
     QCOMPARE(visit.field("OUTTime").asString(), QStringLiteral("10:00:00"));
+    if (fx.dm().database.isServer()) return; // the server keeps its own durability
     QSqlQuery mode(fx.dm().database.connection());
     QVERIFY(mode.exec("PRAGMA InOut.synchronous"));
     QVERIFY(mode.next());
@@ -165,8 +165,7 @@ void TestTable::walksEveryRowOnceInIndexOrder()
     const QStringList names = {"Lee", "kim", "", "Kim", "lee", "", "박", "KIM", "가"};
     for (int i = 0; i < names.size(); ++i)
         fx.addCustomer(QString::number(i), names[i]);
-    QSqlQuery nulls(fx.dm().database.connection());
-    QVERIFY(nulls.exec("INSERT INTO Gomast (Gono, gName) VALUES ('99', NULL)"));
+    QVERIFY(fx.dm().database.exec("INSERT INTO Gomast (Gono, gName) VALUES ('99', NULL)"));
     Table& t = fx.dm().DbGomast;
     QVERIFY(t.setIndexName("IgName"));
     QStringList forward;
@@ -295,8 +294,8 @@ void TestTable::transactionRollsBackEveryFile()
         QVERIFY(db.exec("UPDATE Gomast SET Gono = :n WHERE Gono = :o", {{"n", "9"}, {"o", "1"}}));
         // Leaving the scope without commit undoes both.
     }
-    QSqlQuery q(db.connection());
-    QVERIFY(q.exec("SELECT (SELECT Gono FROM InOut), (SELECT Gono FROM Gomast)"));
+    QSqlQuery q;
+    QVERIFY(db.exec("SELECT (SELECT Gono FROM InOut), (SELECT Gono FROM Gomast)", {}, nullptr, &q));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("1"));
     QCOMPARE(q.value(1).toString(), QStringLiteral("1"));

@@ -1,0 +1,121 @@
+#include "TestServer.h"
+
+#include "AliasConfig.h"
+#include "DataFolder.h"
+#include "Database.h"
+#include "StoreLocation.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QUuid>
+
+namespace {
+struct ServerEnv
+{
+    bool read = false;
+    ServerAddress address;
+};
+
+const ServerEnv& env()
+{
+    static const ServerEnv e = [] {
+        ServerEnv out;
+        QFile f(QString::fromLocal8Bit(qgetenv("ENTRYLOGIX_TEST_PG")));
+        if (!f.open(QIODevice::ReadOnly)) return out;
+        for (const QByteArray& raw : f.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq < 0) continue;
+            const QString key = line.left(eq), value = line.mid(eq + 1);
+            if (key == QLatin1String("host")) out.address.host = value;
+            else if (key == QLatin1String("port")) out.address.port = value.toInt();
+            else if (key == QLatin1String("user")) out.address.user = value;
+            else if (key == QLatin1String("database")) out.address.database = value;
+            else if (key == QLatin1String("passfile")) qputenv("PGPASSFILE", value.toLocal8Bit());
+        }
+        out.read = !out.address.host.isEmpty() && !out.address.user.isEmpty();
+        return out;
+    }();
+    return e;
+}
+
+// Databases made by this process, dropped at its end.
+struct Made
+{
+    QMutex lock;
+    QStringList names;
+    ~Made()
+    {
+        if (names.isEmpty()) return;
+        Database admin;
+        QString error;
+        if (!admin.open(TestServer::adminLocation(), &error)) return;
+        for (const QString& n : names) admin.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(n));
+        admin.close();
+    }
+};
+
+Made& made()
+{
+    static Made m;
+    return m;
+}
+} // namespace
+
+bool TestServer::wanted()
+{
+    return !qgetenv("ENTRYLOGIX_TEST_PG").isEmpty();
+}
+
+QString TestServer::adminLocation()
+{
+    ServerAddress a = env().address;
+    if (a.database.isEmpty()) a.database = QStringLiteral("postgres");
+    return StoreLocation::fromServer(a);
+}
+
+QString TestServer::newDatabase(QString* error)
+{
+    if (!env().read) {
+        *error = QStringLiteral("ENTRYLOGIX_TEST_PG names no readable server file");
+        return QString();
+    }
+    made();
+    const QString name = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        Database admin;
+        if (!admin.open(adminLocation(), error)) return QString();
+        if (!admin.exec(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'").arg(name),
+                        {}, error))
+            return QString();
+        admin.close();
+    }
+    {
+        QMutexLocker locker(&made().lock);
+        made().names << name;
+    }
+    ServerAddress a = env().address;
+    a.database = name;
+    return StoreLocation::fromServer(a);
+}
+
+bool TestServer::useForAlias(QString* error)
+{
+    AliasConfig config;
+    if (!config.load(error)) return false;
+    for (const QString& n : config.aliasNames()) {
+        if (n.compare(DataFolder::aliasName(), Qt::CaseInsensitive) == 0) return true;
+    }
+    const QString location = newDatabase(error);
+    if (location.isEmpty()) return false;
+    ServerAddress a;
+    StoreLocation::parse(location, &a);
+    config.addAlias(DataFolder::aliasName(), QStringLiteral("POSTGRESQL"),
+                    {QStringLiteral("SERVER NAME=") + a.host, QStringLiteral("PORT=%1").arg(a.port),
+                     QStringLiteral("DATABASE NAME=") + a.database, QStringLiteral("USER NAME=") + a.user});
+    return config.save(error);
+}
