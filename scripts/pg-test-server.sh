@@ -99,7 +99,8 @@ start_server() {
   if [ "$(id -u)" -eq 0 ]; then
     OSUSER=$PG_OSUSER_SYSTEM
     id -u "$OSUSER" >/dev/null 2>&1 ||
-      useradd --system --no-create-home --shell /usr/sbin/nologin "$OSUSER"
+      useradd --system --no-create-home --shell /usr/sbin/nologin "$OSUSER" ||
+      id -u "$OSUSER" >/dev/null # another start made it meanwhile
   else
     OSUSER=$(id -un)
   fi
