@@ -9,6 +9,8 @@ PACKAGES=(
   poppler-utils libxlsxwriter-dev python3-openpyxl
   qt6-webengine-dev
   qt6-charts-dev qt6-multimedia-dev
+  # The tests run their own server (scripts/pg-test-server.sh); the system cluster is left alone.
+  postgresql libqt6sql6-psql
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
