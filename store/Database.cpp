@@ -82,6 +82,12 @@ bool Database::prepare(QSqlQuery& q, const QString& statement) const
     return q.prepare(sql(statement));
 }
 
+QVariant Database::bindable(const QVariant& value) const
+{
+    if (m_server && value.typeId() == QMetaType::Bool) return QVariant(value.toBool() ? 1 : 0);
+    return value;
+}
+
 QVariant Database::lastInsertId(const QSqlQuery& insert) const
 {
     if (!m_server) return insert.lastInsertId();
@@ -257,7 +263,7 @@ bool Database::exec(const QString& sql, const QVariantMap& params, QString* erro
     }
     for (auto it = params.begin(); it != params.end(); ++it) {
         const QString key = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
-        q.bindValue(key, it.value());
+        q.bindValue(key, bindable(it.value()));
     }
     if (!q.exec()) {
         if (error)

@@ -35,6 +35,8 @@ public:
     // The statement as this engine spells it.
     QString sql(const QString& statement) const;
     bool prepare(QSqlQuery& q, const QString& statement) const;
+    // A value as this engine takes it: yes/no fields are 0 and 1 on both.
+    QVariant bindable(const QVariant& value) const;
     // The row identity given by the last insert through this connection.
     QVariant lastInsertId(const QSqlQuery& insert) const;
     // After a failed statement: whether the server went away. The connection is then made again

@@ -316,7 +316,7 @@ bool Table::runQuery(const QString& sql, const QVariantList& binds, QSqlQuery** 
     }
     *out = it.value();
     for (int i = 0; i < binds.size(); ++i)
-        (*out)->bindValue(i, binds[i]);
+        (*out)->bindValue(i, m_db->bindable(binds[i]));
     if (!(*out)->exec()) {
         const QString err = Database::errorText((*out)->lastError());
         (*out)->finish();
@@ -744,7 +744,7 @@ bool Table::post()
         if (!m_db->prepare(q, sql))
             return fail(Database::errorText(q.lastError()));
         for (int i = 0; i < binds.size(); ++i)
-            q.bindValue(i, binds[i]);
+            q.bindValue(i, m_db->bindable(binds[i]));
         if (!q.exec()) {
             m_db->noteFailure();
             return fail(Database::errorText(q.lastError()));
@@ -774,7 +774,7 @@ bool Table::post()
             m_db->prepare(q, QStringLiteral("UPDATE %1 SET %2 WHERE \"Num\" = ?")
                           .arg(quoted(m_def.name), cols.join(QLatin1Char(','))));
             for (int i = 0; i < binds.size(); ++i)
-                q.bindValue(i, binds[i]);
+                q.bindValue(i, m_db->bindable(binds[i]));
             q.bindValue(binds.size(), key);
             if (!q.exec()) {
                 m_db->noteFailure();

@@ -192,6 +192,12 @@ void CheckInDesk::handleCardText(const QString& text, bool unreadable)
     SetupSnapshot settings;
     if (!readSettings(&settings)) return;
     const QString number = CardNumber::cut(text, settings.readStart, settings.readEnd);
+    // Such a number is never registered, and a server cannot even compare it.
+    if (!isReadable(number)) {
+        emit unknownCard(number);
+        m_prompts->tell(unreadableNumber());
+        return;
+    }
     Lookup customer;
     if (!lookUp(number, &customer)) return;
     if (customer.found) {
@@ -199,10 +205,6 @@ void CheckInDesk::handleCardText(const QString& text, bool unreadable)
         return;
     }
     emit unknownCard(number);
-    if (!isReadable(number)) {
-        m_prompts->tell(unreadableNumber());
-        return;
-    }
     if (Cp949::byteLength(number) > gonoWidth()) {
         m_prompts->tell(numberTooLong());
         return;

@@ -235,10 +235,7 @@ void TestBirthdayBatch::failingRowEndsTheRunAndKeepsEveryEarlierRow()
     for (const Member& m : members)
         QVERIFY2(insertMember(fx.dm(), m, &error), qPrintable(error));
     // Stands for a row the engine refuses to write, like one another desk holds locked.
-    const QString trigger = QStringLiteral("CREATE TRIGGER refuse_row BEFORE UPDATE ON Gomast WHEN OLD.Gono = 'FAIL' "
-                                           "BEGIN SELECT RAISE(%1, 'customer row is locked'); END")
-                                .arg(raise);
-    QVERIFY2(fx.dm().database.exec(trigger, {}, &error), qPrintable(error));
+    QVERIFY2(refuseUpdates(fx.dm().database, "Gomast", "OLD.Gono = 'FAIL'", raise, &error), qPrintable(error));
     QVERIFY(fx.dm().DbGomast.refresh());
 
     TSolarLunar converter;
@@ -317,11 +314,7 @@ void TestBirthdayBatch::windowShowsTheEngineError()
     QString error;
     for (const Member& m : plainMembers(QStringLiteral("FAIL"), 3))
         QVERIFY2(insertMember(fx.dm(), m, &error), qPrintable(error));
-    QVERIFY2(fx.dm().database.exec(QStringLiteral("CREATE TRIGGER refuse_row BEFORE UPDATE ON Gomast "
-                                                  "WHEN OLD.Gono = 'FAIL' BEGIN "
-                                                  "SELECT RAISE(ABORT, 'customer row is locked'); END"),
-                                   {}, &error),
-             qPrintable(error));
+    QVERIFY2(refuseUpdates(fx.dm().database, "Gomast", "OLD.Gono = 'FAIL'", "ABORT", &error), qPrintable(error));
     QVERIFY(fx.dm().DbGomast.refresh());
 
     TFrmBirthDayCalcu window;

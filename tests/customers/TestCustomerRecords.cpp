@@ -298,24 +298,22 @@ void TestCustomerRecords::numberChangeRefused()
 
 void TestCustomerRecords::numberChangeFailureKeepsBothTables_data()
 {
-    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("table");
 
-    QTest::newRow("customer row cannot be written")
-        << "CREATE TRIGGER main.stop_gono BEFORE UPDATE OF Gono ON Gomast BEGIN SELECT RAISE(ABORT, 'locked'); END";
-    QTest::newRow("visit rows cannot be written")
-        << "CREATE TRIGGER InOut.stop_visits BEFORE UPDATE ON InOut BEGIN SELECT RAISE(ABORT, 'locked'); END";
+    QTest::newRow("customer row cannot be written") << "Gomast";
+    QTest::newRow("visit rows cannot be written") << "InOut";
 }
 
 void TestCustomerRecords::numberChangeFailureKeepsBothTables()
 {
-    QFETCH(QString, trigger);
+    QFETCH(QString, table);
     TDm& dm = m_fx->dm();
     m_fx->addCustomer("00012", "홍길동");
     for (int i = 1; i <= 5; ++i)
         m_fx->addVisit("00012", QStringLiteral("2024-02-0%1").arg(i), "10:00:00");
     QVERIFY(dm.DbGomast.locate("Gono", "00012", false));
     QString error;
-    QVERIFY2(dm.database.exec(trigger, {}, &error), qPrintable(error));
+    QVERIFY2(refuseUpdates(dm.database, table, QString(), "ABORT", &error), qPrintable(error));
 
     QCOMPARE(GonoChange::change(dm, "00099", &error), GonoChange::Result::Failed);
     QVERIFY(error.contains("locked"));

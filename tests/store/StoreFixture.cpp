@@ -90,3 +90,21 @@ bool overwriteMiddlePage(const QString& path)
     if (file.size() < 8 * 4096 || !file.open(QIODevice::ReadWrite)) return false;
     return file.seek((file.size() / 4096 / 2) * 4096) && file.write(QByteArray(4096, char(0x5a))) == 4096;
 }
+
+bool refuseUpdates(Database& db, const QString& table, const QString& when, const QString& raise, QString* error)
+{
+    const QString name = QStringLiteral("refuse_") + table.toLower();
+    if (!db.isServer()) {
+        // Each table file holds its own triggers; the customer table is the main one.
+        const QString schema = table == QLatin1String("Gomast") ? QStringLiteral("main") : table;
+        return db.exec(QStringLiteral("CREATE TRIGGER %1.%2 BEFORE UPDATE ON %3 %4 BEGIN SELECT RAISE(%5, 'customer row is locked'); END")
+                           .arg(schema, name, table, when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when, raise),
+                       {}, error);
+    }
+    return db.exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF %2 THEN "
+                                  "RAISE EXCEPTION 'customer row is locked'; END IF; RETURN NEW; END $$")
+                       .arg(name, when.isEmpty() ? QStringLiteral("true") : when),
+                   {}, error) &&
+           db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 FOR EACH ROW EXECUTE FUNCTION %1()").arg(name, table),
+                   {}, error);
+}

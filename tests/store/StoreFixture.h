@@ -38,6 +38,10 @@ bool addManyCustomers(Database& db, int count);
 // opens. False when the file is too small to have a middle.
 bool overwriteMiddlePage(const QString& path);
 
+// Makes the engine refuse every update of a table's rows (where when holds, on OLD), as a row that
+// another desk holds locked would: raise is the file engine's RAISE kind (ABORT, ROLLBACK, FAIL).
+bool refuseUpdates(Database& db, const QString& table, const QString& when, const QString& raise, QString* error);
+
 // Runs the start-up steps of the data store: folder, tables, upgrade. Returns the message or
 // engine error on failure.
 bool runStoreStartup(QString* error, bool* upgraded = nullptr);

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "StoreLocation.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMutex>
 #include <QSqlDatabase>
@@ -48,7 +49,7 @@ struct Made
 {
     QMutex lock;
     QStringList names;
-    ~Made()
+    void dropAll()
     {
         if (names.isEmpty()) return;
         Database admin;
@@ -56,12 +57,19 @@ struct Made
         if (!admin.open(TestServer::adminLocation(), &error)) return;
         for (const QString& n : names) admin.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(n));
         admin.close();
+        names.clear();
     }
 };
 
 Made& made()
 {
     static Made m;
+    static const bool registered = [] {
+        // Before the application and its drivers go.
+        qAddPostRoutine([] { made().dropAll(); });
+        return true;
+    }();
+    Q_UNUSED(registered);
     return m;
 }
 } // namespace

@@ -69,7 +69,7 @@ void setSettings(TDm& dm, const QString& reader, const QString& port, int readSt
     s.field("ReadEnd").setAsFloat(readEnd);
     s.field("EventChk").setAsInteger(eventChk);
     s.field("VisitChk").setAsBoolean(true);
-    s.post();
+    if (!s.post()) qWarning("setup not saved: %s", qPrintable(s.lastError()));
 }
 
 void mapCom1(StoreFixture& fx, const QString& device, const QByteArray& more = QByteArray())
@@ -447,8 +447,8 @@ void TestCardEntry::deleteOneVisitLowersTheCount()
     QCOMPARE(dialogs.questions(), QStringList{"선택한 내역을 삭제합니다.\r\r삭제 할까요?"});
     QCOMPARE(c.field("Incount").asInteger(), 4);
     QCOMPARE(c.field("LastDate").asString(), QStringLiteral("2024-01-05"));
-    QSqlQuery q(fx.dm().database.connection());
-    QVERIFY(q.exec("SELECT GDate FROM InOut ORDER BY GDate"));
+    QSqlQuery q;
+    QVERIFY(fx.dm().database.exec("SELECT GDate FROM InOut ORDER BY GDate", {}, nullptr, &q));
     QStringList left;
     while (q.next())
         left << q.value(0).toString();
@@ -571,8 +571,8 @@ void TestCardEntry::aReaderBurstInTheAddressLineIsACard()
     setSettings(fx.dm(), "KBTYPE", "NONE", 1, 10, 0);
     fx.addCustomer("0000000001", "주소");
     fx.addCustomer("7777777777", "카드");
-    QSqlQuery q(fx.dm().database.connection());
-    QVERIFY(q.exec("UPDATE Gomast SET Juso2 = '101호' WHERE Gono = '0000000001'"));
+    QSqlQuery q;
+    QVERIFY(fx.dm().database.exec("UPDATE Gomast SET Juso2 = '101호' WHERE Gono = '0000000001'"));
     TFrmMain w(&fx.dm());
     w.show();
     w.activateWindow();
@@ -590,7 +590,7 @@ void TestCardEntry::aReaderBurstInTheAddressLineIsACard()
     QTRY_COMPARE(fx.visitCount("7777777777"), 1);
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("7777777777"));
-    QVERIFY(q.exec("SELECT Juso2 FROM Gomast WHERE Gono = '0000000001'") && q.next());
+    QVERIFY(fx.dm().database.exec("SELECT Juso2 FROM Gomast WHERE Gono = '0000000001'", {}, nullptr, &q) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("101호"));
 
     // A person typing into the same box is not a card.

@@ -84,7 +84,7 @@ private:
 int incount(TDm& dm, const QString& gono)
 {
     QSqlQuery q(dm.database.connection());
-    q.prepare("SELECT Incount FROM Gomast WHERE Gono = ?");
+    dm.database.prepare(q, "SELECT Incount FROM Gomast WHERE Gono = ?");
     q.addBindValue(gono);
     q.exec();
     return q.next() ? q.value(0).toInt() : -1;
@@ -367,8 +367,7 @@ void TestCheckInDesk::aFailedSettingsReadIsAnErrorNotAQuestion()
     StoreFixture fx;
     QVERIFY(fx.isReady());
     fx.addCustomer("00001", "하나");
-    QSqlQuery q(fx.dm().database.connection());
-    QVERIFY(q.exec("DELETE FROM Setup"));
+    QVERIFY(fx.dm().database.exec("DELETE FROM Setup"));
     ScriptedPrompts prompts(fx.dm());
     CheckInDesk desk(&fx.dm(), &prompts);
     desk.serialReceived("00001\r");
@@ -435,8 +434,7 @@ void TestCheckInDesk::deletions()
     for (int i = 1; i <= 12; ++i)
         fx.addVisit("00002", QString("2024-01-%1").arg(i, 2, 10, QChar('0')), "09:00:00");
     fx.addVisit("00001", "2024-01-01", "09:00:00");
-    QSqlQuery q(fx.dm().database.connection());
-    QVERIFY(q.exec("UPDATE Gomast SET Incount = 12, LastDate = '2024-01-12' WHERE Gono = '00002'"));
+    QVERIFY(fx.dm().database.exec("UPDATE Gomast SET Incount = 12, LastDate = '2024-01-12' WHERE Gono = '00002'"));
     Table& customers = fx.dm().DbGomast;
     customers.setIndexFieldNames("Gono");
     QVERIFY(customers.findKey({"00002"}));
@@ -452,8 +450,8 @@ void TestCheckInDesk::deletions()
     QCOMPARE(prompts.questions.size(), allowed ? 1 : 0);
     QVERIFY(prompts.told.isEmpty());
     QCOMPARE(customers.recordCount(), customersLeft);
-    QSqlQuery all(fx.dm().database.connection());
-    QVERIFY(all.exec("SELECT COUNT(*) FROM InOut"));
+    QSqlQuery all;
+    QVERIFY(fx.dm().database.exec("SELECT COUNT(*) FROM InOut", {}, nullptr, &all));
     QVERIFY(all.next());
     QCOMPARE(all.value(0).toInt(), visitsLeft);
     QCOMPARE(incount(fx.dm(), "00002"), countLeft);
@@ -490,6 +488,7 @@ void TestCheckInDesk::anotherDesksMaintenanceIsToldAndWaitedOut()
 {
     StoreFixture fx;
     QVERIFY(fx.isReady());
+    if (fx.dm().database.isServer()) QSKIP("desks on a server do not close for maintenance");
     FixedClock clock(kNow);
     setSetup(fx.dm(), 1, 5, true);
     fx.addCustomer("00001", "하나");

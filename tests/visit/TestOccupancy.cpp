@@ -119,6 +119,7 @@ void TestOccupancy::countsUseTheVisitIndexes()
 {
     StoreFixture fx;
     QVERIFY(fx.isReady());
+    if (fx.dm().database.isServer()) QSKIP("the plan read here is the file engine's");
     QString error;
     bool added = false;
     QVERIFY2(SchemaUpgrade::addSpeedIndexes(fx.dir().dataDir(), &added, &error), qPrintable(error));

@@ -20,7 +20,7 @@ QStringList visitsOf(TDm& dm, const QString& gono)
 {
     QStringList out;
     QSqlQuery q(dm.database.connection());
-    q.prepare("SELECT GDate, INTime, OUTTime, GWeek FROM InOut WHERE Gono = ? ORDER BY GDate DESC, Num DESC");
+    dm.database.prepare(q, "SELECT GDate, INTime, OUTTime, GWeek FROM InOut WHERE Gono = ? ORDER BY GDate DESC, Num DESC");
     q.addBindValue(gono);
     q.exec();
     while (q.next())
@@ -123,8 +123,9 @@ void TestVisitRecorder::checkFollowsTheNewestVisit()
     // The visit grid follows: its first row is the newest visit.
     QCOMPARE(fx.dm().DbVisit.recordCount(), after.size());
     if (out.recorded && counted) {
-        QSqlQuery q(fx.dm().database.connection());
-        QVERIFY(q.exec("SELECT GWeek FROM InOut WHERE GDate = '2024-01-07' ORDER BY Num DESC LIMIT 1"));
+        QSqlQuery q;
+        QVERIFY(fx.dm().database.exec("SELECT GWeek FROM InOut WHERE GDate = '2024-01-07' ORDER BY Num DESC LIMIT 1", {},
+                                      nullptr, &q));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("일"));
     }
@@ -280,6 +281,7 @@ void TestVisitRecorder::aCheckSurvivesAKill()
     fx.dm().DbGomast.refresh();
     QCOMPARE(fx.dm().DbGomast.field("Incount").asInteger(), 1);
     QCOMPARE(fx.dm().DbVisit.recordCount(), 1);
+    if (fx.dm().database.isServer()) return; // the file's own check
     QSqlQuery q(fx.dm().database.connection());
     QVERIFY(q.exec("PRAGMA main.integrity_check"));
     QVERIFY(q.next());
