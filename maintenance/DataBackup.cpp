@@ -1,5 +1,9 @@
 #include "DataBackup.h"
 
+#include "ServerTransfer.h"
+#include "StoreLocation.h"
+#include <QTemporaryDir>
+
 #include "AppPaths.h"
 #include "Clock.h"
 #include "DataRestore.h"
@@ -101,6 +105,17 @@ int DataBackup::pack(const QString& dataFolder, const QString& archivePath, QStr
     int count = -1;
     if (dataFolder.trimmed().isEmpty()) {
         setError(error, QString());
+    } else if (StoreLocation::isServer(dataFolder)) {
+        // The server's tables are written out as table files first: the archive is the same.
+        QTemporaryDir staging;
+        if (!staging.isValid()) {
+            setError(error, QStringLiteral("임시 폴더를 만들 수 없습니다: %1").arg(staging.errorString()));
+        } else if (ServerTransfer::exportTables(dataFolder, staging.path(), error)) {
+            ZipArchiver archiver;
+            archiver.setProgressHandler(m_handler);
+            archiver.setOnlyNames(DataRestore::tableFileNames());
+            count = archiver.packFolder(staging.path(), archivePath, error);
+        }
     } else {
         std::unique_ptr<DeskLocks> own;
         DeskLocks* desks = m_desks;

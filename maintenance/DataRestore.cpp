@@ -1,5 +1,9 @@
 #include "DataRestore.h"
 
+#include "ServerTransfer.h"
+#include "StoreLocation.h"
+#include <QTemporaryDir>
+
 #include "DeskLocks.h"
 #include "Schema.h"
 #include "TDm.h"
@@ -88,6 +92,7 @@ int DataRestore::unpack(const QString& archivePath, const QString& dataFolder, Q
 {
     qint64 unpacked = 0;
     if (!checkArchive(archivePath, error, &unpacked)) return -1;
+    if (StoreLocation::isServer(dataFolder)) return unpackIntoServer(archivePath, dataFolder, error);
     // The unpacked files sit beside the old ones until the moves, on the same file system.
     QFileInfo volume(QFileInfo(dataFolder).absoluteFilePath());
     while (!volume.exists() && !volume.isRoot())
@@ -115,9 +120,45 @@ int DataRestore::unpack(const QString& archivePath, const QString& dataFolder, Q
     return extractor.unpack(archivePath, dataFolder, error);
 }
 
+int DataRestore::unpackIntoServer(const QString& archivePath, const QString& location, QString* error)
+{
+    QTemporaryDir staging;
+    if (!staging.isValid()) {
+        if (error) *error = QStringLiteral("임시 폴더를 만들 수 없습니다: %1").arg(staging.errorString());
+        return -1;
+    }
+    ZipExtractor extractor;
+    extractor.setProgressHandler(m_handler);
+    const int files = extractor.unpack(archivePath, staging.path(), error);
+    if (files <= 0) return files;
+    // Desks go on meanwhile: their checks wait for the one transaction that replaces the tables.
+    int count = 0;
+    QString text;
+    bool ok = false;
+    if (m_dm && m_dm->database.isOpen()) {
+        ok = ServerTransfer::importTables(m_dm->database, staging.path(), &count, &text);
+    } else {
+        Database db;
+        ok = db.open(location, &text) && ServerTransfer::importTables(db, staging.path(), &count, &text);
+    }
+    if (!ok) {
+        if (error) *error = text;
+        return -1;
+    }
+    return count;
+}
+
 bool DataRestore::reopen(QString* error)
 {
     if (!m_dm) return true;
+    if (m_dm->database.isServer()) {
+        // The tables stayed open; their cursors start again on the new rows.
+        m_dm->closeAll();
+        QString text;
+        if (m_dm->openAll(&text)) return true;
+        if (error) *error = text;
+        return false;
+    }
     QString text;
     const bool opened = m_dm->openDatabase(&text) && m_dm->openAll(&text);
     if (DeskLocks* desks = m_dm->database.desks()) desks->end();

@@ -40,6 +40,11 @@ public:
     bool reopen(QString* error);
 
 private:
+    int unpackIntoServer(const QString& archivePath, const QString& location, QString* error);
+
+public:
+
+private:
     TDm* m_dm;
     ZipProgressHandler m_handler;
 };

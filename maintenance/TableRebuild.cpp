@@ -1,5 +1,8 @@
 #include "TableRebuild.h"
 
+#include "ServerTransfer.h"
+#include "StoreLocation.h"
+
 #include "DeskLocks.h"
 #include "TDm.h"
 
@@ -133,6 +136,14 @@ bool TableRebuild::packOne(const QString& path, QString* error)
 
 bool TableRebuild::run(const QString& dataFolder, QString* error)
 {
+    if (StoreLocation::isServer(dataFolder)) {
+        Database own;
+        Database* db = m_dm && m_dm->database.isOpen() ? &m_dm->database : &own;
+        QString text;
+        const bool ok = (db != &own || own.open(dataFolder, &text)) && ServerTransfer::maintainTables(*db, m_handler, &text);
+        if (!ok && error) *error = text;
+        return ok;
+    }
     const QStringList list = workList(dataFolder);
     if (list.isEmpty()) return true;
     DeskLocks* desks = m_dm ? m_dm->database.desks() : nullptr;

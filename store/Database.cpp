@@ -104,6 +104,8 @@ void Database::noteFailure()
 
 bool Database::reconnect(QString* error)
 {
+    // The driver may already count the connection as closed: statements made on it go anyway.
+    emit aboutToClose();
     QString text;
     const bool ok = open(m_folder, &text);
     if (!ok && error) *error = text;
@@ -242,6 +244,9 @@ void Database::close()
 
 bool Database::exec(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out)
 {
+    // A lost server is asked again at the next statement outside a transaction; the work of a
+    // transaction cut off stays undone and was reported so.
+    if (m_lost && !m_inTransaction && !reconnect(error)) return false;
     QSqlQuery q(connection());
     if (m_server && params.isEmpty()) {
         // The server prepares only queries and row changes; the rest runs as it is.
@@ -279,7 +284,6 @@ bool Database::exec(const QString& sql, const QVariantMap& params, QString* erro
 bool Database::begin(QString* error)
 {
     if (m_server) {
-        if (m_lost && !reconnect(error)) return false;
         if (!exec(QStringLiteral("BEGIN"), {}, error)) return false;
         m_inTransaction = true;
         if (!exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(WriteLockKey), {}, error)) {

@@ -1,0 +1,183 @@
+#include "ServerTransfer.h"
+
+#include "Database.h"
+#include "Schema.h"
+#include "ServerSchema.h"
+#include "TableFile.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+namespace {
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+QStringList columnsOf(const TableDef& def)
+{
+    QStringList out;
+    for (const FieldDef& f : def.fields) out << quoted(f.name);
+    return out;
+}
+
+// A private connection to one table file, closed and removed with the object.
+class FileTable
+{
+public:
+    explicit FileTable(const QString& path) : m_name(QStringLiteral("transfer_") + QUuid::createUuid().toString(QUuid::Id128))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        m_ok = db.open();
+        if (!m_ok) m_error = db.lastError().text();
+    }
+    ~FileTable()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+    bool m_ok = false;
+    QString m_error;
+};
+
+// Copies every row of a result into a prepared insert; false with the engine's text.
+bool copyAll(QSqlQuery& from, QSqlQuery& into, int columns, const Database* target, QString* error)
+{
+    while (from.next()) {
+        for (int i = 0; i < columns; ++i) into.bindValue(i, target ? target->bindable(from.value(i)) : from.value(i));
+        if (!into.exec()) {
+            *error = Database::errorText(into.lastError());
+            return false;
+        }
+    }
+    if (from.lastError().isValid()) {
+        *error = Database::errorText(from.lastError());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool ServerTransfer::exportTables(const QString& location, const QString& folder, QString* error)
+{
+    Database server;
+    server.setHelperConnection(true);
+    if (!server.open(location, error)) return false;
+    // One picture of all tables, taken without holding up any desk.
+    QSqlQuery begin(server.connection());
+    if (!begin.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))) {
+        *error = Database::errorText(begin.lastError());
+        return false;
+    }
+    bool ok = true;
+    for (const TableDef* def : Schema::all()) {
+        const QString path = folder + QLatin1Char('/') + def->fileName;
+        ok = TableFile::create(path, *def, error) && (!def->hasIndexes() || TableFile::addIndexes(path, *def, error));
+        if (!ok) break;
+        FileTable file(path);
+        if (!file.ok()) {
+            *error = file.error();
+            ok = false;
+            break;
+        }
+        const QStringList cols = columnsOf(*def);
+        QSqlQuery from(server.connection());
+        from.setForwardOnly(true);
+        if (!from.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY \"Num\"").arg(cols.join(QLatin1Char(',')), quoted(def->name)))) {
+            *error = Database::errorText(from.lastError());
+            ok = false;
+            break;
+        }
+        QSqlQuery into(file.db());
+        ok = into.exec(QStringLiteral("BEGIN")) &&
+             into.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(quoted(def->name), cols.join(QLatin1Char(',')),
+                                   QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+        if (!ok) *error = Database::errorText(into.lastError());
+        ok = ok && copyAll(from, into, int(cols.size()), nullptr, error);
+        into.finish();
+        ok = ok && into.exec(QStringLiteral("COMMIT"));
+        if (!ok) break;
+    }
+    server.exec(QStringLiteral("COMMIT"));
+    return ok;
+}
+
+bool ServerTransfer::importTables(Database& db, const QString& folder, int* count, QString* error)
+{
+    *count = 0;
+    if (!db.begin(error)) return false;
+    bool ok = true;
+    for (const TableDef* def : Schema::all()) {
+        const QString path = folder + QLatin1Char('/') + def->fileName;
+        if (!QFileInfo::exists(path)) continue;
+        ok = TableFile::check(path, error);
+        if (!ok) break;
+        FileTable file(path);
+        if (!file.ok()) {
+            *error = file.error();
+            ok = false;
+            break;
+        }
+        // The archive's table may come from an older version without some columns.
+        const QSqlRecord have = file.db().record(def->name);
+        QStringList cols;
+        for (const FieldDef& f : def->fields) {
+            if (have.indexOf(f.name) >= 0) cols << quoted(f.name);
+        }
+        if (cols.isEmpty()) {
+            *error = QStringLiteral("%1 파일에 %2 표가 없습니다.").arg(def->fileName, def->name);
+            ok = false;
+            break;
+        }
+        QSqlQuery from(file.db());
+        from.setForwardOnly(true);
+        if (!from.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY \"Num\"").arg(cols.join(QLatin1Char(',')), quoted(def->name)))) {
+            *error = QStringLiteral("%1: %2").arg(def->fileName, Database::errorText(from.lastError()));
+            ok = false;
+            break;
+        }
+        ok = db.exec(QStringLiteral("TRUNCATE TABLE %1").arg(quoted(def->name)), {}, error);
+        if (!ok) break;
+        QSqlQuery into(db.connection());
+        ok = into.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(quoted(def->name), cols.join(QLatin1Char(',')),
+                                   QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+        if (!ok) *error = Database::errorText(into.lastError());
+        ok = ok && copyAll(from, into, int(cols.size()), &db, error) && ServerSchema::resetIdentity(db, *def, error);
+        if (!ok) break;
+        ++*count;
+    }
+    if (!ok) {
+        db.rollback();
+        *count = 0;
+        return false;
+    }
+    return db.commit(error);
+}
+
+bool ServerTransfer::maintainTables(Database& db, const std::function<void(int, int)>& progress, QString* error)
+{
+    const QList<const TableDef*> tables = Schema::all();
+    for (int i = 0; i < tables.size(); ++i) {
+        const QString name = quoted(tables.at(i)->name);
+        if (!db.exec(QStringLiteral("VACUUM (ANALYZE) %1").arg(name), {}, error) ||
+            !db.exec(QStringLiteral("REINDEX TABLE %1").arg(name), {}, error)) {
+            *error = QStringLiteral("%1: %2").arg(tables.at(i)->name, *error);
+            return false;
+        }
+        if (progress) progress(i, int(tables.size()));
+    }
+    return true;
+}

@@ -1,0 +1,343 @@
+// The data on a database server: connection errors, several desks at once, and archives that
+// move between the server and a data folder. Runs where the throwaway server is given.
+#include "CustomerSearch.h"
+#include "DataBackup.h"
+#include "DataFolder.h"
+#include "DataRestore.h"
+#include "Database.h"
+#include "FixedClock.h"
+#include "Occupancy.h"
+#include "Query.h"
+#include "ServerSchema.h"
+#include "StoreFixture.h"
+#include "StoreLocation.h"
+#include "TableRebuild.h"
+#include "TempProgramDir.h"
+#include "TestServer.h"
+#include "VisitRecorder.h"
+#include "VisitStatistics.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+// What both engines must agree on after a move: every row and every count, read the same way.
+QString picture(Database& db)
+{
+    QStringList out;
+    QSqlQuery q;
+    db.exec("SELECT Gono, gName, COALESCE(Incount, 0), LastDate FROM Gomast ORDER BY Gono", {}, nullptr, &q);
+    while (q.next()) out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.join('|');
+    db.exec("SELECT Num, Gono, GDate, INTime, OUTTime FROM InOut ORDER BY Num", {}, nullptr, &q);
+    while (q.next())
+        out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                           q.value(4).toString()}
+                   .join('|');
+    Occupancy::Counts counts;
+    Occupancy(&db).counts(QDate(2026, 3, 10), &counts, nullptr);
+    out << QString("inside %1 visits %2").arg(counts.inside).arg(counts.visits);
+    VisitStatistics::Series perDay, perHour, perWeekday;
+    VisitStatistics stats(&db);
+    stats.compute(VisitStatistics::PerDay, QDate(2026, 3, 1), QDate(2026, 3, 31), &perDay, nullptr);
+    stats.compute(VisitStatistics::PerHour, QDate(2026, 3, 1), QDate(2026, 3, 31), &perHour, nullptr);
+    stats.compute(VisitStatistics::PerWeekday, QDate(2026, 3, 1), QDate(2026, 3, 31), &perWeekday, nullptr);
+    for (const auto* s : {&perDay, &perHour, &perWeekday}) {
+        QStringList v;
+        for (int n : s->values) v << QString::number(n);
+        out << v.join(',');
+    }
+    return out.join('\n');
+}
+
+void fill(StoreFixture& fx)
+{
+    const QStringList names = {"김민준", "O'Brien", "100%_할인", "DROP TABLE Gomast;--", QString(300, QChar(u'가'))};
+    for (int i = 0; i < names.size(); ++i) {
+        const QString gono = QString("%1").arg(i + 1, 5, 10, QChar('0'));
+        fx.addCustomer(gono, names[i]);
+        for (int d = 1; d <= 12; ++d)
+            fx.addVisit(gono, QString("2026-03-%1").arg(d, 2, 10, QChar('0')), QString("%1:15:00").arg(8 + i, 2, 10, QChar('0')),
+                        d == 10 && i % 2 ? QString() : QStringLiteral("18:00:00"));
+    }
+    fx.dm().database.exec("UPDATE Gomast SET Incount = 12, LastDate = '2026-03-12'");
+}
+} // namespace
+
+class TestServerEngine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void badConnectionSettingsAreNamed_data();
+    void badConnectionSettingsAreNamed();
+    void desksStartingAtOnceMakeTheTablesOnce();
+    void fourDesksCountEveryCheckOnce();
+    void lostConnectionIsToldAndMadeAgain();
+    void archivesMoveBetweenEngines();
+    void badArchiveLeavesTheServerAsItWas();
+    void rebuildKeepsEveryRow();
+    void searchTextsBehaveAsOnFiles_data();
+    void searchTextsBehaveAsOnFiles();
+};
+
+#define NEEDS_SERVER() \
+    if (!TestServer::wanted()) QSKIP("needs the throwaway database server (ENTRYLOGIX_TEST_PG)")
+
+void TestServerEngine::badConnectionSettingsAreNamed_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("said");
+    if (!TestServer::wanted()) return;
+    ServerAddress ok;
+    StoreLocation::parse(TestServer::adminLocation(), &ok);
+    QTest::newRow("unknown host") << "no-such-host.invalid" << ok.port << ok.database << ok.user << "서버 이름 'no-such-host.invalid'을(를) 찾을 수 없습니다.";
+    QTest::newRow("nothing listening") << "127.0.0.1" << 1 << ok.database << ok.user << "서버 127.0.0.1:1에 연결할 수 없습니다.";
+    QTest::newRow("missing database") << ok.host << ok.port << "no_such_db" << ok.user << "서버에 데이터베이스 'no_such_db'이(가) 없습니다.";
+    QTest::newRow("refused login") << ok.host << ok.port << ok.database << "nobody_here" << "서버가 사용자 'nobody_here'의 로그인을 거부했습니다.";
+}
+
+void TestServerEngine::badConnectionSettingsAreNamed()
+{
+    NEEDS_SERVER();
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, database);
+    QFETCH(QString, user);
+    QFETCH(QString, said);
+    ServerAddress a{host, port, database, user, QString()};
+    Database db;
+    QString error;
+    QVERIFY(!db.open(StoreLocation::fromServer(a), &error));
+    QVERIFY2(error.startsWith(said), qPrintable(error));
+    QVERIFY(!db.isOpen());
+}
+
+void TestServerEngine::desksStartingAtOnceMakeTheTablesOnce()
+{
+    NEEDS_SERVER();
+    QString error;
+    const QString location = TestServer::newDatabase(&error);
+    QVERIFY2(!location.isEmpty(), qPrintable(error));
+    bool made[4] = {};
+    bool setup[4] = {};
+    QString errors[4];
+    QList<QThread*> desks;
+    for (int i = 0; i < 4; ++i)
+        desks << QThread::create([&, i] { made[i] = ServerSchema::create(location, &setup[i], &errors[i]); });
+    for (QThread* t : desks) t->start();
+    for (QThread* t : desks) {
+        QVERIFY(t->wait(60000));
+        delete t;
+    }
+    for (int i = 0; i < 4; ++i) QVERIFY2(made[i], qPrintable(errors[i]));
+    QCOMPARE(int(setup[0]) + int(setup[1]) + int(setup[2]) + int(setup[3]), 1);
+    Database db;
+    QVERIFY2(db.open(location, &error), qPrintable(error));
+    QSqlQuery q;
+    QVERIFY(db.exec("SELECT COUNT(*) FROM Setup", {}, &error, &q) && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    QVERIFY(db.exec("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND indexname NOT LIKE '%pkey' "
+                    "ORDER BY indexname COLLATE \"C\"",
+                    {}, &error, &q));
+    QStringList names;
+    while (q.next()) names << q.value(0).toString();
+    QCOMPARE(names, QStringList({"Gomast_Gono", "IGono", "Idong", "IgName", "InOut_GDate", "iGono_Gdate"}));
+}
+
+void TestServerEngine::fourDesksCountEveryCheckOnce()
+{
+    NEEDS_SERVER();
+    StoreFixture fx;
+    QVERIFY2(fx.isReady(), qPrintable(fx.error()));
+    QVERIFY(fx.dm().database.isServer());
+    QVERIFY(fx.dm().database.exec("UPDATE Setup SET VisitChk = 1"));
+    const int members = 5, perDesk = 500;
+    for (int m = 0; m < members; ++m) fx.addCustomer(QString("M%1").arg(m), QString("회원%1").arg(m));
+    const QString location = DataFolder::path();
+    int recorded[4] = {};
+    QString errors[4];
+    QList<QThread*> desks;
+    // Each desk its own connection, over the same few members, entries and exits mixed.
+    for (int d = 0; d < 4; ++d)
+        desks << QThread::create([&, d] {
+            TDm dm;
+            if (!dm.open(location, &errors[d])) return;
+            dm.DbGomast.setIndexName("IGono");
+            for (int i = 0; i < perDesk; ++i) {
+                dm.DbGomast.findKey({QString("M%1").arg((i + d) % members)});
+                const auto out = VisitRecorder(&dm).check(true, QDateTime(QDate(2026, 3, 10), QTime(9, 0).addSecs(i)));
+                recorded[d] += out.recorded;
+                if (!out.error.isEmpty() && errors[d].isEmpty()) errors[d] = out.error;
+            }
+        });
+    for (QThread* t : desks) t->start();
+    for (QThread* t : desks) {
+        QVERIFY(t->wait(300000));
+        delete t;
+    }
+    for (int d = 0; d < 4; ++d) {
+        QVERIFY2(errors[d].isEmpty(), qPrintable(errors[d]));
+        QCOMPARE(recorded[d], perDesk);
+    }
+    QSqlQuery q;
+    QVERIFY(fx.dm().database.exec("SELECT (SELECT COUNT(*) FROM InOut), (SELECT SUM(Incount) FROM Gomast), "
+                                  "(SELECT COUNT(*) FROM Gomast G WHERE Incount <> (SELECT COUNT(*) FROM InOut v WHERE v.Gono = G.Gono))",
+                                  {}, nullptr, &q) &&
+            q.next());
+    QCOMPARE(q.value(0).toInt(), 4 * perDesk);
+    QCOMPARE(q.value(1).toInt(), 4 * perDesk);
+    QCOMPARE(q.value(2).toInt(), 0);
+}
+
+void TestServerEngine::lostConnectionIsToldAndMadeAgain()
+{
+    NEEDS_SERVER();
+    StoreFixture fx;
+    QVERIFY2(fx.isReady(), qPrintable(fx.error()));
+    fx.addCustomer("00001", "홍길동");
+    QVERIFY(fx.dm().DbGomast.locate("Gono", "00001", false));
+    QSqlQuery q;
+    QVERIFY(fx.dm().database.exec("SELECT pg_backend_pid()", {}, nullptr, &q) && q.next());
+    const int pid = q.value(0).toInt();
+    {
+        // The server ends the desk's connection, as a restart or a network cut would.
+        Database admin;
+        QString error;
+        QVERIFY2(admin.open(DataFolder::path(), &error), qPrintable(error));
+        QVERIFY(admin.exec("SELECT pg_terminate_backend(:pid)", {{"pid", pid}}, &error, &q) && q.next());
+        QVERIFY(q.value(0).toBool());
+    }
+    const QDateTime now(QDate(2026, 3, 10), QTime(9, 0));
+    const VisitRecorder::Outcome lost = VisitRecorder(&fx.dm()).check(true, now);
+    QVERIFY(!lost.recorded);
+    QVERIFY(!lost.error.isEmpty());
+    QVERIFY(fx.dm().database.connectionLost());
+    // The next check finds the connection made again and is recorded once.
+    const VisitRecorder::Outcome next = VisitRecorder(&fx.dm()).check(true, now.addSecs(60));
+    QVERIFY2(next.recorded, qPrintable(next.error));
+    QCOMPARE(fx.visitCount("00001"), 1);
+    QVERIFY(fx.dm().DbGomast.refresh());
+    QCOMPARE(fx.dm().DbGomast.field("Incount").asInteger(), 1);
+}
+
+void TestServerEngine::archivesMoveBetweenEngines()
+{
+    NEEDS_SERVER();
+    QTemporaryDir backups;
+    QString error;
+    // A data folder of table files, backed up as every desk does.
+    QString fileArchive, filePicture;
+    {
+        const QByteArray saved = qgetenv("ENTRYLOGIX_TEST_PG");
+        qunsetenv("ENTRYLOGIX_TEST_PG");
+        {
+            StoreFixture files;
+            QVERIFY2(files.isReady(), qPrintable(files.error()));
+            QVERIFY(!files.dm().database.isServer());
+            fill(files);
+            filePicture = picture(files.dm().database);
+            QVERIFY(DataBackup().run(DataFolder::path(), backups.path(), DataBackup::Kind::Backup, &fileArchive, &error) == 7);
+        }
+        qputenv("ENTRYLOGIX_TEST_PG", saved);
+    }
+    QVERIFY(filePicture.contains("O'Brien"));
+    // Restored into a server: the same rows, lists and sums.
+    StoreFixture server;
+    QVERIFY2(server.isReady(), qPrintable(server.error()));
+    QVERIFY(server.dm().database.isServer());
+    QCOMPARE(DataRestore(&server.dm()).unpack(fileArchive, DataFolder::path(), &error), 7);
+    QVERIFY2(DataRestore(&server.dm()).reopen(&error), qPrintable(error));
+    QCOMPARE(picture(server.dm().database), filePicture);
+    // New rows go on after the restored ones.
+    QVERIFY(server.addVisit("00001", "2026-03-13", "09:00:00") > 60);
+    // And back: the server's archive restores into a data folder.
+    QString serverArchive;
+    QCOMPARE(DataBackup().run(DataFolder::path(), backups.path(), DataBackup::Kind::Safety, &serverArchive, &error), 7);
+    const QString serverPicture = picture(server.dm().database);
+    QTemporaryDir folder;
+    QCOMPARE(DataRestore(nullptr).unpack(serverArchive, folder.path(), &error), 7);
+    Database files;
+    QVERIFY2(files.open(folder.path(), &error), qPrintable(error));
+    QCOMPARE(picture(files), serverPicture);
+}
+
+void TestServerEngine::badArchiveLeavesTheServerAsItWas()
+{
+    NEEDS_SERVER();
+    StoreFixture fx;
+    QVERIFY2(fx.isReady(), qPrintable(fx.error()));
+    fill(fx);
+    const QString before = picture(fx.dm().database);
+    QTemporaryDir work;
+    QString error, archive;
+    QCOMPARE(DataBackup().run(DataFolder::path(), work.path(), DataBackup::Kind::Backup, &archive, &error), 7);
+    // The last table of the archive is cut short: the ones before it must not be replaced alone.
+    QFile f(archive);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    QVERIFY(fx.dm().database.exec("DELETE FROM InOut WHERE GDate = '2026-03-01'"));
+    const QString changed = picture(fx.dm().database);
+    QVERIFY(changed != before);
+    bytes.truncate(bytes.size() * 2 / 3);
+    QVERIFY(f.resize(0) && f.write(bytes) == bytes.size());
+    f.close();
+    QCOMPARE(DataRestore(&fx.dm()).unpack(archive, DataFolder::path(), &error), -1);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(picture(fx.dm().database), changed);
+}
+
+void TestServerEngine::rebuildKeepsEveryRow()
+{
+    NEEDS_SERVER();
+    StoreFixture fx;
+    QVERIFY2(fx.isReady(), qPrintable(fx.error()));
+    fill(fx);
+    const QString before = picture(fx.dm().database);
+    QList<int> steps;
+    TableRebuild rebuild(&fx.dm());
+    rebuild.setProgressHandler([&](int i, int) { steps << i; });
+    QString error;
+    QVERIFY2(rebuild.run(DataFolder::path(), &error), qPrintable(error));
+    QCOMPARE(steps, QList<int>({0, 1, 2, 3, 4, 5, 6}));
+    QCOMPARE(picture(fx.dm().database), before);
+}
+
+void TestServerEngine::searchTextsBehaveAsOnFiles_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("quote is dropped") << "O'Br" << QStringList{"O'Brien"};
+    QTest::newRow("percent is a character") << "100%" << QStringList{"100%_할인"};
+    QTest::newRow("underscore is a character") << "%_" << QStringList{"100%_할인"};
+    QTest::newRow("statement words are text") << "DROP TABLE" << QStringList{"DROP TABLE Gomast;--"};
+    QTest::newRow("latin letters ignore case") << "o'brIEN" << QStringList{"O'Brien"};
+    QTest::newRow("longer than the field holds") << QString(300, QChar(u'가')) << QStringList{};
+    QTest::newRow("part of a name cut to its width") << QString(3, QChar(u'가')) << QStringList{QString(10, QChar(u'가'))};
+    QTest::newRow("nothing") << "없는이름" << QStringList{};
+}
+
+void TestServerEngine::searchTextsBehaveAsOnFiles()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    StoreFixture fx;
+    QVERIFY2(fx.isReady(), qPrintable(fx.error()));
+    fill(fx);
+    Query q(&fx.dm().database);
+    QString error;
+    QVERIFY2(CustomerSearch::findRows(q, CustomerSearch::Name, text, &error), qPrintable(error));
+    QStringList names;
+    for (q.first(); !q.eof(); q.next()) names << q.fieldByName("gName").asString();
+    QCOMPARE(names, found);
+    // The tables are all still there.
+    QSqlQuery check;
+    QVERIFY(fx.dm().database.exec("SELECT COUNT(*) FROM Gomast", {}, &error, &check) && check.next());
+    QCOMPARE(check.value(0).toInt(), 5);
+}
+
+QTEST_MAIN(TestServerEngine)
+#include "TestServerEngine.moc"
