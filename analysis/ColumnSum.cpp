@@ -11,7 +11,9 @@ bool ColumnSum::compute(const Query& source, Query& scratch, const QString& fiel
     }
     scratch.close();
     scratch.clearParams();
-    scratch.setSql(QStringLiteral("SELECT TOTAL(\"%1\") AS Total FROM (\n%2\n)").arg(field, source.sql()));
+    // A sum in floating point, as a sum of millions of counts never overflows; no rows give 0.
+    scratch.setSql(QStringLiteral("SELECT COALESCE(SUM(CAST(\"%1\" AS DOUBLE PRECISION)), 0) AS Total FROM (\n%2\n) AS listed")
+                       .arg(field, source.sql()));
     for (const QString& name : source.paramNames())
         scratch.setParam(name, source.param(name));
     if (!scratch.open()) {

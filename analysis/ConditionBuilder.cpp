@@ -2,13 +2,20 @@
 
 #include "uQuerySQL.h"
 
+#include <limits>
+
 namespace {
 // A number of any length: whole numbers that fit are exact, longer ones become floating point.
-QVariant numberOf(const QString& digits)
+// A whole-number field holds nothing beyond the largest whole number, which then compares the
+// same; a database server also takes no other number for such a field.
+QVariant numberOf(const QString& digits, FieldType type)
 {
     bool ok = false;
     const qlonglong v = digits.toLongLong(&ok);
     if (ok) return v;
+    if (type != FieldType::Number)
+        return digits.startsWith(QLatin1Char('-')) ? std::numeric_limits<qlonglong>::min()
+                                                   : std::numeric_limits<qlonglong>::max();
     return digits.toDouble();
 }
 } // namespace
@@ -53,8 +60,8 @@ bool ConditionBuilder::apply(TMyCollection& conditions, int kind, const FieldDef
             if (error) *error = noDigitMessage();
             return false;
         }
-        lowValue = numberOf(low);
-        highValue = numberOf(high);
+        lowValue = numberOf(low, field.type);
+        highValue = numberOf(high, field.type);
     } else {
         low = startText.trimmed();
         high = endText.trimmed();

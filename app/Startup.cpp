@@ -14,6 +14,7 @@
 #include "TFrmMain.h"
 #include "TFrmSplash.h"
 #include "TableCheck.h"
+#include "StoreLocation.h"
 #include "TableCreator.h"
 #include "VerifiedCopy.h"
 
@@ -64,38 +65,9 @@ TFrmMain* Startup::prepare(int* exitCode)
     }
     // Private copies of checked code that a crash or the update utility left behind.
     VerifiedCopy::removeStale(AppPaths::dataDir());
-    // Another desk restoring or rebuilding the data must finish first. A restore cut short by a
-    // crash is finished here, and stale super-journals go, while no other desk is in the middle
-    // of a commit (its super-journal is not named by a journal yet at first).
     const QString folder = DataFolder::path();
-    DeskLocks desks(folder);
-    const bool locked = !desks.maintenanceElsewhere() &&
-                        (RestoreJournal::pending(folder)
-                             ? desks.beginMaintenance(DeskLocks::WritesWaitMs, DeskLocks::DesksWaitMs, &message)
-                             : desks.beginCopy(DeskLocks::WritesWaitMs, &message));
-    if (!locked) {
-        Dialogs::error(nullptr, message.isEmpty() ? DeskLocks::maintenanceNotice() : message);
-        *exitCode = 1;
-        return nullptr;
-    }
-    QString report;
-    const RestoreJournal::Recovery recovery = RestoreJournal::recover(folder, &report);
-    if (recovery != RestoreJournal::Recovery::Failed) {
-        for (const QString& name : SuperJournalSweep::run(folder))
-            qInfo("removed stale super-journal %s", qPrintable(name));
-    }
-    desks.end();
-    switch (recovery) {
-    case RestoreJournal::Recovery::Failed:
-        Dialogs::error(nullptr, report);
-        *exitCode = 1;
-        return nullptr;
-    case RestoreJournal::Recovery::Finished:
-        Dialogs::information(nullptr, report);
-        break;
-    case RestoreJournal::Recovery::Nothing:
-        break;
-    }
+    // A server keeps its own journals and locks; these belong to a folder of table files.
+    if (!StoreLocation::isServer(folder) && !recoverFolder(folder, exitCode)) return nullptr;
     bool setupCreated = false;
     if (!TableCreator::run(DataFolder::path(), &setupCreated, &message)) {
         Dialogs::error(nullptr, message);
@@ -127,11 +99,49 @@ TFrmMain* Startup::prepare(int* exitCode)
     return m_main.get();
 }
 
+// Another desk restoring or rebuilding the data must finish first. A restore cut short by a
+// crash is finished here, and stale super-journals go, while no other desk is in the middle
+// of a commit (its super-journal is not named by a journal yet at first).
+bool Startup::recoverFolder(const QString& folder, int* exitCode)
+{
+    QString message;
+    DeskLocks desks(folder);
+    const bool locked = !desks.maintenanceElsewhere() &&
+                        (RestoreJournal::pending(folder)
+                             ? desks.beginMaintenance(DeskLocks::WritesWaitMs, DeskLocks::DesksWaitMs, &message)
+                             : desks.beginCopy(DeskLocks::WritesWaitMs, &message));
+    if (!locked) {
+        Dialogs::error(nullptr, message.isEmpty() ? DeskLocks::maintenanceNotice() : message);
+        *exitCode = 1;
+        return false;
+    }
+    QString report;
+    const RestoreJournal::Recovery recovery = RestoreJournal::recover(folder, &report);
+    if (recovery != RestoreJournal::Recovery::Failed) {
+        for (const QString& name : SuperJournalSweep::run(folder))
+            qInfo("removed stale super-journal %s", qPrintable(name));
+    }
+    desks.end();
+    switch (recovery) {
+    case RestoreJournal::Recovery::Failed:
+        Dialogs::error(nullptr, report);
+        *exitCode = 1;
+        return false;
+    case RestoreJournal::Recovery::Finished:
+        Dialogs::information(nullptr, report);
+        break;
+    case RestoreJournal::Recovery::Nothing:
+        break;
+    }
+    return true;
+}
+
 // The quick check of a folder of millions of visits takes a second or more: it runs beside the
 // login, and damage is reported as soon as it is found, before it spreads.
 void Startup::startTableCheck()
 {
     const QString folder = DataFolder::path();
+    if (StoreLocation::isServer(folder)) return;
     QPointer<TFrmMain> main = m_main.get();
     m_tableCheck.reset(QThread::create([folder, main] {
         const TableCheck::Result result = TableCheck::run(folder);

@@ -40,6 +40,7 @@ public:
 
 private:
     void startTableCheck();
+    bool recoverFolder(const QString& folder, int* exitCode);
 
     Seams m_seams;
     std::unique_ptr<TDm> m_dm;

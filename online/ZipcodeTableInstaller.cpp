@@ -1,5 +1,10 @@
 #include "ZipcodeTableInstaller.h"
 
+#include "ServerTransfer.h"
+#include "StoreLocation.h"
+
+#include <QTemporaryDir>
+
 #include "Schema.h"
 #include "TDm.h"
 #include "TableFile.h"
@@ -75,6 +80,36 @@ bool replaceFile(const QString& from, const QString& to, QString* error)
 
 } // namespace
 
+bool ZipcodeTableInstaller::installOnServer(const QByteArray& content, const QString& location, QString* error)
+{
+    // Checked as a file first, then loaded in one transaction: a bad download leaves the rows.
+    QTemporaryDir staging;
+    if (!staging.isValid()) {
+        *error = staging.errorString();
+        return false;
+    }
+    const QString staged = staging.filePath(fileName());
+    QFile f(staged);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size() || !f.flush()) {
+        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(staged), f.errorString());
+        return false;
+    }
+    f.close();
+    if (!TableFile::check(staged, error) || !checkColumns(staged, error)) return false;
+    TDm* dm = TDm::instance();
+    Database own;
+    Database* db = dm && dm->database.isOpen() && dm->database.dataFolder() == location ? &dm->database : &own;
+    if (db == &own && !own.open(location, error)) return false;
+    int count = 0;
+    if (!ServerTransfer::importTables(*db, staging.path(), &count, error)) return false;
+    if (db != &own) {
+        QString reopenError;
+        dm->closeAll();
+        dm->openAll(&reopenError);
+    }
+    return count == 1;
+}
+
 QString ZipcodeTableInstaller::fileName()
 {
     return Schema::zipcode().fileName;
@@ -82,6 +117,7 @@ QString ZipcodeTableInstaller::fileName()
 
 bool ZipcodeTableInstaller::install(const QByteArray& content, const QString& dataFolder, QString* error)
 {
+    if (StoreLocation::isServer(dataFolder)) return installOnServer(content, dataFolder, error);
     const QString target = QDir(dataFolder).filePath(fileName());
     const QString staged = target + QStringLiteral(".download");
     QFile::remove(staged);

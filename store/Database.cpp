@@ -6,6 +6,10 @@
 #include "TableFile.h"
 
 #include <QCoreApplication>
+
+#include <cmath>
+#include <limits>
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -84,7 +88,15 @@ bool Database::prepare(QSqlQuery& q, const QString& statement) const
 
 QVariant Database::bindable(const QVariant& value) const
 {
-    if (m_server && value.typeId() == QMetaType::Bool) return QVariant(value.toBool() ? 1 : 0);
+    if (!m_server) return value;
+    if (value.typeId() == QMetaType::Bool) return QVariant(value.toBool() ? 1 : 0);
+    if (value.typeId() == QMetaType::Double) {
+        // The server takes no infinity for a whole-number column; the largest number compares the
+        // same. Not a number is bound as empty, as the file engine does.
+        const double d = value.toDouble();
+        if (std::isnan(d)) return QVariant();
+        if (std::isinf(d)) return QVariant(d > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max());
+    }
     return value;
 }
 

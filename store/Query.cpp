@@ -93,7 +93,7 @@ struct BackgroundCopy
                     ok = local.open() && QSqlQuery(local).exec(QStringLiteral("PRAGMA journal_mode=OFF")) &&
                          db.prepare(c, sql);
                     for (auto it = params.begin(); ok && it != params.end(); ++it)
-                        c.bindValue(QLatin1Char(':') + it.key(), it.value());
+                        c.bindValue(QLatin1Char(':') + it.key(), db.bindable(it.value()));
                     ok = ok && c.exec() && copyRows(c, local, QStringLiteral("qr"), true, &rows, &text);
                     if (!ok && text.isEmpty())
                         text = Database::errorText(c.lastError().isValid() ? c.lastError() : local.lastError());
@@ -274,7 +274,7 @@ bool Query::bindAll(QSqlQuery& q, QString* error) const
             *error = QStringLiteral("Parameter '%1' has no value").arg(n);
             return false;
         }
-        q.bindValue(QLatin1Char(':') + n, m_params.value(n));
+        q.bindValue(QLatin1Char(':') + n, m_db->bindable(m_params.value(n)));
     }
     return true;
 }

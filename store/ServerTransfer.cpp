@@ -51,11 +51,11 @@ private:
     QString m_error;
 };
 
-// Copies every row of a result into a prepared insert; false with the engine's text.
-bool copyAll(QSqlQuery& from, QSqlQuery& into, int columns, const Database* target, QString* error)
+// Copies every row of a result into a prepared insert of a table file; false with the engine's text.
+bool copyAll(QSqlQuery& from, QSqlQuery& into, int columns, QString* error)
 {
     while (from.next()) {
-        for (int i = 0; i < columns; ++i) into.bindValue(i, target ? target->bindable(from.value(i)) : from.value(i));
+        for (int i = 0; i < columns; ++i) into.bindValue(i, from.value(i));
         if (!into.exec()) {
             *error = Database::errorText(into.lastError());
             return false;
@@ -66,6 +66,43 @@ bool copyAll(QSqlQuery& from, QSqlQuery& into, int columns, const Database* targ
         return false;
     }
     return true;
+}
+// Rows go to the server many to a statement: one round trip a row would make a restore of
+// millions of visits take many minutes.
+bool insertBatches(Database& db, const TableDef& def, const QStringList& cols, QSqlQuery& from, QString* error)
+{
+    constexpr int Batch = 500;
+    const QString row = QLatin1Char('(') + QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quoted(def.name), cols.join(QLatin1Char(',')));
+    QSqlQuery full(db.connection());
+    if (!full.prepare(head + QStringList(Batch, row).join(QLatin1Char(',')))) {
+        *error = Database::errorText(full.lastError());
+        return false;
+    }
+    QVariantList values;
+    const auto flush = [&](QSqlQuery& q) {
+        for (int i = 0; i < values.size(); ++i) q.bindValue(i, db.bindable(values.at(i)));
+        const bool done = q.exec();
+        if (!done) *error = Database::errorText(q.lastError());
+        values.clear();
+        return done;
+    };
+    const int n = int(cols.size());
+    while (from.next()) {
+        for (int i = 0; i < n; ++i) values << from.value(i);
+        if (values.size() == Batch * n && !flush(full)) return false;
+    }
+    if (from.lastError().isValid()) {
+        *error = Database::errorText(from.lastError());
+        return false;
+    }
+    if (values.isEmpty()) return true;
+    QSqlQuery rest(db.connection());
+    if (!rest.prepare(head + QStringList(values.size() / n, row).join(QLatin1Char(',')))) {
+        *error = Database::errorText(rest.lastError());
+        return false;
+    }
+    return flush(rest);
 }
 } // namespace
 
@@ -105,7 +142,7 @@ bool ServerTransfer::exportTables(const QString& location, const QString& folder
                               .arg(quoted(def->name), cols.join(QLatin1Char(',')),
                                    QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))));
         if (!ok) *error = Database::errorText(into.lastError());
-        ok = ok && copyAll(from, into, int(cols.size()), nullptr, error);
+        ok = ok && copyAll(from, into, int(cols.size()), error);
         into.finish();
         ok = ok && into.exec(QStringLiteral("COMMIT"));
         if (!ok) break;
@@ -150,12 +187,7 @@ bool ServerTransfer::importTables(Database& db, const QString& folder, int* coun
         }
         ok = db.exec(QStringLiteral("TRUNCATE TABLE %1").arg(quoted(def->name)), {}, error);
         if (!ok) break;
-        QSqlQuery into(db.connection());
-        ok = into.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(quoted(def->name), cols.join(QLatin1Char(',')),
-                                   QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))));
-        if (!ok) *error = Database::errorText(into.lastError());
-        ok = ok && copyAll(from, into, int(cols.size()), &db, error) && ServerSchema::resetIdentity(db, *def, error);
+        ok = insertBatches(db, *def, cols, from, error) && ServerSchema::resetIdentity(db, *def, error);
         if (!ok) break;
         ++*count;
     }

@@ -45,6 +45,16 @@ QString SqlDialect::forServer(const QString& sql)
     QString out;
     out.reserve(sql.size() + 32);
     const qsizetype n = sql.size();
+    // Empty values sort first on files, last on the server: each term of an ORDER BY says so.
+    int depth = 0;
+    QList<int> orderDepths; // the depths at which an ORDER BY list is open
+    bool termDesc = false, termNulls = false;
+    QString previousWord;
+    const auto endTerm = [&] {
+        if (!termNulls) out += termDesc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+        termDesc = termNulls = false;
+    };
+    const auto inOrder = [&] { return !orderDepths.isEmpty() && orderDepths.last() == depth; };
     for (qsizetype i = 0; i < n;) {
         const QChar c = sql.at(i);
         if (c == QLatin1Char('\'')) {
@@ -87,6 +97,28 @@ QString SqlDialect::forServer(const QString& sql)
             while (j < n && wordPart(sql.at(j))) ++j;
             const QString word = sql.mid(i, j - i);
             const QString upper = word.toUpper();
+            if (inOrder()) {
+                static const QStringList ends{QStringLiteral("LIMIT"), QStringLiteral("OFFSET"), QStringLiteral("FETCH"),
+                                              QStringLiteral("UNION"), QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"),
+                                              QStringLiteral("FOR")};
+                if (ends.contains(upper)) {
+                    while (out.endsWith(QLatin1Char(' ')) || out.endsWith(QLatin1Char('\n'))) out.chop(1);
+                    endTerm();
+                    out += QLatin1Char(' ');
+                    orderDepths.removeLast();
+                } else if (upper == QLatin1String("DESC")) {
+                    termDesc = true;
+                } else if (upper == QLatin1String("ASC")) {
+                    termDesc = false;
+                } else if (upper == QLatin1String("NULLS")) {
+                    termNulls = true;
+                }
+            }
+            if (upper == QLatin1String("BY") && previousWord == QLatin1String("ORDER")) {
+                orderDepths << depth;
+                termDesc = termNulls = false;
+            }
+            previousWord = upper;
             if (upper == QLatin1String("LIKE")) {
                 out += QStringLiteral("ILIKE");
             } else if (upper == QLatin1String("IFNULL")) {
@@ -113,9 +145,26 @@ QString SqlDialect::forServer(const QString& sql)
             out += sql.mid(i, j - i);
             i = j;
         } else {
+            if (c == QLatin1Char('(')) {
+                ++depth;
+            } else if (c == QLatin1Char(')') || c == QLatin1Char(';')) {
+                if (inOrder()) {
+                    endTerm();
+                    orderDepths.removeLast();
+                }
+                if (c == QLatin1Char(')')) --depth;
+            } else if (c == QLatin1Char(',') && inOrder()) {
+                endTerm();
+            }
+            if (!c.isSpace()) previousWord.clear();
             out += c;
             ++i;
         }
+    }
+    while (!orderDepths.isEmpty()) {
+        // An ORDER BY at the very end; any left open deeper belongs to an unbalanced text.
+        if (orderDepths.last() == depth) endTerm();
+        orderDepths.removeLast();
     }
     return out;
 }

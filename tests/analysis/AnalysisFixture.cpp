@@ -15,16 +15,16 @@ void AnalysisFixture::addMember(const QVariantMap& fields)
         marks << QStringLiteral("?");
     }
     QSqlQuery q(store.dm().database.connection());
-    q.prepare(QStringLiteral("INSERT INTO Gomast (%1) VALUES (%2)").arg(names.join(','), marks.join(',')));
+    store.dm().database.prepare(q, QStringLiteral("INSERT INTO Gomast (%1) VALUES (%2)").arg(names.join(','), marks.join(',')));
     for (const QVariant& v : fields)
-        q.addBindValue(v);
+        q.addBindValue(store.dm().database.bindable(v));
     QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
 }
 
 void AnalysisFixture::addVisit(const QString& gono, const QString& date, const QString& in)
 {
     QSqlQuery q(store.dm().database.connection());
-    q.prepare(QStringLiteral("INSERT INTO InOut (Gono, GDate, GWeek, INTime, OUTTime) VALUES (?,?,'',?,'')"));
+    store.dm().database.prepare(q, QStringLiteral("INSERT INTO InOut (Gono, GDate, GWeek, INTime, OUTTime) VALUES (?,?,'',?,'')"));
     q.addBindValue(gono);
     q.addBindValue(date);
     q.addBindValue(in);
@@ -33,8 +33,8 @@ void AnalysisFixture::addVisit(const QString& gono, const QString& date, const Q
 
 QVariant AnalysisFixture::scalar(const QString& sql)
 {
-    QSqlQuery q(store.dm().database.connection());
-    if (!q.exec(sql) || !q.next()) return QVariant();
+    QSqlQuery q;
+    if (!store.dm().database.exec(sql, {}, nullptr, &q) || !q.next()) return QVariant();
     return q.value(0);
 }
 

@@ -412,7 +412,7 @@ void TestAnalyzeWindow::refusedStatementEmptiesTheGridAndKeepsTheCount()
     WindowFixture f;
     f.choose(0);
     QString error;
-    QVERIFY(f.data.store.dm().database.exec("DROP TABLE InOut.InOut", {}, &error));
+    QVERIFY(f.data.store.dm().database.exec("DROP TABLE InOut", {}, &error));
     f.choose(1);
     QCOMPARE(f.dialogs.messages().size(), 1);
     QVERIFY(f.dialogs.messages().first().contains("InOut", Qt::CaseInsensitive));

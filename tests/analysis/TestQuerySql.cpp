@@ -355,7 +355,7 @@ void TestQuerySql::failedStatementLeavesTheQueryClosed()
     QString error;
     QVERIFY(uQuerySQL::OpenMemberList(q, TMyCollection(), QString(), QString(), nullptr, &error));
     QVERIFY(q.isActive());
-    QVERIFY(f.store.dm().database.exec("DROP TABLE InOut.InOut", {}, &error));
+    QVERIFY(f.store.dm().database.exec("DROP TABLE InOut", {}, &error));
     ColumnTitles titles;
     QVERIFY(!uQuerySQL::OpenVisitList(q, TMyCollection(), QString(), QString(), "2026-03-01", "2026-03-31", &titles,
                                       &error));

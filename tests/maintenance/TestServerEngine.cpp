@@ -16,6 +16,11 @@
 #include "TestServer.h"
 #include "VisitRecorder.h"
 #include "VisitStatistics.h"
+#include "ZipcodeTableInstaller.h"
+#include "Schema.h"
+#include "TableFile.h"
+
+#include <QSqlDatabase>
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -77,6 +82,7 @@ private slots:
     void archivesMoveBetweenEngines();
     void badArchiveLeavesTheServerAsItWas();
     void rebuildKeepsEveryRow();
+    void postalTableLoadsIntoTheServer();
     void searchTextsBehaveAsOnFiles_data();
     void searchTextsBehaveAsOnFiles();
 };
@@ -304,6 +310,61 @@ void TestServerEngine::rebuildKeepsEveryRow()
     QVERIFY2(rebuild.run(DataFolder::path(), &error), qPrintable(error));
     QCOMPARE(steps, QList<int>({0, 1, 2, 3, 4, 5, 6}));
     QCOMPARE(picture(fx.dm().database), before);
+}
+
+namespace {
+// A postal table file as the download brings it.
+QByteArray postalFile(int rows)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Zipcode.DB");
+    QString error;
+    if (!TableFile::create(path, Schema::zipcode(), &error)) return QByteArray();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "postal");
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec("BEGIN");
+        q.prepare("INSERT INTO Zipcode (Zipcode, Sido, Gugun, Dong) VALUES (?, '서울', '강남구', ?)");
+        for (int i = 0; i < rows; ++i) {
+            q.addBindValue(QString("%1").arg(135000 + i));
+            q.addBindValue(QString("역삼%1동").arg(i));
+            q.exec();
+        }
+        q.exec("COMMIT");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("postal");
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int postalRows(Database& db)
+{
+    QSqlQuery q;
+    return db.exec("SELECT COUNT(*) FROM Zipcode", {}, nullptr, &q) && q.next() ? q.value(0).toInt() : -1;
+}
+} // namespace
+
+void TestServerEngine::postalTableLoadsIntoTheServer()
+{
+    NEEDS_SERVER();
+    StoreFixture fx;
+    QVERIFY2(fx.isReady(), qPrintable(fx.error()));
+    QString error;
+    const QByteArray download = postalFile(300);
+    QVERIFY(!download.isEmpty());
+    QVERIFY2(ZipcodeTableInstaller::install(download, DataFolder::path(), &error), qPrintable(error));
+    QCOMPARE(postalRows(fx.dm().database), 300);
+    QVERIFY(fx.dm().database.exec("INSERT INTO Zipcode (Zipcode, Dong) VALUES ('999999', '새동')"));
+    // A download that is no table leaves the loaded rows, and so does one cut short.
+    QVERIFY(!ZipcodeTableInstaller::install("<html>not found</html>", DataFolder::path(), &error));
+    QVERIFY(!ZipcodeTableInstaller::install(download.left(download.size() / 2), DataFolder::path(), &error));
+    QCOMPARE(postalRows(fx.dm().database), 301);
+    // The next download replaces them all; new rows go on after it.
+    QVERIFY2(ZipcodeTableInstaller::install(postalFile(20), DataFolder::path(), &error), qPrintable(error));
+    QCOMPARE(postalRows(fx.dm().database), 20);
 }
 
 void TestServerEngine::searchTextsBehaveAsOnFiles_data()
