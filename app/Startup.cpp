@@ -24,6 +24,7 @@
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QThread>
+#include <QThreadPool>
 
 Startup::Startup() : Startup(Seams{}) {}
 
@@ -45,6 +46,8 @@ Startup::~Startup()
     if (m_tableCheck) m_tableCheck->wait();
     m_main.reset();
     m_dm.reset();
+    // A list's copy still running stops at its next row; it must end while the drivers are there.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 TFrmMain* Startup::prepare(int* exitCode)

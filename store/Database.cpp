@@ -6,14 +6,13 @@
 #include "TableFile.h"
 
 #include <QCoreApplication>
-
-#include <cmath>
-#include <limits>
-
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QUuid>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 QString uriFor(const QString& path)

@@ -19,9 +19,12 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <atomic>
+
 namespace {
 // A server's rows go into a local table, so a list reads them the same way on both engines.
-bool copyRows(QSqlQuery& from, QSqlDatabase to, const QString& table, bool create, int* copied, QString* error)
+bool copyRows(QSqlQuery& from, QSqlDatabase to, const QString& table, bool create, int* copied, QString* error,
+              const std::atomic<bool>* stop = nullptr)
 {
     *copied = 0;
     const QSqlRecord r = from.record();
@@ -47,6 +50,11 @@ bool copyRows(QSqlQuery& from, QSqlDatabase to, const QString& table, bool creat
         return false;
     }
     while (from.next()) {
+        if (stop && stop->load()) {
+            *error = QStringLiteral("the list was closed");
+            QSqlQuery(to).exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
         for (int i = 0; i < r.count(); ++i) w.bindValue(i, from.value(i));
         if (!w.exec()) {
             *error = Database::errorText(w.lastError());
@@ -76,6 +84,8 @@ struct BackgroundCopy
     QMutex lock;
     bool finished = false;
     bool abandoned = false;
+    // Read by a copy in progress: a list closed meanwhile needs the rest no more.
+    std::atomic<bool> stop{false};
 
     void run()
     {
@@ -94,7 +104,7 @@ struct BackgroundCopy
                          db.prepare(c, sql);
                     for (auto it = params.begin(); ok && it != params.end(); ++it)
                         c.bindValue(QLatin1Char(':') + it.key(), db.bindable(it.value()));
-                    ok = ok && c.exec() && copyRows(c, local, QStringLiteral("qr"), true, &rows, &text);
+                    ok = ok && c.exec() && copyRows(c, local, QStringLiteral("qr"), true, &rows, &text, &stop);
                     if (!ok && text.isEmpty())
                         text = Database::errorText(c.lastError().isValid() ? c.lastError() : local.lastError());
                     c.finish();
@@ -140,6 +150,7 @@ struct BackgroundCopy
     {
         QMutexLocker locker(&lock);
         abandoned = true;
+        stop = true;
         if (finished)
             QFile::remove(file);
     }

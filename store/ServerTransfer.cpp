@@ -187,7 +187,9 @@ bool ServerTransfer::importTables(Database& db, const QString& folder, int* coun
         }
         ok = db.exec(QStringLiteral("TRUNCATE TABLE %1").arg(quoted(def->name)), {}, error);
         if (!ok) break;
-        ok = insertBatches(db, *def, cols, from, error) && ServerSchema::resetIdentity(db, *def, error);
+        // Fresh statistics, or the first lists after a restore plan as if the tables were empty.
+        ok = insertBatches(db, *def, cols, from, error) && ServerSchema::resetIdentity(db, *def, error) &&
+             db.exec(QStringLiteral("ANALYZE %1").arg(quoted(def->name)), {}, error);
         if (!ok) break;
         ++*count;
     }

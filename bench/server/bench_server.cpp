@@ -23,6 +23,7 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -95,7 +96,6 @@ QString ensureServer(const ServerAddress& admin, const QString& folder)
     t.start();
     int count = 0;
     if (!ServerTransfer::importTables(db, folder, &count, &error)) qFatal("%s", qPrintable(error));
-    db.exec(QStringLiteral("ANALYZE"));
     fprintf(stderr, "loaded %d tables in %.1f s\n", count, t.elapsed() / 1000.0);
     return location;
 }
@@ -253,5 +253,8 @@ int main(int argc, char** argv)
            pg.monthFirstScreenMs);
     printf("%-46s %11.0f /s %11.0f /s\n", "four desks at once, checks per second", files.desksPerSecond, pg.desksPerSecond);
     printf("%-46s %11.2f ms %11.2f ms\n", "four desks at once, p99 of a check", files.desksP99Ms, pg.desksP99Ms);
+    fflush(stdout);
+    // Lists' background copies end before the application does.
+    QThreadPool::globalInstance()->waitForDone();
     return 0;
 }

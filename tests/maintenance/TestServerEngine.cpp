@@ -22,10 +22,13 @@
 
 #include <QSqlDatabase>
 
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <memory>
 
 namespace {
 // What both engines must agree on after a move: every row and every count, read the same way.
@@ -78,6 +81,7 @@ private slots:
     void badConnectionSettingsAreNamed();
     void desksStartingAtOnceMakeTheTablesOnce();
     void fourDesksCountEveryCheckOnce();
+    void deskKilledDuringChecksLosesNothingReported();
     void lostConnectionIsToldAndMadeAgain();
     void archivesMoveBetweenEngines();
     void badArchiveLeavesTheServerAsItWas();
@@ -154,49 +158,86 @@ void TestServerEngine::desksStartingAtOnceMakeTheTablesOnce()
     QCOMPARE(names, QStringList({"Gomast_Gono", "IGono", "Idong", "IgName", "InOut_GDate", "iGono_Gdate"}));
 }
 
+namespace {
+constexpr int SharedMembers = 10;
+
+QProcess* startDesk(StoreFixture& fx, int desk, int checks)
+{
+    auto* p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", fx.dir().configHome());
+    p->setProcessEnvironment(env);
+    p->start(SERVER_DESK_HELPER, {fx.dir().path(), QString::number(desk), QString::number(checks), QString::number(SharedMembers)});
+    return p;
+}
+
+// Rows and counts: every member's count equals its visit rows; returns all rows.
+int checkedRows(Database& db, int* mismatched)
+{
+    QSqlQuery q;
+    db.exec("SELECT (SELECT COUNT(*) FROM InOut), (SELECT COUNT(*) FROM Gomast G WHERE COALESCE(Incount, 0) <> "
+            "(SELECT COUNT(*) FROM InOut v WHERE v.Gono = G.Gono))",
+            {}, nullptr, &q);
+    if (!q.next()) return -1;
+    *mismatched = q.value(1).toInt();
+    return q.value(0).toInt();
+}
+
+void addSharedMembers(StoreFixture& fx)
+{
+    fx.dm().database.exec("UPDATE Setup SET VisitChk = 1");
+    for (int m = 0; m < SharedMembers; ++m)
+        fx.addCustomer(QString("M%1").arg(m, 2, 10, QChar('0')), QString("회원%1").arg(m));
+}
+} // namespace
+
 void TestServerEngine::fourDesksCountEveryCheckOnce()
 {
     NEEDS_SERVER();
     StoreFixture fx;
     QVERIFY2(fx.isReady(), qPrintable(fx.error()));
     QVERIFY(fx.dm().database.isServer());
-    QVERIFY(fx.dm().database.exec("UPDATE Setup SET VisitChk = 1"));
-    const int members = 5, perDesk = 500;
-    for (int m = 0; m < members; ++m) fx.addCustomer(QString("M%1").arg(m), QString("회원%1").arg(m));
-    const QString location = DataFolder::path();
-    int recorded[4] = {};
-    QString errors[4];
-    QList<QThread*> desks;
-    // Each desk its own connection, over the same few members, entries and exits mixed.
-    for (int d = 0; d < 4; ++d)
-        desks << QThread::create([&, d] {
-            TDm dm;
-            if (!dm.open(location, &errors[d])) return;
-            dm.DbGomast.setIndexName("IGono");
-            for (int i = 0; i < perDesk; ++i) {
-                dm.DbGomast.findKey({QString("M%1").arg((i + d) % members)});
-                const auto out = VisitRecorder(&dm).check(true, QDateTime(QDate(2026, 3, 10), QTime(9, 0).addSecs(i)));
-                recorded[d] += out.recorded;
-                if (!out.error.isEmpty() && errors[d].isEmpty()) errors[d] = out.error;
-            }
-        });
-    for (QThread* t : desks) t->start();
-    for (QThread* t : desks) {
-        QVERIFY(t->wait(300000));
-        delete t;
+    addSharedMembers(fx);
+    constexpr int Desks = 4, PerDesk = 500;
+    QList<QProcess*> desks;
+    for (int d = 0; d < Desks; ++d) desks << startDesk(fx, d, PerDesk);
+    for (QProcess* p : desks) {
+        QVERIFY(p->waitForFinished(240000));
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
+        QCOMPARE(p->readAllStandardOutput().count("recorded "), PerDesk);
+        delete p;
     }
-    for (int d = 0; d < 4; ++d) {
-        QVERIFY2(errors[d].isEmpty(), qPrintable(errors[d]));
-        QCOMPARE(recorded[d], perDesk);
-    }
-    QSqlQuery q;
-    QVERIFY(fx.dm().database.exec("SELECT (SELECT COUNT(*) FROM InOut), (SELECT SUM(Incount) FROM Gomast), "
-                                  "(SELECT COUNT(*) FROM Gomast G WHERE Incount <> (SELECT COUNT(*) FROM InOut v WHERE v.Gono = G.Gono))",
-                                  {}, nullptr, &q) &&
-            q.next());
-    QCOMPARE(q.value(0).toInt(), 4 * perDesk);
-    QCOMPARE(q.value(1).toInt(), 4 * perDesk);
-    QCOMPARE(q.value(2).toInt(), 0);
+    int mismatched = -1;
+    QCOMPARE(checkedRows(fx.dm().database, &mismatched), Desks * PerDesk);
+    QCOMPARE(mismatched, 0);
+}
+
+void TestServerEngine::deskKilledDuringChecksLosesNothingReported()
+{
+    NEEDS_SERVER();
+    StoreFixture fx;
+    QVERIFY2(fx.isReady(), qPrintable(fx.error()));
+    addSharedMembers(fx);
+    // Two desks check; one is killed in the middle of its run.
+    std::unique_ptr<QProcess> steady(startDesk(fx, 0, 300));
+    std::unique_ptr<QProcess> victim(startDesk(fx, 1, 100000));
+    QVERIFY(steady->waitForStarted() && victim->waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += victim->readAllStandardOutput()).count("recorded ") >= 100 ||
+                                 victim->state() != QProcess::Running,
+                             60000);
+    QVERIFY2(victim->state() == QProcess::Running, victim->readAllStandardError().constData());
+    victim->kill();
+    QVERIFY(victim->waitForFinished(10000));
+    said += victim->readAllStandardOutput();
+    QVERIFY(steady->waitForFinished(120000));
+    QCOMPARE(steady->exitCode(), 0);
+    const int reported = int(said.count("recorded ")) + int(steady->readAllStandardOutput().count("recorded "));
+    int mismatched = -1;
+    const int rows = checkedRows(fx.dm().database, &mismatched);
+    // Every check said to be recorded is there; at most the one in hand when killed may be there too.
+    QVERIFY2(rows == reported || rows == reported + 1, qPrintable(QString("%1 rows, %2 reported").arg(rows).arg(reported)));
+    QCOMPARE(mismatched, 0);
 }
 
 void TestServerEngine::lostConnectionIsToldAndMadeAgain()
