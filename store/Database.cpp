@@ -259,34 +259,28 @@ bool Database::exec(const QString& sql, const QVariantMap& params, QString* erro
     // transaction cut off stays undone and was reported so.
     if (m_lost && !m_inTransaction && !reconnect(error)) return false;
     QSqlQuery q(connection());
+    const auto failed = [&](const QSqlError& e) {
+        if (error) *error = errorText(e);
+        const bool wasLost = m_lost;
+        noteFailure();
+        if (error && m_lost && !wasLost)
+            *error = QStringLiteral("데이터베이스 서버와의 연결이 끊어져 기록하지 못했습니다. 다음 작업 때 다시 연결합니다.\r\r") +
+                     *error;
+        return false;
+    };
     if (m_server && params.isEmpty()) {
         // The server prepares only queries and row changes; the rest runs as it is.
-        if (!q.exec(this->sql(sql))) {
-            if (error)
-                *error = errorText(q.lastError());
-            noteFailure();
-            return false;
-        }
+        if (!q.exec(this->sql(sql))) return failed(q.lastError());
         if (out)
             *out = q;
         return true;
     }
-    if (!prepare(q, sql)) {
-        if (error)
-            *error = errorText(q.lastError());
-        noteFailure();
-        return false;
-    }
+    if (!prepare(q, sql)) return failed(q.lastError());
     for (auto it = params.begin(); it != params.end(); ++it) {
         const QString key = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
         q.bindValue(key, bindable(it.value()));
     }
-    if (!q.exec()) {
-        if (error)
-            *error = errorText(q.lastError());
-        noteFailure();
-        return false;
-    }
+    if (!q.exec()) return failed(q.lastError());
     if (out)
         *out = q;
     return true;

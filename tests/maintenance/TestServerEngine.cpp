@@ -261,7 +261,7 @@ void TestServerEngine::lostConnectionIsToldAndMadeAgain()
     const QDateTime now(QDate(2026, 3, 10), QTime(9, 0));
     const VisitRecorder::Outcome lost = VisitRecorder(&fx.dm()).check(true, now);
     QVERIFY(!lost.recorded);
-    QVERIFY(!lost.error.isEmpty());
+    QVERIFY2(lost.error.startsWith("데이터베이스 서버와의 연결이 끊어져 기록하지 못했습니다."), qPrintable(lost.error));
     QVERIFY(fx.dm().database.connectionLost());
     // The next check finds the connection made again and is recorded once.
     const VisitRecorder::Outcome next = VisitRecorder(&fx.dm()).check(true, now.addSecs(60));
