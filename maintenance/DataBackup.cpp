@@ -1,19 +1,18 @@
 #include "DataBackup.h"
 
-#include "ServerTransfer.h"
-#include "StoreLocation.h"
-#include <QTemporaryDir>
-
 #include "AppPaths.h"
 #include "Clock.h"
 #include "DataRestore.h"
 #include "DeskLocks.h"
+#include "ServerTransfer.h"
+#include "StoreLocation.h"
 #include "ZipArchiver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <memory>
 

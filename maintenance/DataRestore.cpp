@@ -1,11 +1,9 @@
 #include "DataRestore.h"
 
-#include "ServerTransfer.h"
-#include "StoreLocation.h"
-#include <QTemporaryDir>
-
 #include "DeskLocks.h"
 #include "Schema.h"
+#include "ServerTransfer.h"
+#include "StoreLocation.h"
 #include "TDm.h"
 #include "ZipExtractor.h"
 
@@ -13,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 

@@ -1,9 +1,9 @@
 #include "TableRebuild.h"
 
+#include "DeskLocks.h"
+#include "Schema.h"
 #include "ServerTransfer.h"
 #include "StoreLocation.h"
-
-#include "DeskLocks.h"
 #include "TDm.h"
 
 #include <QDir>
@@ -69,6 +69,10 @@ QStringList TableRebuild::workList(const QString& dataFolder)
 {
     QStringList list;
     if (dataFolder.isEmpty()) return list;
+    if (StoreLocation::isServer(dataFolder)) {
+        for (const TableDef* def : Schema::all()) list << def->name;
+        return list;
+    }
     // Name filters match without regard to case unless told otherwise.
     const QDir dir(dataFolder, QStringLiteral("*.db"), QDir::Unsorted, QDir::Files | QDir::Hidden);
     for (const QFileInfo& info : dir.entryInfoList())

@@ -14,7 +14,8 @@ class TableRebuild
 public:
     explicit TableRebuild(TDm* dm) : m_dm(dm) {}
 
-    // Full paths of the "*.db" files directly in the folder, in the file system's order.
+    // Full paths of the "*.db" files directly in the folder, in the file system's order; on a
+    // server, its tables' names.
     static QStringList workList(const QString& dataFolder);
     // A full integrity check, then VACUUM and REINDEX on one file through a connection of its own.
     // On failure the message names the file: damagedMessage() for a file that fails the check or

@@ -1,11 +1,8 @@
 #include "ZipcodeTableInstaller.h"
 
+#include "Schema.h"
 #include "ServerTransfer.h"
 #include "StoreLocation.h"
-
-#include <QTemporaryDir>
-
-#include "Schema.h"
 #include "TDm.h"
 #include "TableFile.h"
 
@@ -14,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <filesystem>

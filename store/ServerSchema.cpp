@@ -3,17 +3,15 @@
 #include "Database.h"
 #include "Schema.h"
 #include "SchemaUpgrade.h"
+#include "SqlDialect.h"
 #include "TableCreator.h"
 
 #include <QSqlQuery>
 
 namespace {
-constexpr qint64 SchemaLockKey = 0x456e7472794c6f68;
+using SqlDialect::quoted;
 
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
+constexpr qint64 SchemaLockKey = 0x456e7472794c6f68;
 
 QString serverType(FieldType t)
 {

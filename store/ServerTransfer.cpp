@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Schema.h"
 #include "ServerSchema.h"
+#include "SqlDialect.h"
 #include "TableFile.h"
 
 #include <QFileInfo>
@@ -13,10 +14,7 @@
 #include <QUuid>
 
 namespace {
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
+using SqlDialect::quoted;
 
 QStringList columnsOf(const TableDef& def)
 {

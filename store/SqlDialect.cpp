@@ -33,11 +33,12 @@ bool wordPart(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
 }
 
-QString quotedName(const QString& n)
-{
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
 } // namespace
+
+QString SqlDialect::quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
 
 QString SqlDialect::forServer(const QString& sql)
 {
@@ -80,7 +81,7 @@ QString SqlDialect::forServer(const QString& sql)
             }
             const QString name = sql.mid(i + 1, end - i - 1);
             const auto it = names.find(name.toLower());
-            out += it != names.end() ? quotedName(it.value()) : sql.mid(i, end + 1 - i);
+            out += it != names.end() ? quoted(it.value()) : sql.mid(i, end + 1 - i);
             i = end + 1;
         } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
             const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
@@ -133,7 +134,7 @@ QString SqlDialect::forServer(const QString& sql)
                     out += word;
                 }
             } else if (const auto it = names.find(word.toLower()); it != names.end()) {
-                out += quotedName(it.value());
+                out += quoted(it.value());
             } else {
                 out += word;
             }

@@ -12,4 +12,6 @@
 // Texts in quotes and parameters are never touched.
 namespace SqlDialect {
 QString forServer(const QString& sql);
-}
+// A table, column or index name in double quotes, for both engines.
+QString quoted(const QString& name);
+} // namespace SqlDialect

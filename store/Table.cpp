@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "ScopedTransaction.h"
+#include "SqlDialect.h"
 
 #include <memory>
 
@@ -9,10 +10,7 @@
 #include <QSqlRecord>
 
 namespace {
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
+using SqlDialect::quoted;
 
 bool isNullValue(const QVariant& v)
 {

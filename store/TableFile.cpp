@@ -1,5 +1,7 @@
 #include "TableFile.h"
 
+#include "SqlDialect.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -9,10 +11,7 @@
 
 namespace {
 
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
+using SqlDialect::quoted;
 
 QString sqlType(FieldType t)
 {

@@ -344,6 +344,8 @@ void TestServerEngine::rebuildKeepsEveryRow()
     QVERIFY2(fx.isReady(), qPrintable(fx.error()));
     fill(fx);
     const QString before = picture(fx.dm().database);
+    // The window's gauge counts the tables to go.
+    QCOMPARE(TableRebuild::workList(DataFolder::path()).size(), 7);
     QList<int> steps;
     TableRebuild rebuild(&fx.dm());
     rebuild.setProgressHandler([&](int i, int) { steps << i; });
