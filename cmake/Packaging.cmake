@@ -29,6 +29,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # The shared libraries the program links come from dpkg-shlibdeps; the pieces Qt loads at run
 # time (the table engine's driver, the web view's helper process, the Korean texts) are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6webenginecore6-bin, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, libqt6webenginecore6-bin, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-nanum, xdg-utils")
 include(CPack)
