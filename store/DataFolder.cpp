@@ -13,6 +13,7 @@ QString& currentPath()
     static QString p;
     return p;
 }
+
 bool isServerAlias(const AliasConfig& config, const QString& alias)
 {
     return config.param(alias, QStringLiteral("DRIVER")).compare(QStringLiteral("POSTGRESQL"), Qt::CaseInsensitive) == 0;

@@ -2,12 +2,12 @@
 
 #include "AppPaths.h"
 #include "Clock.h"
+#include "Database.h"
 #include "DateText.h"
 #include "RestoreJournal.h"
 #include "Schema.h"
 #include "ServerSchema.h"
 #include "StoreLocation.h"
-#include "Database.h"
 #include "TableFile.h"
 
 #include <QFileInfo>
