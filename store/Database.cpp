@@ -113,8 +113,9 @@ void Database::noteFailure()
     if (!connection().isOpen() || !q.exec(QStringLiteral("SELECT 1"))) m_lost = true;
 }
 
-bool Database::reconnect(QString* error)
+bool Database::reconnectIfLost(QString* error)
 {
+    if (!m_lost || m_inTransaction) return true;
     // The driver may already count the connection as closed: statements made on it go anyway.
     emit aboutToClose();
     QString text;
@@ -255,9 +256,7 @@ void Database::close()
 
 bool Database::exec(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out)
 {
-    // A lost server is asked again at the next statement outside a transaction; the work of a
-    // transaction cut off stays undone and was reported so.
-    if (m_lost && !m_inTransaction && !reconnect(error)) return false;
+    if (!reconnectIfLost(error)) return false;
     QSqlQuery q(connection());
     const auto failed = [&](const QSqlError& e) {
         if (error) *error = errorText(e);

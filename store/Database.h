@@ -43,8 +43,9 @@ public:
     // at the next transaction or tick; the failed work is not repeated.
     void noteFailure();
     bool connectionLost() const { return m_lost; }
-    // Makes the connection again after it was lost; true when it is usable.
-    bool reconnect(QString* error = nullptr);
+    // Outside a transaction, makes a lost connection again; true when the connection is usable.
+    // The work of a transaction cut off stays undone and was reported so.
+    bool reconnectIfLost(QString* error = nullptr);
 
     // Runs one statement with named values (keys with or without the colon). out receives the
     // executed query when given.

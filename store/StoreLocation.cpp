@@ -1,5 +1,6 @@
 #include "StoreLocation.h"
 
+#include <QFile>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -39,6 +40,24 @@ bool StoreLocation::parse(const QString& location, ServerAddress* address)
     address->database = url.path().mid(1);
     address->service = QUrlQuery(url).queryItemValue(QStringLiteral("service"), QUrl::FullyDecoded);
     return true;
+}
+
+bool StoreLocation::readServerFile(const QString& path, ServerAddress* address, QString* passFile)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0) continue;
+        const QString key = line.left(eq), value = line.mid(eq + 1);
+        if (key == QLatin1String("host")) address->host = value;
+        else if (key == QLatin1String("port")) address->port = value.toInt();
+        else if (key == QLatin1String("user")) address->user = value;
+        else if (key == QLatin1String("database")) address->database = value;
+        else if (key == QLatin1String("passfile")) *passFile = value;
+    }
+    return !address->host.isEmpty() && !address->user.isEmpty();
 }
 
 QString StoreLocation::describe(const QString& location)

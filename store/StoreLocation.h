@@ -22,4 +22,8 @@ QString fromServer(const ServerAddress& address);
 bool parse(const QString& location, ServerAddress* address);
 // What a message names: the folder, or "database on host:port".
 QString describe(const QString& location);
+// A server named by a file of KEY=VALUE lines (host, port, user, database, passfile), as the
+// throwaway server's start script writes it for the tests and benchmarks. passFile gets the
+// password file to hand to PostgreSQL (PGPASSFILE). False when the file names no server.
+bool readServerFile(const QString& path, ServerAddress* address, QString* passFile);
 } // namespace StoreLocation

@@ -297,10 +297,8 @@ QString Table::seekSql(const Row& row, bool forward, QVariantList* binds) const
 bool Table::runQuery(const QString& sql, const QVariantList& binds, QSqlQuery** out)
 {
     // Prepared statements are kept per text; finish() after each use releases the file locks.
-    if (m_db->connectionLost() && !m_db->inTransaction()) {
-        QString err;
-        if (!m_db->reconnect(&err)) return fail(err);
-    }
+    QString lost;
+    if (!m_db->reconnectIfLost(&lost)) return fail(lost);
     auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
         if (m_statements.size() > 64) {

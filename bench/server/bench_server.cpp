@@ -19,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QThread>
@@ -46,25 +45,6 @@ double percentile(QList<double> v, double p)
     if (v.isEmpty()) return 0;
     std::sort(v.begin(), v.end());
     return v.at(qMin(v.size() - 1, int(v.size() * p)));
-}
-
-ServerAddress serverFromFile(const QString& path)
-{
-    ServerAddress a;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(path));
-    for (const QByteArray& raw : f.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
-        const QString key = line.left(eq), value = line.mid(eq + 1);
-        if (key == QLatin1String("host")) a.host = value;
-        else if (key == QLatin1String("port")) a.port = value.toInt();
-        else if (key == QLatin1String("user")) a.user = value;
-        else if (key == QLatin1String("database")) a.database = value;
-        else if (key == QLatin1String("passfile")) qputenv("PGPASSFILE", value.toLocal8Bit());
-    }
-    return a;
 }
 
 // The bench database on the server, loaded from the bench folder unless it holds its visits already.
@@ -233,7 +213,14 @@ int main(int argc, char** argv)
     const QString programFolder = BenchData::defaultFolder();
     const QString folder = BenchData::ensureOrSay(programFolder, Members, 5000000);
     if (folder.isEmpty()) return 1;
-    const QString server = ensureServer(serverFromFile(serverFile), folder);
+    ServerAddress admin;
+    QString passFile;
+    if (!StoreLocation::readServerFile(serverFile, &admin, &passFile)) {
+        fprintf(stderr, "%s names no server\n", qPrintable(serverFile));
+        return 1;
+    }
+    if (!passFile.isEmpty()) qputenv("PGPASSFILE", passFile.toLocal8Bit());
+    const QString server = ensureServer(admin, folder);
     QString month;
     {
         Database db;

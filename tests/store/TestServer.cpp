@@ -6,7 +6,6 @@
 #include "StoreLocation.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -25,20 +24,9 @@ const ServerEnv& env()
 {
     static const ServerEnv e = [] {
         ServerEnv out;
-        QFile f(QString::fromLocal8Bit(qgetenv("ENTRYLOGIX_TEST_PG")));
-        if (!f.open(QIODevice::ReadOnly)) return out;
-        for (const QByteArray& raw : f.readAll().split('\n')) {
-            const QString line = QString::fromUtf8(raw).trimmed();
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq < 0) continue;
-            const QString key = line.left(eq), value = line.mid(eq + 1);
-            if (key == QLatin1String("host")) out.address.host = value;
-            else if (key == QLatin1String("port")) out.address.port = value.toInt();
-            else if (key == QLatin1String("user")) out.address.user = value;
-            else if (key == QLatin1String("database")) out.address.database = value;
-            else if (key == QLatin1String("passfile")) qputenv("PGPASSFILE", value.toLocal8Bit());
-        }
-        out.read = !out.address.host.isEmpty() && !out.address.user.isEmpty();
+        QString passFile;
+        out.read = StoreLocation::readServerFile(qEnvironmentVariable("ENTRYLOGIX_TEST_PG"), &out.address, &passFile);
+        if (!passFile.isEmpty()) qputenv("PGPASSFILE", passFile.toLocal8Bit());
         return out;
     }();
     return e;
