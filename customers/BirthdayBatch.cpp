@@ -75,7 +75,7 @@ bool BirthdayBatch::run(QString* error)
     if (!db.prepare(pass.select, kSelectChunk)) return failWith(Database::errorText(pass.select.lastError()), error);
     if (!db.prepare(pass.update, kUpdateRow)) return failWith(Database::errorText(pass.update.lastError()), error);
 
-    m_total = m_customers.recordCount();
+    if (!m_customers.countRecords(&m_total)) return failWith(m_customers.lastError(), error);
     const bool hasRows = m_total > 0;
     if (hasRows) {
         // The grids and boxes on the customer table would otherwise follow every row.

@@ -5,6 +5,8 @@
 #include "StaffPassword.h"
 #include "Table.h"
 
+#include <QtGlobal>
+
 LoginCheck::LoginCheck(Table& accounts) : m_accounts(accounts) {}
 
 QString LoginCheck::firstAccountCaption()
@@ -15,7 +17,15 @@ QString LoginCheck::firstAccountCaption()
 bool LoginCheck::ensureFirstAccount(bool* created, QString* error)
 {
     *created = false;
-    if (m_accounts.recordCount() > 0) return true;
+    // Only a table known to be empty gets the account: a count that fails (a lost server, a
+    // locked file) must never add a second master with the initial password.
+    int count = 0;
+    if (!m_accounts.countRecords(&count)) {
+        qWarning("staff count failed: %s", qUtf8Printable(m_accounts.lastError()));
+        if (error) *error = unreadableAccountsMessage();
+        return false;
+    }
+    if (count > 0) return true;
     const bool ok =
         m_accounts.append() && m_accounts.field("dName").setAsString(firstAccountName()) &&
         m_accounts.field("Passwd").setAsString(StaffPassword::stored(PasswordScramble::initialPassword())) &&

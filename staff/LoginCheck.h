@@ -21,8 +21,9 @@ public:
 
     explicit LoginCheck(Table& accounts);
 
-    // Adds the account "마스터" with the initial password when the table has no row.
-    // created tells whether it did; false with error when the table refused the row.
+    // Adds the account "마스터" with the initial password when the table is known to have no row.
+    // created tells whether it did; false with error when the table could not be counted or
+    // refused the row.
     bool ensureFirstAccount(bool* created, QString* error);
     // Every account name in table order.
     QStringList names();
@@ -34,6 +35,10 @@ public:
     static QString loginCaption() { return QStringLiteral("로그인"); }
     static QString firstAccountCaption();
     static QString unknownNameCaption() { return QStringLiteral("등록되지 않은 사용자"); }
+    static QString unreadableAccountsMessage()
+    {
+        return QStringLiteral("직원 자료를 읽지 못했습니다.\r\r잠시 후 프로그램을 다시 실행하세요.");
+    }
     static QString wrongPasswordCaption() { return QStringLiteral("비밀번호가 틀립니다."); }
 
 private:

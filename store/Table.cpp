@@ -489,17 +489,27 @@ bool Table::moveTo(int rowNo)
 
 int Table::recordCount()
 {
-    if (!isActive())
-        return 0;
+    int n = 0;
+    return countRecords(&n) ? n : 0;
+}
+
+bool Table::countRecords(int* count)
+{
+    *count = 0;
+    if (!isActive()) return fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
     QVariantList binds;
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + quoted(m_def.name) + QStringLiteral(" WHERE ") +
                         filterSql(&binds);
     QSqlQuery* q = nullptr;
-    if (!runQuery(sql, binds, &q))
-        return 0;
-    const int n = q->next() ? q->value(0).toInt() : 0;
+    if (!runQuery(sql, binds, &q)) return false;
+    if (!q->next()) {
+        const QString err = Database::errorText(q->lastError());
+        q->finish();
+        return fail(err.isEmpty() ? QStringLiteral("COUNT returned no row") : err);
+    }
+    *count = q->value(0).toInt();
     q->finish();
-    return n;
+    return true;
 }
 
 int Table::computeRecNo()

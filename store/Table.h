@@ -52,7 +52,11 @@ public:
     bool prior() override;
     bool last() override;
     bool moveTo(int row) override;
+    // The rows under the filter; 0 also when the table cannot be read, so only for showing.
     int recordCount() override;
+    // The rows under the filter; false, with lastError(), when the table cannot be read. Whatever
+    // decides on emptiness (a first account, a first number) counts this way.
+    bool countRecords(int* count);
     bool fetchRows(int offset, int limit, QList<Row>* rows) override;
     QVariant rowKey() const override;
 

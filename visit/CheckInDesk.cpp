@@ -329,10 +329,21 @@ void CheckInDesk::registerGenerated(const QString& name)
     if (!readSettings(&settings)) return;
     Table& customers = m_dm->DbGomast;
     customers.setIndexFieldNames(QStringLiteral("Gono"));
-    const bool empty = customers.recordCount() == 0;
+    // A count that fails is not an empty table: proposing "00001" then would hand out a number in use.
+    int count = 0;
+    if (!customers.countRecords(&count)) {
+        qWarning("customer count failed: %s", qUtf8Printable(customers.lastError()));
+        m_prompts->tell(QStringLiteral("고객 자료를 읽지 못해 새 번호를 정할 수 없습니다."));
+        return;
+    }
+    const bool empty = count == 0;
     QString last;
     if (!empty) {
-        customers.last();
+        if (!customers.last()) {
+            qWarning("customer read failed: %s", qUtf8Printable(customers.lastError()));
+            m_prompts->tell(QStringLiteral("고객 자료를 읽지 못해 새 번호를 정할 수 없습니다."));
+            return;
+        }
         last = customers.field(QStringLiteral("Gono")).asString();
     }
     QString number, error;

@@ -37,6 +37,7 @@ class TestLoginWindow : public QObject
 private slots:
     void firstStartCreatesTheMasterAccount_data();
     void firstStartCreatesTheMasterAccount();
+    void unreadableStaffTableAddsNoAccount();
     void loginOutcomes_data();
     void loginOutcomes();
     void enterKeysMoveOnAndLogIn();
@@ -103,6 +104,30 @@ void TestLoginWindow::firstStartCreatesTheMasterAccount()
     QCOMPARE(accounts.recordCount(), 1);
     QCOMPARE(again.findChild<QPushButton*>("btnLogin")->text(), "로그인");
     QVERIFY(f.dialogs.messages().isEmpty());
+}
+
+void TestLoginWindow::unreadableStaffTableAddsNoAccount()
+{
+    StaffWindowFixture f;
+    QVERIFY(f.store.isReady());
+    Table& accounts = f.store.dm().DbDamdang;
+    Database& db = f.store.dm().database;
+    QString error;
+    QVERIFY2(hideTable(db, "Damdang", true, &error), qPrintable(error));
+    int count = -1;
+    QVERIFY(!accounts.countRecords(&count)); // the count really fails, as on a lost server
+
+    TFrmLogIn w;
+    LoginControls c(w);
+    QVERIFY(c.complete());
+    w.show();
+    QCOMPARE(f.dialogs.messages(), QStringList{"직원 자료를 읽지 못했습니다.\r\r잠시 후 프로그램을 다시 실행하세요."});
+    QCOMPARE(c.login->text(), "로그인"); // no initial password offered
+    QVERIFY(!LoginState::loggedIn());
+
+    QVERIFY2(hideTable(db, "Damdang", false, &error), qPrintable(error));
+    QVERIFY(accounts.countRecords(&count));
+    QCOMPARE(count, 0);
 }
 
 void TestLoginWindow::loginOutcomes_data()

@@ -91,6 +91,17 @@ bool overwriteMiddlePage(const QString& path)
     return file.seek((file.size() / 4096 / 2) * 4096) && file.write(QByteArray(4096, char(0x5a))) == 4096;
 }
 
+bool hideTable(Database& db, const QString& table, bool hidden, QString* error)
+{
+    const QString away = table + QStringLiteral("_hidden");
+    const QString from = hidden ? table : away;
+    const QString to = hidden ? away : table;
+    if (db.isServer()) return db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(from, to), {}, error);
+    // Each table file is a schema of its own; the customer table is the main one.
+    const QString schema = table == QLatin1String("Gomast") ? QStringLiteral("main") : table;
+    return db.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(schema, from, to), {}, error);
+}
+
 bool refuseUpdates(Database& db, const QString& table, const QString& when, const QString& raise, QString* error)
 {
     const QString name = QStringLiteral("refuse_") + table.toLower();

@@ -42,6 +42,10 @@ bool overwriteMiddlePage(const QString& path);
 // another desk holds locked would: raise is the file engine's RAISE kind (ABORT, ROLLBACK, FAIL).
 bool refuseUpdates(Database& db, const QString& table, const QString& when, const QString& raise, QString* error);
 
+// Moves a table out of sight so that every statement on it fails, as on a table that cannot be read
+// (a lost server, a file another program holds); hidden false brings it back.
+bool hideTable(Database& db, const QString& table, bool hidden, QString* error);
+
 // Runs the start-up steps of the data store: folder, tables, upgrade. Returns the message or
 // engine error on failure.
 bool runStoreStartup(QString* error, bool* upgraded = nullptr);

@@ -132,6 +132,7 @@ private slots:
     void unknownNumbers_data();
     void unknownNumbers();
     void aCardWhileTheEditorHoldsARowLeavesTheRowAlone();
+    void anUnreadableCustomerTableProposesNoNumber();
     void doubleScans_data();
     void doubleScans();
     void aFailedSettingsReadIsAnErrorNotAQuestion();
@@ -272,7 +273,7 @@ void TestCheckInDesk::unknownNumbers()
     desk.serialReceived(card);
     settle();
     QCOMPARE(prompts.told, told.isEmpty() ? QStringList() : QStringList{told});
-    QCOMPARE(prompts.questions, told.isEmpty() ? QStringList{CheckInDesk::unknownQuestion()} : QStringList());
+    QCOMPARE(prompts.questions, told.isEmpty() ? QStringList{QStringLiteral("등록되어 있지  않은 고객입니다.\r\r신규로 등록할 까요?..")} : QStringList());
     QCOMPARE(prompts.registered, registered);
     // Registering records no visit; a refused number never becomes anybody's.
     QCOMPARE(fx.dm().DbGomast.recordCount(), 1 + registered.size());
@@ -308,10 +309,33 @@ void TestCheckInDesk::aCardWhileTheEditorHoldsARowLeavesTheRowAlone()
     settle();
     QCOMPARE(prompts.noticeNames(), QStringList{"하나님 입장"});
     QCOMPARE(fx.visitCount("00001"), 1);
-    QCOMPARE(prompts.told, QStringList{CheckInDesk::busyEditing()});
+    QCOMPARE(prompts.told, QStringList{QStringLiteral("고객 정보를 입력하는 중에는 새 고객을 등록할 수 없습니다.\r\r입력 창을 닫은 뒤 카드를 다시 읽히세요.")});
     QCOMPARE(prompts.questions.size(), 1);
     QVERIFY(customers.locate("Gono", "55555", false));
     QCOMPARE(customers.recordCount(), 2);
+}
+
+void TestCheckInDesk::anUnreadableCustomerTableProposesNoNumber()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    FixedClock clock(kNow);
+    setSetup(fx.dm(), 1, 5, false);
+    fx.addCustomer("00007", "일곱");
+    ScriptedPrompts prompts(fx.dm());
+    CheckInDesk desk(&fx.dm(), &prompts);
+    QString error;
+    QVERIFY2(hideTable(fx.dm().database, "Gomast", true, &error), qPrintable(error));
+    int count = -1;
+    QVERIFY(!fx.dm().DbGomast.countRecords(&count));
+
+    desk.newCustomer();
+    QVERIFY(prompts.registered.isEmpty()); // "00001" would have been a number in use
+    QCOMPARE(prompts.told, QStringList{"고객 자료를 읽지 못해 새 번호를 정할 수 없습니다."});
+
+    QVERIFY2(hideTable(fx.dm().database, "Gomast", false, &error), qPrintable(error));
+    desk.newCustomer();
+    QCOMPARE(prompts.registered, QStringList{"00008|새손님"});
 }
 
 void TestCheckInDesk::doubleScans_data()
@@ -508,7 +532,7 @@ void TestCheckInDesk::anotherDesksMaintenanceIsToldAndWaitedOut()
     settle();
     desk.typed("00001");
     desk.enter();
-    QCOMPARE(prompts.told, QStringList(2, DeskLocks::maintenanceNotice()));
+    QCOMPARE(prompts.told, QStringList(2, QStringLiteral("다른 자리에서 자료를 복원하거나 정리하고 있습니다.\r끝나면 자료를 다시 열고 이어서 기록합니다. 잠시 뒤 다시 하세요.")));
     QVERIFY(prompts.notices.isEmpty());
 
     // Still under way: nothing opens. Then it ends, and the desk records on the data as it now is.
