@@ -451,7 +451,7 @@ void TFrmMain::activate()
     const SellerInfo seller = SellerInfo::read();
     m_panels[5]->setText(seller.name + QStringLiteral(" Tel:") + seller.tel);
     m_panels[6]->setText(QStringLiteral("프로그램 버전 : ") + versionText());
-    m_panels[7]->setText(QStringLiteral("데이터 경로 : ") + DataFolder::lookup());
+    m_panels[7]->setText(QStringLiteral("데이터 경로 : ") + DataFolder::path());
     m_commands->desk()->clearTypedBuffer();
     // A row held by the customer editor keeps its place and its state.
     if (!m_dm->DbGomast.isEditing()) m_dm->DbGomast.setIndexFieldNames(QStringLiteral("Gono"));

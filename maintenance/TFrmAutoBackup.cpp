@@ -43,7 +43,7 @@ void TFrmAutoBackup::FormActivate()
     QString error;
     if (backup.prepare(settingsBackupPath(), DataBackup::Kind::Backup, Clock::now(), &archive, &error)) {
         showArchivePath(archive);
-        const int count = backup.pack(DataFolder::lookup(), archive, &error);
+        const int count = backup.pack(DataFolder::path(), archive, &error);
         // No message box here: the program is on its way out.
         if (count >= 0)
             setStatusText(QStringLiteral(" %1 개의 파일을 압축하였습니다.").arg(count));

@@ -41,7 +41,7 @@ void TFrmBackup::btnBackupClick()
     // data folder; a pack that fails on the way says why.
     if (backup.prepare(settingsBackupPath(), DataBackup::Kind::Backup, Clock::now(), &archive, &error)) {
         showArchivePath(archive);
-        count = backup.pack(DataFolder::lookup(), archive, &error);
+        count = backup.pack(DataFolder::path(), archive, &error);
         packed = true;
         setStatusText(QString());
     }

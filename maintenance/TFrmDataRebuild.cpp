@@ -81,7 +81,7 @@ void TFrmDataRebuild::btnRebuildClick()
     m_busy = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
-    const QString folder = DataFolder::lookup();
+    const QString folder = DataFolder::path();
     const int count = int(TableRebuild::workList(folder).size());
     ProgressBar1->setRange(0, qMax(0, count - 1));
     ProgressBar1->setValue(0);

@@ -74,7 +74,7 @@ void TFrmRestore::btnRestoreClick()
 // again afterwards.
 bool TFrmRestore::run(const QString& chosen)
 {
-    const QString dataFolder = DataFolder::lookup();
+    const QString dataFolder = DataFolder::path();
     // From the safety copy to the reopening no other desk writes or keeps the files open.
     DeskLocks* desks = TDm::instance() ? TDm::instance()->database.desks() : nullptr;
     if (desks) {

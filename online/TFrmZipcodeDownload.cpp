@@ -21,6 +21,6 @@ bool TFrmZipcodeDownload::execute(QWidget* parent)
 
 bool TFrmZipcodeDownload::save(const QByteArray& content, QString* error)
 {
-    const QString folder = DataFolder::path().isEmpty() ? DataFolder::lookup() : DataFolder::path();
+    const QString folder = DataFolder::path();
     return ZipcodeTableInstaller::install(content, folder, error);
 }

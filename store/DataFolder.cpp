@@ -106,14 +106,3 @@ QString DataFolder::filePath(const QString& fileName)
 {
     return currentPath() + QLatin1Char('/') + fileName;
 }
-
-QString DataFolder::lookup(const QString& alias)
-{
-    AliasConfig config;
-    QString error;
-    if (!config.load(&error))
-        return defaultPath();
-    if (isServerAlias(config, alias)) return serverLocation(config, alias);
-    const QString p = config.param(alias, QStringLiteral("PATH"));
-    return p.isEmpty() ? defaultPath() : QDir::cleanPath(p);
-}

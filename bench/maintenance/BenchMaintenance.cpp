@@ -114,7 +114,7 @@ int main(int argc, char** argv)
     QString error;
     const QString existing = QDir(program).filePath(QStringLiteral("Data"));
     const bool filled = QFileInfo(QDir(existing).filePath(QStringLiteral("InOut.DB"))).size() > (100 << 20);
-    const QString data = filled ? (BenchData::useProgramFolder(program, &error) ? DataFolder::lookup() : QString())
+    const QString data = filled ? (BenchData::useProgramFolder(program, &error) ? DataFolder::path() : QString())
                                 : BenchData::ensure(program, 100000, 5000000, &error);
     if (data.isEmpty()) {
         std::fprintf(stderr, "no data folder: %s\n", qPrintable(error));

@@ -306,7 +306,6 @@ void TestStoreSetup::aliasPointingElsewhereIsHonoured()
     QVERIFY(QFileInfo::exists(elsewhere + "/Gomast.DB"));
     QVERIFY(!QFileInfo::exists(dir.dataDir()));
     QCOMPARE(fileHash(AliasConfig::configFilePath()), aliasFile);
-    QCOMPARE(DataFolder::lookup(), elsewhere);
 }
 
 void TestStoreSetup::missingPrimaryIndexBringsBackAllIndexes()
