@@ -25,7 +25,9 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QTest>
+#include <cstdio>
 #include <QThread>
 
 #include <memory>
@@ -91,8 +93,6 @@ private slots:
     void searchTextsBehaveAsOnFiles();
 };
 
-#define NEEDS_SERVER() \
-    if (!TestServer::wanted()) QSKIP("needs the throwaway database server (ENTRYLOGIX_TEST_PG)")
 
 void TestServerEngine::badConnectionSettingsAreNamed_data()
 {
@@ -112,7 +112,6 @@ void TestServerEngine::badConnectionSettingsAreNamed_data()
 
 void TestServerEngine::badConnectionSettingsAreNamed()
 {
-    NEEDS_SERVER();
     QFETCH(QString, host);
     QFETCH(int, port);
     QFETCH(QString, database);
@@ -128,7 +127,6 @@ void TestServerEngine::badConnectionSettingsAreNamed()
 
 void TestServerEngine::desksStartingAtOnceMakeTheTablesOnce()
 {
-    NEEDS_SERVER();
     QString error;
     const QString location = TestServer::newDatabase(&error);
     QVERIFY2(!location.isEmpty(), qPrintable(error));
@@ -193,7 +191,6 @@ void addSharedMembers(StoreFixture& fx)
 
 void TestServerEngine::fourDesksCountEveryCheckOnce()
 {
-    NEEDS_SERVER();
     StoreFixture fx;
     QVERIFY2(fx.isReady(), qPrintable(fx.error()));
     QVERIFY(fx.dm().database.isServer());
@@ -214,7 +211,6 @@ void TestServerEngine::fourDesksCountEveryCheckOnce()
 
 void TestServerEngine::deskKilledDuringChecksLosesNothingReported()
 {
-    NEEDS_SERVER();
     StoreFixture fx;
     QVERIFY2(fx.isReady(), qPrintable(fx.error()));
     addSharedMembers(fx);
@@ -242,7 +238,6 @@ void TestServerEngine::deskKilledDuringChecksLosesNothingReported()
 
 void TestServerEngine::lostConnectionIsToldAndMadeAgain()
 {
-    NEEDS_SERVER();
     StoreFixture fx;
     QVERIFY2(fx.isReady(), qPrintable(fx.error()));
     fx.addCustomer("00001", "홍길동");
@@ -273,7 +268,6 @@ void TestServerEngine::lostConnectionIsToldAndMadeAgain()
 
 void TestServerEngine::archivesMoveBetweenEngines()
 {
-    NEEDS_SERVER();
     QTemporaryDir backups;
     QString error;
     // A data folder of table files, backed up as every desk does.
@@ -314,7 +308,6 @@ void TestServerEngine::archivesMoveBetweenEngines()
 
 void TestServerEngine::badArchiveLeavesTheServerAsItWas()
 {
-    NEEDS_SERVER();
     StoreFixture fx;
     QVERIFY2(fx.isReady(), qPrintable(fx.error()));
     fill(fx);
@@ -339,7 +332,6 @@ void TestServerEngine::badArchiveLeavesTheServerAsItWas()
 
 void TestServerEngine::rebuildKeepsEveryRow()
 {
-    NEEDS_SERVER();
     StoreFixture fx;
     QVERIFY2(fx.isReady(), qPrintable(fx.error()));
     fill(fx);
@@ -392,7 +384,6 @@ int postalRows(Database& db)
 
 void TestServerEngine::postalTableLoadsIntoTheServer()
 {
-    NEEDS_SERVER();
     StoreFixture fx;
     QVERIFY2(fx.isReady(), qPrintable(fx.error()));
     QString error;
@@ -443,5 +434,16 @@ void TestServerEngine::searchTextsBehaveAsOnFiles()
     QCOMPARE(check.value(0).toInt(), 5);
 }
 
-QTEST_MAIN(TestServerEngine)
+// Without the server nothing here can run: CTest counts the exit code 77 as skipped.
+int main(int argc, char** argv)
+{
+    if (!TestServer::wanted()) {
+        std::fputs("SKIPPED: needs the throwaway database server (ENTRYLOGIX_TEST_PG)\n", stderr);
+        return 77;
+    }
+    QApplication app(argc, argv);
+    TestServerEngine test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "TestServerEngine.moc"
