@@ -63,8 +63,14 @@ std::unique_ptr<TDm> openModule(bool durable)
     QSqlQuery q(dm->database.connection());
     q.exec(QStringLiteral("UPDATE Setup SET VisitChk = 1, ReadStart = 1, ReadEnd = 6, EventChk = 1"));
     if (!durable) {
-        q.exec(QStringLiteral("PRAGMA main.synchronous=OFF"));
-        q.exec(QStringLiteral("PRAGMA InOut.synchronous=OFF"));
+        // Every attached table file, not only the two the check writes: a commit touching any of
+        // them would otherwise still wait for the disk.
+        QStringList schemas;
+        q.exec(QStringLiteral("PRAGMA database_list"));
+        while (q.next())
+            schemas << q.value(1).toString();
+        for (const QString& schema : schemas)
+            q.exec(QStringLiteral("PRAGMA \"%1\".synchronous=OFF").arg(schema));
     }
     dm->DbGomast.setIndexFieldNames(QStringLiteral("Gono"));
     return dm;

@@ -225,7 +225,7 @@ void TestQuerySql::numericBoxWithoutDigitIsRefused()
     QVERIFY(ConditionBuilder::apply(list, uQuerySQL::MemberKind, kNai, "나이", "1", "2", nullptr));
     QString error;
     QVERIFY(!ConditionBuilder::apply(list, uQuerySQL::MemberKind, kNai, "나이", "스물", "30", &error));
-    QCOMPARE(error, ConditionBuilder::noDigitMessage());
+    QCOMPARE(error, QStringLiteral("숫자 필드의 조건에는 숫자를 입력하십시오."));
     QCOMPARE(list.count(), 1);
     QCOMPARE(list.item(0).values().value("Nai_to").toLongLong(), 2);
 }

@@ -82,7 +82,7 @@ void TestRestoreTwoDesks::theOtherDeskWaitsAndGoesOnWithTheRestoredData()
     const qsizetype closed = lines.indexOf(QStringLiteral("closed"));
     const qsizetype reopened = lines.indexOf(QStringLiteral("reopened"));
     QVERIFY2(closed > 0 && reopened > closed, qPrintable(lines.join(QLatin1Char('\n'))));
-    const QString notice = DeskLocks::maintenanceNotice().replace(QLatin1Char('\r'), QLatin1Char(' '));
+    const QString notice = QStringLiteral("다른 자리에서 자료를 복원하거나 정리하고 있습니다.\r끝나면 자료를 다시 열고 이어서 기록합니다. 잠시 뒤 다시 하세요.").replace(QLatin1Char('\r'), QLatin1Char(' '));
     int refusals = 0;
     for (const QString& line : lines) {
         if (line.startsWith(QLatin1String("error ")) || line.startsWith(QLatin1String("told "))) {

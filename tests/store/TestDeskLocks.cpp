@@ -43,8 +43,8 @@ void TestDeskLocks::writesStopForACopyAndForMaintenance_data()
 {
     QTest::addColumn<bool>("maintenance");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("backup") << false << DeskLocks::copyNotice();
-    QTest::newRow("restore or rebuild") << true << DeskLocks::maintenanceNotice();
+    QTest::newRow("backup") << false << QStringLiteral("다른 자리에서 자료를 백업하고 있어 기록하지 못했습니다.\r잠시 뒤 다시 하세요.");
+    QTest::newRow("restore or rebuild") << true << QStringLiteral("다른 자리에서 자료를 복원하거나 정리하고 있습니다.\r끝나면 자료를 다시 열고 이어서 기록합니다. 잠시 뒤 다시 하세요.");
 }
 
 void TestDeskLocks::writesStopForACopyAndForMaintenance()
