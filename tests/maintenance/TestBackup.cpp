@@ -1,3 +1,4 @@
+#include "AliasConfig.h"
 #include "AutoBackup.h"
 #include "DataBackup.h"
 #include "DateText.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -57,6 +59,7 @@ private slots:
     void sameMinuteKeepsTheOlderArchive_data();
     void sameMinuteKeepsTheOlderArchive();
     void archiveThatCannotBeMadeStopsQuietly();
+    void backupPacksTheOpenFolderWhateverTheAliasSays();
 
     void automaticBackupFollowsTheInterval_data();
     void automaticBackupFollowsTheInterval();
@@ -213,6 +216,23 @@ void TestBackup::sameMinuteKeepsTheOlderArchive()
     QCOMPARE(readFile(kept), first);
     // Nothing strays into the working folder.
     QVERIFY(!QFileInfo::exists(QDir::current().filePath(QStringLiteral("files/240315_0930.zip"))));
+}
+
+void TestBackup::backupPacksTheOpenFolderWhateverTheAliasSays()
+{
+    // The alias now names another folder (edited by hand, or by a second program folder's set-up):
+    // the desk still has its own folder open, and that is what it must back up.
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    QFile alias(AliasConfig::configFilePath());
+    QVERIFY(alias.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    alias.write(("[Entrylogix]\nDRIVER=PARADOX\nPATH=" + elsewhere.path() + "\n").toUtf8());
+    alias.close();
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
+
+    auto window = backUp();
+    QCOMPARE(m_fx->dialogs.lastMessage(), QStringLiteral("7 개의 파일을 압축하였습니다."));
+    QCOMPARE(listed(window.get()), dataFiles(m_fx->dataDir()));
 }
 
 void TestBackup::archiveThatCannotBeMadeStopsQuietly()
