@@ -252,6 +252,9 @@ void TestSolarLunar::badInput_data()
                                                       << "-0001-12-08";
     QTest::newRow("lunar month 0 has no solar date") << QByteArray("LunarDate") << "2003-00-10" << true << "0000-00-00"
                                                      << "-0001-12-08";
+    QTest::newRow("lunar year 0 is converted like any other")
+        << QByteArray("LunarDate") << "0000-05-10" << true << "0000-06-27"
+        << "0000-05-10";
     QTest::newRow("solar 0000-00-00") << QByteArray("SolarDate") << "0000-00-00" << true << "0000-00-00"
                                       << "-0001-12-08";
     // A solar date in the year 10000 does not fit ten characters, so it is not converted back.
