@@ -1,38 +1,14 @@
 #include "LunarCalendar.h"
 
+#include "LunarAstronomy.h"
 #include "SolarLunarCache.h"
 
+#include <algorithm>
 #include <cmath>
-
-const std::array<int, 25> LunarCalendar::kTermOffsets = {
-    0,      21355,  42843,  64498,  86335,  108366, 130578, 152958, 175471, 198077, 220728, 243370, 265955,
-    288432, 310767, 332928, 354903, 376685, 398290, 419736, 441060, 462295, 483493, 504693, 525949};
+#include <iterator>
+#include <vector>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-// These decimal values, not exact fractions: the minute a search stops at depends on them.
-constexpr double kDayStep = 1;
-constexpr double kHourStep = 0.04166666666;
-constexpr double kMinuteStep = 0.000694444;
-
-// 1996-02-04 22:08, a start of spring; all minute arithmetic counts from here.
-constexpr CalDateTime kReference{{1996, 2, 4}, 22, 8};
-// Day numbers of the elongation count from here (1996-01-01 is day 1).
-constexpr CalDate kDayZero{1995, 12, 31};
-constexpr CalDate kSexagenaryDayZero{1996, 2, 4};
-
-// No real date needs more than about 30 day steps, 30 hour steps or 150 minute steps in one search; a search that
-// overshoots a threshold goes round one more lunation. These bounds lie far beyond both, so only garbage input
-// (or a broken elongation) ever meets them.
-constexpr int kMaxDaySteps = 200;
-constexpr int kMaxHourSteps = 200 * 24;
-constexpr int kMaxMinuteSteps = 100 * 1440;
-// A month is checked against the previous one only for months 12 and 1 to 5 (and a leap 11), so the chain of
-// checks is at most seven deep; deeper means the month numbers have stopped making sense.
-constexpr int kMaxCheckDepth = 16;
-
-bool g_plainSearch = false;
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -62,12 +38,7 @@ qint64 daysBeforeYear(qint64 year)
     return 365 * (year - 1) + leapYearsUpTo(year - 1);
 }
 
-qint64 dayNumber(const CalDate& date)
-{
-    return daysBeforeYear(date.year) + LunarCalendar::dayOfYear(date);
-}
-
-CalDate dateOfDayNumber(qint64 n)
+CalDate dateOfDay(qint64 n)
 {
     qint64 year = qint64(std::floor(double(n) / 365.2425)) + 1;
     while (daysBeforeYear(year) >= n)
@@ -85,68 +56,7 @@ CalDate dateOfDayNumber(qint64 n)
 
 qint64 minuteNumber(const CalDateTime& at)
 {
-    return dayNumber(at.date) * 1440 + qint64(at.hour) * 60 + at.minute;
-}
-
-// Local date-time of an elongation day number: nine hours later, truncated (toward zero) to the minute.
-CalDateTime instantOf(double dayNumber)
-{
-    const double minutes = std::trunc((dayNumber + 0.375) * 1440);
-    if (!std::isfinite(minutes) || std::fabs(minutes) > 1e13) return CalDateTime{};
-    return LunarCalendar::addMinutes(CalDateTime{kDayZero, 0, 0}, qint64(minutes));
-}
-
-double elongation(double d)
-{
-    return LunarCalendar::moonSunElongation(d);
-}
-
-// Upper bound of how fast the elongation moves, in degrees per day. The series gives at most 13.57; the margin
-// covers rounding, which stays far below a thousandth of a degree even in the years 1 and 9999.
-constexpr double kMaxDegreesPerDay = 16;
-
-enum class Direction
-{
-    Backward,
-    Forward
-};
-enum class Test
-{
-    Above,
-    Below
-}; // the search runs while e > limit, or while e < limit
-
-// One search of the rule: while the test holds, move u by one step and evaluate e = E(u) again.
-//
-// Evaluating E is the whole cost, so steps that cannot make the test fail are taken without it: with the rate
-// bound, e cannot reach the limit (or wrap past 0/360, which is where the searches that run "while e < 359.99"
-// backward or "while e > 0.01" forward end) within n steps, so the test still holds after each of them. u still
-// moves one step at a time, so it carries exactly the rounding of the plain search, and E is evaluated at the
-// same u wherever the plain search could stop; the results are identical.
-void search(double& u, double& e, Direction direction, Test test, double limit, double stepSize, int maxSteps)
-{
-    const double step = direction == Direction::Backward ? -stepSize : stepSize;
-    const double maxChange = stepSize * kMaxDegreesPerDay;
-    auto holds = [&](double value) { return test == Test::Above ? value > limit : value < limit; };
-    int steps = 0;
-    while (steps < maxSteps && holds(e)) {
-        qint64 safe = 0;
-        if (!g_plainSearch) {
-            // Distance from e to where the test could first fail, moving in the search direction.
-            double distance;
-            if (direction == Direction::Backward)
-                distance = test == Test::Above ? e - limit : e; // e < limit fails only by wrapping below 0
-            else
-                distance = test == Test::Below ? limit - e : 360 - e; // e > limit fails only by wrapping past 360
-            if (distance > 0 && std::isfinite(distance)) safe = qint64(distance / maxChange) - 1;
-            safe = std::min<qint64>(safe, maxSteps - steps - 1);
-        }
-        for (qint64 i = 0; i < safe; ++i)
-            u += step;
-        u += step;
-        steps += int(safe) + 1;
-        e = elongation(u);
-    }
+    return LunarCalendar::dayNumber(at.date) * 1440 + qint64(at.hour) * 60 + at.minute;
 }
 
 } // namespace
@@ -182,44 +92,302 @@ CalDateTime LunarCalendar::addMinutes(const CalDateTime& base, qint64 minutes)
     const qint64 total = minuteNumber(base) + minutes;
     const qint64 day = floorDiv(total, 1440);
     const qint64 inDay = total - day * 1440;
-    return CalDateTime{dateOfDayNumber(day), int(inDay / 60), int(inDay % 60)};
+    return CalDateTime{dateOfDay(day), int(inDay / 60), int(inDay % 60)};
 }
 
 CalDate LunarCalendar::addDays(const CalDate& base, qint64 days)
 {
-    return dateOfDayNumber(dayNumber(base) + days);
+    return dateOfDay(dayNumber(base) + days);
 }
 
-double LunarCalendar::normalizeDegrees(double degrees)
+qint64 LunarCalendar::dayNumber(const CalDate& date)
 {
-    double d = degrees - std::trunc(degrees / 360) * 360;
-    for (int guard = 0; guard < 8 && (d >= 360 || d < 0); ++guard) {
-        if (d > 0)
-            d -= 360;
-        else
-            d += 360;
+    return daysBeforeYear(date.year) + dayOfYear(date);
+}
+
+CalDate LunarCalendar::dateOfDayNumber(qint64 day)
+{
+    return dateOfDay(day);
+}
+
+// ---- Civil time ----
+
+namespace {
+
+constexpr double kMinutesPerDay = 1440;
+
+qint64 day2000()
+{
+    static const qint64 day = LunarCalendar::dayNumber(CalDate{2000, 1, 1});
+    return day;
+}
+
+// Korea keeps UTC+9 from 1912; the published tables before that follow UTC+8. Summer time never counts.
+qint64 day1912()
+{
+    static const qint64 day = LunarCalendar::dayNumber(CalDate{1912, 1, 1});
+    return day;
+}
+
+int offsetMinutes(qint64 day)
+{
+    return day < day1912() ? 480 : 540;
+}
+
+} // namespace
+
+double LunarCalendar::civilDayStartUt(qint64 day)
+{
+    return LunarAstronomy::kJd2000 + double(day - day2000()) - offsetMinutes(day) / kMinutesPerDay;
+}
+
+qint64 LunarCalendar::civilDayOf(double jdUt)
+{
+    const double sinceEpoch = jdUt - LunarAstronomy::kJd2000;
+    const qint64 day = day2000() + qint64(std::floor(sinceEpoch + 540 / kMinutesPerDay));
+    if (day >= day1912()) return day;
+    return day2000() + qint64(std::floor(sinceEpoch + 480 / kMinutesPerDay));
+}
+
+CalDateTime LunarCalendar::civilTimeOf(double jdUt)
+{
+    const qint64 day = civilDayOf(jdUt);
+    const int minute = std::clamp(int(std::floor((jdUt - civilDayStartUt(day)) * kMinutesPerDay)), 0, 1439);
+    return CalDateTime{dateOfDay(day), minute / 60, minute % 60};
+}
+
+// ---- Lunar months from the moments ----
+
+namespace {
+
+// A civil date far outside what the moments can place gives no lunar year; the bound keeps loops finite.
+constexpr int kMaxYear = 1000000;
+
+qint64 newMoonDay(long long k)
+{
+    return LunarCalendar::civilDayOf(LunarAstronomy::lunationUt(double(k)));
+}
+
+// The lunation whose month (from the civil day of its new moon to the day before the next) holds `day`.
+long long lunationHolding(qint64 day)
+{
+    long long k = LunarAstronomy::nearestNewMoon(LunarCalendar::civilDayStartUt(day) + 0.5);
+    for (int guard = 0; guard < 4 && newMoonDay(k) > day; ++guard)
+        --k;
+    for (int guard = 0; guard < 4 && newMoonDay(k + 1) <= day; ++guard)
+        ++k;
+    return k;
+}
+
+// The lunation of month 11, the month that holds the civil day of the winter solstice of `year`.
+long long month11(int year)
+{
+    const double guess = LunarCalendar::civilDayStartUt(LunarCalendar::dayNumber(CalDate{year, 12, 21}));
+    return lunationHolding(LunarCalendar::civilDayOf(LunarAstronomy::sunReachesUt(270, guess)));
+}
+
+// Which 30-degree stretch the Sun is in as a civil day begins: a month holds a principal term exactly when this
+// differs between its first day and the first day of the next month.
+int termSector(qint64 day)
+{
+    return int(LunarAstronomy::sunLongitudeUt(LunarCalendar::civilDayStartUt(day)) / 30);
+}
+
+struct Month
+{
+    qint64 start = 0;
+    int number = 0;
+    bool leap = false;
+};
+
+// The months from month 11 of `from` (lunation k0) up to the next month 11 (lunation k1, not included). Only a span of
+// 13 months has a leap month: the first after month 11 without a principal term.
+void appendSpan(long long k0, long long k1, std::vector<Month>& months)
+{
+    const bool hasLeap = k1 - k0 == 13;
+    bool leapTaken = false;
+    int number = 11;
+    qint64 start = newMoonDay(k0);
+    int sector = termSector(start);
+    for (long long k = k0; k < k1; ++k) {
+        const qint64 next = newMoonDay(k + 1);
+        const int nextSector = termSector(next);
+        bool leap = false;
+        if (k > k0) {
+            if (hasLeap && !leapTaken && sector == nextSector)
+                leap = leapTaken = true;
+            else
+                number = number % 12 + 1;
+        }
+        months.push_back(Month{start, number, leap});
+        start = next;
+        sector = nextSector;
     }
-    return d;
+    months.push_back(Month{start, 11, false}); // where the span ends; dropped by the next span
 }
 
-double LunarCalendar::moonSunElongation(double d)
+} // namespace
+
+LunarYear LunarCalendar::computeLunarYear(int year)
 {
-    // Sun: mean longitude, perigee, anomaly (radians), true longitude.
-    const double ls = 0.98564736 * d + 278.956807;
-    const double ps = 0.00004708 * d + 282.869498;
-    const double ms = (ls - ps) * kPi / 180;
-    const double s = normalizeDegrees(ls + 1.919 * std::sin(ms) + 0.02 * std::sin(2 * ms));
-    // Moon: mean longitude, perigee, anomaly, node, argument of latitude.
-    const double lm = 13.17639648 * d + 27.836584;
-    const double pm = 0.11140356 * d + 280.425774;
-    const double mm = (lm - pm) * kPi / 180;
-    const double n = 202.489407 - 0.05295377 * d;
-    const double f = (lm - n) * kPi / 180;
-    const double c = 5.068889 * std::sin(mm) + 0.146111 * std::sin(2 * mm) + 0.01 * std::sin(3 * mm) -
-                     0.238056 * std::sin(ms) - 0.087778 * std::sin(mm + ms) + 0.048889 * std::sin(mm - ms) -
-                     0.129722 * std::sin(2 * f) - 0.011111 * std::sin(2 * f - mm) - 0.012778 * std::sin(2 * f + mm);
-    const double m = normalizeDegrees(lm + c);
-    return normalizeDegrees(m - s);
+    // Months 1 to 10 come from the span that starts in the year before, 11 and 12 from the span that starts in this
+    // year; its month 1 ends the lunar year.
+    const long long k0 = month11(year - 1);
+    const long long k1 = month11(year);
+    const long long k2 = month11(year + 1);
+    std::vector<Month> months;
+    months.reserve(28);
+    appendSpan(k0, k1, months);
+    months.pop_back();
+    appendSpan(k1, k2, months);
+
+    auto isNewYear = [](const Month& m) { return m.number == 1 && !m.leap; };
+    std::size_t first = 0;
+    while (first < months.size() && !isNewYear(months[first]))
+        ++first;
+    std::size_t end = first + 1;
+    while (end < months.size() && !isNewYear(months[end]))
+        ++end;
+
+    LunarYear result;
+    result.year = year;
+    if (end >= months.size()) return result; // only for moments far outside any sensible era
+    result.newYearDay = months[first].start;
+    result.monthCount = int(end - first);
+    for (std::size_t i = first; i < end && i - first < result.large.size(); ++i) {
+        result.large[i - first] = months[i + 1].start - months[i].start == 30;
+        if (months[i].leap) result.leapMonth = months[i].number;
+    }
+    return result;
+}
+
+// ---- The table ----
+
+namespace {
+
+// Bits 0-12: the months in order (a leap month after its ordinary month) have 30 days; bits 13-16: the leap month,
+// 0 for none; bits 17-22: the day of the year of lunar New Year, less one.
+constexpr quint32 kTable[] = {
+#include "LunarYearTable.inc"
+};
+static_assert(std::size(kTable) == LunarCalendar::kLastTableYear - LunarCalendar::kFirstTableYear + 1);
+
+quint32 encode(const LunarYear& year)
+{
+    quint32 bits = 0;
+    for (int i = 0; i < year.monthCount; ++i)
+        bits |= quint32(year.large[std::size_t(i)]) << i;
+    const qint64 dayOfYear = year.newYearDay - LunarCalendar::dayNumber(CalDate{year.year, 1, 1});
+    return bits | quint32(year.leapMonth) << 13 | quint32(dayOfYear) << 17;
+}
+
+} // namespace
+
+std::optional<LunarYear> LunarCalendar::tableYear(int year)
+{
+    if (year < kFirstTableYear || year > kLastTableYear) return std::nullopt;
+    const quint32 bits = kTable[year - kFirstTableYear];
+    LunarYear result;
+    result.year = year;
+    result.leapMonth = int(bits >> 13 & 0xF);
+    result.monthCount = result.leapMonth ? 13 : 12;
+    for (int i = 0; i < result.monthCount; ++i)
+        result.large[std::size_t(i)] = bits >> i & 1;
+    result.newYearDay = dayNumber(CalDate{year, 1, 1}) + qint64(bits >> 17 & 0x3F);
+    return result;
+}
+
+QByteArray LunarCalendar::generateTableSource()
+{
+    QByteArray text = "// Made by lunar_table_gen (customers/tools/GenerateLunarTable.cpp); do not edit.\n"
+                      "// One lunar year a line: bits 0-12 the months in order have 30 days, bits 13-16 the leap\n"
+                      "// month (0: none), bits 17-22 the day of the year of lunar New Year, less one.\n";
+    for (int year = kFirstTableYear; year <= kLastTableYear; ++year) {
+        const LunarYear computed = computeLunarYear(year);
+        text += "0x" + QByteArray::number(encode(computed), 16).rightJustified(6, '0') + ", // " +
+                QByteArray::number(year) + '\n';
+    }
+    return text;
+}
+
+LunarYear LunarCalendar::lunarYear(int year)
+{
+    if (const auto stored = tableYear(year)) return *stored;
+    return computeLunarYear(year);
+}
+
+// ---- Conversions ----
+
+namespace {
+
+LunarYear cachedYear(int year, SolarLunarCache* cache)
+{
+    if (const auto stored = LunarCalendar::tableYear(year)) return *stored;
+    if (cache) {
+        if (const auto hit = cache->lunarYear(year)) return *hit;
+    }
+    const LunarYear computed = LunarCalendar::computeLunarYear(year);
+    if (cache) cache->storeLunarYear(year, computed);
+    return computed;
+}
+
+int monthLengthOf(const LunarYear& year, int index)
+{
+    return year.large[std::size_t(index)] ? 30 : 29;
+}
+
+qint64 endOf(const LunarYear& year)
+{
+    qint64 end = year.newYearDay;
+    for (int i = 0; i < year.monthCount; ++i)
+        end += monthLengthOf(year, i);
+    return end;
+}
+
+} // namespace
+
+LunarDay LunarCalendar::solarToLunar(const CalDate& date, SolarLunarCache* cache)
+{
+    if (cache) {
+        if (const auto hit = cache->lunarDay(date)) return *hit;
+    }
+    const qint64 day = dayNumber(date);
+    int year = std::clamp(dateOfDay(day).year, -kMaxYear, kMaxYear);
+    LunarYear lunar = cachedYear(year, cache);
+    for (int guard = 0; guard < 3 && day < lunar.newYearDay; ++guard)
+        lunar = cachedYear(--year, cache);
+    for (int guard = 0; guard < 3 && day >= endOf(lunar); ++guard)
+        lunar = cachedYear(++year, cache);
+
+    LunarDay result;
+    result.year = year;
+    qint64 start = lunar.newYearDay;
+    for (int i = 0; i < lunar.monthCount; ++i) {
+        const int length = monthLengthOf(lunar, i);
+        if (day < start + length || i == lunar.monthCount - 1) {
+            result.day = int(day - start + 1);
+            result.large = length == 30;
+            result.leap = lunar.leapMonth != 0 && i == lunar.leapMonth;
+            result.month = lunar.leapMonth != 0 && i >= lunar.leapMonth ? i : i + 1;
+            break;
+        }
+        start += length;
+    }
+    if (cache) cache->storeLunarDay(date, result);
+    return result;
+}
+
+std::optional<CalDate> LunarCalendar::lunarToSolar(int year, int month, int day, bool leap, SolarLunarCache* cache)
+{
+    if (month < 1 || month > 12) return std::nullopt;
+    const LunarYear lunar = cachedYear(std::clamp(year, -kMaxYear, kMaxYear), cache);
+    // The months in order: a leap month comes right after the ordinary month of its number.
+    const bool afterLeap = lunar.leapMonth != 0 && (month > lunar.leapMonth || (month == lunar.leapMonth && leap));
+    const int index = afterLeap ? month : month - 1;
+    qint64 start = lunar.newYearDay;
+    for (int i = 0; i < index; ++i)
+        start += monthLengthOf(lunar, i);
+    return dateOfDay(start + day - 1);
 }
 
 Lunation LunarCalendar::findLunation(const CalDate& date, SolarLunarCache* cache)
@@ -227,57 +395,55 @@ Lunation LunarCalendar::findLunation(const CalDate& date, SolarLunarCache* cache
     if (cache) {
         if (const auto hit = cache->lunation(date)) return *hit;
     }
-    const double day = double(daysBetween(date, kDayZero));
-    const double e0 = elongation(day);
-
-    double u = day;
-    double e = e0;
-    search(u, e, Direction::Backward, Test::Above, 13.5, kDayStep, kMaxDaySteps);
-    search(u, e, Direction::Backward, Test::Above, 1, kHourStep, kMaxHourSteps);
-    search(u, e, Direction::Backward, Test::Below, 359.99, kMinuteStep, kMaxMinuteSteps);
-    Lunation result;
-    result.newMoon = instantOf(u);
-
-    double v = day;
-    e = e0;
-    search(v, e, Direction::Forward, Test::Below, 346.5, kDayStep, kMaxDaySteps);
-    search(v, e, Direction::Forward, Test::Below, 359, kHourStep, kMaxHourSteps);
-    search(v, e, Direction::Forward, Test::Above, 0.01, kMinuteStep, kMaxMinuteSteps);
-    result.nextNewMoon = instantOf(v);
-
-    // A new moon on the given day (even late in it) opens the lunar month there; the year is not compared.
-    if (result.nextNewMoon.date.month == date.month && result.nextNewMoon.date.day == date.day) {
-        result.newMoon = result.nextNewMoon;
-        search(v, e, Direction::Forward, Test::Below, 347, kDayStep, kMaxDaySteps);
-        search(v, e, Direction::Forward, Test::Below, 359, kHourStep, kMaxHourSteps);
-        search(v, e, Direction::Forward, Test::Above, 0.01, kMinuteStep, kMaxMinuteSteps);
-        result.nextNewMoon = instantOf(v);
+    const qint64 day = dayNumber(date);
+    long long k = LunarAstronomy::nearestNewMoon(civilDayStartUt(day) + 0.5);
+    double newMoon = LunarAstronomy::lunationUt(double(k));
+    double next = LunarAstronomy::lunationUt(double(k + 1));
+    for (int guard = 0; guard < 4 && civilDayOf(newMoon) > day; ++guard) {
+        next = newMoon;
+        newMoon = LunarAstronomy::lunationUt(double(--k));
     }
-
-    double w = double(daysBetween(result.newMoon.date, kDayZero) + 12);
-    e = elongation(w);
-    search(w, e, Direction::Forward, Test::Below, 166.5, kDayStep, kMaxDaySteps);
-    search(w, e, Direction::Forward, Test::Below, 179, kHourStep, kMaxHourSteps);
-    search(w, e, Direction::Forward, Test::Below, 179.99, kMinuteStep, kMaxMinuteSteps);
-    result.fullMoon = instantOf(w);
-
+    for (int guard = 0; guard < 4 && civilDayOf(next) <= day; ++guard) {
+        newMoon = next;
+        next = LunarAstronomy::lunationUt(double(++k + 1));
+    }
+    Lunation result;
+    result.newMoon = civilTimeOf(newMoon);
+    result.fullMoon = civilTimeOf(LunarAstronomy::lunationUt(double(k) + 0.5));
+    result.nextNewMoon = civilTimeOf(next);
     if (cache) cache->storeLunation(date, result);
     return result;
 }
 
+// ---- Terms, sexagenary names, weekday, mansion ----
+
+namespace {
+
+constexpr CalDate kSexagenaryDayZero{1996, 2, 4};
+
+double utOf(const CalDateTime& at)
+{
+    return LunarCalendar::civilDayStartUt(LunarCalendar::dayNumber(at.date)) +
+           (at.hour * 60 + at.minute) / kMinutesPerDay;
+}
+
+// The solar month (0 from 입춘, the Sun at 315 degrees, to 11) of a moment with the Sun at `longitude`.
+int solarMonthOf(double longitude)
+{
+    return std::min(11, int(LunarAstronomy::normalize(longitude - 315) / 30));
+}
+
+} // namespace
+
 Sexagenary LunarCalendar::sexagenaryOf(const CalDateTime& at)
 {
-    const qint64 delta = minutesBetween(at, kReference);
-    // The reference instant itself still counts as the year before it.
-    const qint64 years = delta > 0 ? delta / kMeanYearMinutes : -((-delta) / kMeanYearMinutes + 1);
+    const int solarMonth = solarMonthOf(LunarAstronomy::sunLongitudeUt(utOf(at)));
+    // The sexagenary year begins at 입춘: a date of January or early February before it belongs to the year before.
+    const CalDate date = dateOfDay(dayNumber(at.date));
+    const int year = solarMonth >= 10 && date.month <= 6 ? date.year - 1 : date.year;
     Sexagenary s;
-    s.year = int(floorMod(12 + years, 60));
-
-    const qint64 inYear = floorMod(delta, kMeanYearMinutes);
-    int month = 0;
-    while (month < 11 && inYear >= kTermOffsets[2 * month + 2])
-        ++month;
-    s.month = month + 2 + 12 * ((s.year % 10) % 5);
+    s.year = int(floorMod(qint64(year) - 4, 60));
+    s.month = solarMonth + 2 + 12 * ((s.year % 10) % 5);
     if (s.month >= 60) s.month -= 60;
 
     s.day = int(floorMod(7 + daysBetween(at.date, kSexagenaryDayZero), 60));
@@ -295,121 +461,21 @@ Sexagenary LunarCalendar::sexagenaryOf(const CalDateTime& at)
 
 std::array<SolarTerm, 3> LunarCalendar::solarTermsOfMonth(const CalDateTime& at)
 {
-    const Sexagenary s = sexagenaryOf(at);
-    const qint64 delta = minutesBetween(at, kReference);
-    const qint64 inYear = floorMod(delta, kMeanYearMinutes);
-    int month = s.month % 12 - 2;
-    if (month < 0) month += 12;
-    const CalDateTime yearStart = addMinutes(at, -inYear);
+    const double jd = utOf(at);
+    const double longitude = LunarAstronomy::sunLongitudeUt(jd);
+    const int solarMonth = solarMonthOf(longitude);
     std::array<SolarTerm, 3> terms;
+    double guess = jd;
+    double from = longitude;
     for (int k = 0; k < 3; ++k) {
-        const int index = 2 * month + k;
-        terms[k] = SolarTerm{index, addMinutes(yearStart, kTermOffsets[index])};
+        const int index = 2 * solarMonth + k;
+        const double target = 315 + 15.0 * index;
+        // Each term starts from the one before, 15 degrees back.
+        guess = LunarAstronomy::sunReachesUt(target, LunarAstronomy::sunGuessUt(target, guess, from));
+        from = target;
+        terms[std::size_t(k)] = SolarTerm{index, civilTimeOf(guess)};
     }
     return terms;
-}
-
-namespace {
-
-// Month and day only: the lunar month is placed by comparing these, not years or times.
-bool onOrAfter(const CalDate& a, const CalDate& b)
-{
-    return a.month == b.month && a.day >= b.day;
-}
-
-bool before(const CalDate& a, const CalDate& b)
-{
-    return a.month == b.month && a.day < b.day;
-}
-
-LunarDay solarToLunarChecked(const CalDate& date, SolarLunarCache* cache, int depth)
-{
-    if (cache) {
-        if (const auto hit = cache->lunarDay(date)) return *hit;
-    }
-    const Lunation lunation = LunarCalendar::findLunation(date, cache);
-    const CalDate n1 = lunation.newMoon.date;
-    const CalDate n2 = lunation.nextNewMoon.date;
-
-    LunarDay result;
-    result.day = int(LunarCalendar::daysBetween(date, n1) + 1);
-    const qint64 length = std::abs(LunarCalendar::daysBetween(n1, n2));
-    result.large = length == 30;
-
-    const SolarTerm principal = LunarCalendar::solarTermsOfMonth(lunation.newMoon)[1];
-    const int j = principal.index;
-    const int j2 = j + 2 > 24 ? 1 : j + 2;
-    qint64 gap = LunarCalendar::kTermOffsets[j2] - LunarCalendar::kTermOffsets[j];
-    if (gap < 0) gap += LunarCalendar::kMeanYearMinutes;
-    const CalDate t1 = principal.at.date;
-    const CalDate t2 = LunarCalendar::addMinutes(principal.at, gap).date;
-
-    if (onOrAfter(t1, n1) || before(t1, n2)) {
-        result.month = (j - 1) / 2 + 1;
-    } else if (before(t2, n2) || onOrAfter(t2, n1) || (n1.month < t2.month && t2.month < n2.month)) {
-        result.month = (j2 - 1) / 2 + 1;
-    } else {
-        // No principal term falls in this lunar month.
-        result.month = (j - 1) / 2 + 1;
-        result.leap = true;
-    }
-    result.year = n1.year;
-    if (result.month == 12 && n1.month == 1) --result.year;
-
-    auto lowerMonth = [&result] {
-        if (--result.month == 0) {
-            result.month = 12;
-            --result.year;
-        }
-    };
-    if ((result.month == 12 || result.month < 6 || (result.month == 11 && result.leap)) && depth < kMaxCheckDepth) {
-        const CalDate previousDate = LunarCalendar::addMinutes(lunation.newMoon, -2880).date;
-        const int previous = solarToLunarChecked(previousDate, cache, depth + 1).month;
-        const int expected = result.month == 1 ? 12 : result.month - 1;
-        if (previous == expected) {
-            result.leap = false;
-        } else if (result.leap) {
-            if (previous != result.month) {
-                lowerMonth();
-                result.leap = false;
-            }
-        } else if (previous == result.month) {
-            result.leap = true; // the repetition of the month before
-        } else {
-            lowerMonth();
-        }
-    }
-
-    if (cache) cache->storeLunarDay(date, result);
-    return result;
-}
-
-} // namespace
-
-LunarDay LunarCalendar::solarToLunar(const CalDate& date, SolarLunarCache* cache)
-{
-    return solarToLunarChecked(date, cache, 0);
-}
-
-std::optional<CalDate> LunarCalendar::lunarToSolar(int year, int month, int day, bool leap, SolarLunarCache* cache)
-{
-    if (month < 1 || month > 12) return std::nullopt; // no principal term to start from
-    const CalDateTime springStart = solarTermsOfMonth(CalDateTime{{year, 2, 15}, 0, 0})[0].at;
-    const CalDateTime principal = addMinutes(springStart, kTermOffsets[2 * month - 1]);
-    const Lunation lunation = findLunation(principal.date, cache);
-
-    auto holdsMonth = [&](const CalDate& newMoon) {
-        const LunarDay l = solarToLunar(newMoon, cache);
-        return l.year == year && l.month == month;
-    };
-    const CalDate n1 = lunation.newMoon.date;
-    const CalDate n2 = lunation.nextNewMoon.date;
-    if (holdsMonth(n1)) {
-        if (leap && holdsMonth(n2)) return addDays(n2, qint64(day) - 1);
-        return addDays(n1, qint64(day) - 1);
-    }
-    if (holdsMonth(n2)) return addDays(n2, qint64(day) - 1);
-    return std::nullopt;
 }
 
 int LunarCalendar::weekDayIndex(const CalDate& date)
@@ -420,9 +486,4 @@ int LunarCalendar::weekDayIndex(const CalDate& date)
 int LunarCalendar::mansionIndex(const CalDate& date)
 {
     return int((floorMod(daysBetween(date, kSexagenaryDayZero), 28) + 17) % 28);
-}
-
-void LunarCalendar::setPlainSearch(bool plain)
-{
-    g_plainSearch = plain;
 }

@@ -114,11 +114,18 @@ bool TSolarLunar::assignSolarDate(const QString& text, QString* error)
     m_weekDay = weekDayName(LunarCalendar::weekDayIndex(*date));
     m_mansion = mansionName(LunarCalendar::mansionIndex(*date));
 
+    // The names and terms are those of the evening (23:25) of the date.
     const CalDateTime evening{*date, 23, 25};
-    const Sexagenary names = LunarCalendar::sexagenaryOf(evening);
+    std::optional<SolarLunarCache::DayTexts> texts = m_cache ? m_cache->dayTexts(*date) : std::nullopt;
+    if (!texts) {
+        texts =
+            SolarLunarCache::DayTexts{LunarCalendar::sexagenaryOf(evening), LunarCalendar::solarTermsOfMonth(evening)};
+        if (m_cache) m_cache->storeDayTexts(*date, *texts);
+    }
+    const Sexagenary& names = texts->names;
     m_zStr[0] = sexagenaryName(names.year) + QStringLiteral("년 ") + sexagenaryName(names.month) +
                 QStringLiteral("월 ") + sexagenaryName(names.day) + QStringLiteral("일");
-    const auto terms = LunarCalendar::solarTermsOfMonth(evening);
+    const auto& terms = texts->terms;
     static const QString termCaptions[3] = {QStringLiteral("이번달 절입 : "), QStringLiteral("이번달 중기 : "),
                                             QStringLiteral("다음달 절입 : ")};
     for (int k = 0; k < 3; ++k)

@@ -34,8 +34,36 @@ void SolarLunarCache::storeLunarDay(const CalDate& date, const LunarDay& day)
     m_lunarDays.insert(keyOf(date), day);
 }
 
+std::optional<SolarLunarCache::DayTexts> SolarLunarCache::dayTexts(const CalDate& date) const
+{
+    const auto it = m_dayTexts.constFind(keyOf(date));
+    if (it == m_dayTexts.cend()) return std::nullopt;
+    return *it;
+}
+
+void SolarLunarCache::storeDayTexts(const CalDate& date, const DayTexts& texts)
+{
+    if (m_dayTexts.size() >= kMaxEntries) m_dayTexts.clear();
+    m_dayTexts.insert(keyOf(date), texts);
+}
+
+std::optional<LunarYear> SolarLunarCache::lunarYear(int year) const
+{
+    const auto it = m_lunarYears.constFind(year);
+    if (it == m_lunarYears.cend()) return std::nullopt;
+    return *it;
+}
+
+void SolarLunarCache::storeLunarYear(int year, const LunarYear& lunar)
+{
+    if (m_lunarYears.size() >= kMaxEntries) m_lunarYears.clear();
+    m_lunarYears.insert(year, lunar);
+}
+
 void SolarLunarCache::clear()
 {
     m_lunations.clear();
     m_lunarDays.clear();
+    m_dayTexts.clear();
+    m_lunarYears.clear();
 }

@@ -9,6 +9,8 @@ PACKAGES=(
   poppler-utils libxlsxwriter-dev python3-openpyxl
   qt6-webengine-dev
   qt6-charts-dev qt6-multimedia-dev
+  # The lunar calendar's tests check it against the Swiss Ephemeris (with its 1800-2400 data files).
+  libswe-dev swe-basic-data
   # The tests run their own server (scripts/pg-test-server.sh); the system cluster is left alone.
   postgresql libqt6sql6-psql
 )

@@ -1,6 +1,5 @@
-// One SolarDate and one LunarDate assignment, in microseconds, with the step-skipping search, with the plain
-// search of the rule (for comparison), and with a cache that has already seen the date (the yearly run).
-#include "LunarCalendar.h"
+// One SolarDate and one LunarDate assignment, in microseconds: dates inside the table of lunar years, dates whose
+// lunar years are computed (outside it), and with a cache that has already seen the date (the yearly run).
 #include "SolarLunar.h"
 #include "SolarLunarCache.h"
 
@@ -11,31 +10,28 @@
 namespace {
 
 // A spread of dates so no single lucky search decides the figure.
-QStringList sampleDates(int count)
+QStringList sampleDates(int count, const QDate& from)
 {
     QStringList dates;
     for (int i = 0; i < count; ++i)
-        dates.append(QDate(1960, 1, 1).addDays(i * 97).toString(QStringLiteral("yyyy-MM-dd")));
+        dates.append(from.addDays(i * 97).toString(QStringLiteral("yyyy-MM-dd")));
     return dates;
 }
 
-void solarAssignment(benchmark::State& state, bool plain)
+void solarAssignment(benchmark::State& state, const QDate& from)
 {
-    LunarCalendar::setPlainSearch(plain);
-    const QStringList dates = sampleDates(256);
+    const QStringList dates = sampleDates(256, from);
     TSolarLunar converter;
     qsizetype i = 0;
     for (auto _ : state) {
         converter.setSolarDate(dates.at(i++ % dates.size()));
         benchmark::DoNotOptimize(converter.lunarDate());
     }
-    LunarCalendar::setPlainSearch(false);
 }
 
-void lunarAssignment(benchmark::State& state, bool plain)
+void lunarAssignment(benchmark::State& state, const QDate& from)
 {
-    LunarCalendar::setPlainSearch(plain);
-    QStringList dates = sampleDates(256);
+    QStringList dates = sampleDates(256, from);
     for (QString& date : dates)
         date.replace(8, 2, date.mid(8, 2).toInt() > 29 ? QStringLiteral("29") : date.mid(8, 2));
     TSolarLunar converter;
@@ -44,27 +40,26 @@ void lunarAssignment(benchmark::State& state, bool plain)
         converter.setLunarDate(dates.at(i++ % dates.size()));
         benchmark::DoNotOptimize(converter.solarDate());
     }
-    LunarCalendar::setPlainSearch(false);
 }
 
 void BM_SolarDateAssignment(benchmark::State& state)
 {
-    solarAssignment(state, false);
+    solarAssignment(state, QDate(1960, 1, 1));
 }
 
-void BM_SolarDateAssignmentPlainSearch(benchmark::State& state)
+void BM_SolarDateAssignmentOutsideTable(benchmark::State& state)
 {
-    solarAssignment(state, true);
+    solarAssignment(state, QDate(2200, 1, 1));
 }
 
 void BM_LunarDateAssignment(benchmark::State& state)
 {
-    lunarAssignment(state, false);
+    lunarAssignment(state, QDate(1960, 1, 1));
 }
 
-void BM_LunarDateAssignmentPlainSearch(benchmark::State& state)
+void BM_LunarDateAssignmentOutsideTable(benchmark::State& state)
 {
-    lunarAssignment(state, true);
+    lunarAssignment(state, QDate(2200, 1, 1));
 }
 
 // The yearly recomputation: customers share lunar birthdays, so most assignments find their searches done.
@@ -87,9 +82,9 @@ void BM_LunarDateAssignmentWarmCache(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SolarDateAssignment)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SolarDateAssignmentPlainSearch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SolarDateAssignmentOutsideTable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LunarDateAssignment)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LunarDateAssignmentPlainSearch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LunarDateAssignmentOutsideTable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LunarDateAssignmentWarmCache)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -97,6 +97,7 @@ class TestBirthdayBatch : public QObject
     Q_OBJECT
 private slots:
     void everyMemberGetsThisYearsDatesAndAge();
+    void lunarDatesInMonthsThatMoved();
     void progressRunsFromZeroToTheEnd_data();
     void progressRunsFromZeroToTheEnd();
     void failingRowEndsTheRunAndKeepsEveryEarlierRow_data();
@@ -158,6 +159,36 @@ void TestBirthdayBatch::everyMemberGetsThisYearsDatesAndAge()
     QVERIFY(refetch.count() > 0);
     QVERIFY(customers.eof());
     QVERIFY(!customers.controlsDisabled());
+}
+
+void TestBirthdayBatch::lunarDatesInMonthsThatMoved()
+{
+    // In 2033 the leap month follows the eleventh month; a calendar with a leap seventh month puts the eighth to the
+    // twelfth month a month late, and the eleventh month's days past the end of the year.
+    FixedClock clock(QDateTime(QDate(2033, 3, 1), QTime(9, 0)));
+    StoreFixture fx;
+    QVERIFY2(fx.isReady(), qPrintable(fx.error()));
+    const QString lunar = QStringLiteral("음");
+    const QString before = QStringLiteral("2019-09-09");
+    const QList<Member> members = {
+        {"harvest", "1990-08-15", lunar, "2000-09-10", lunar, before, before, 7, "2033-09-08", "2033-10-02", 44},
+        {"eleventh", "1961-11-15", lunar, "1985-10-30", lunar, before, before, 7, "2033-12-06", "2033-11-21", 73},
+    };
+    QString error;
+    for (const Member& m : members)
+        QVERIFY2(insertMember(fx.dm(), m, &error), qPrintable(error));
+    QVERIFY(fx.dm().DbGomast.first());
+
+    TSolarLunar converter;
+    BirthdayBatch batch(fx.dm().DbGomast, converter);
+    QVERIFY2(batch.run(&error), qPrintable(error));
+
+    for (const Member& m : members) {
+        const Stored s = storedOf(fx.dm(), m.gono);
+        QCOMPARE(s.yBirthDay, m.expectedYBirthDay);
+        QCOMPARE(s.yMarryDay, m.expectedYMarryDay);
+        QCOMPARE(s.age.toInt(), m.expectedAge.toInt());
+    }
 }
 
 void TestBirthdayBatch::progressRunsFromZeroToTheEnd_data()

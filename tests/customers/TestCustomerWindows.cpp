@@ -121,6 +121,7 @@ private slots:
     void editLoadsAndKeepsTheStoredDates();
     void calendarKind_data();
     void calendarKind();
+    void lunarDateInAMonthThatMoved();
     void calendarKindIsAppliedOnlyWhenChosen();
     void keys_data();
     void keys();
@@ -381,6 +382,32 @@ void TestCustomerWindows::calendarKind()
     const QVariantMap row = storedCustomer(dm(), "00042");
     QCOMPARE(row.value(anniversary ? "MEm" : "BEm").toString(), kind);
     QCOMPARE(row.value(anniversary ? "MarryDay" : "BirthDay").toString(), date->dateText());
+}
+
+void TestCustomerWindows::lunarDateInAMonthThatMoved()
+{
+    // 2033 has its leap month after the eleventh month, so the lunar 11-15 is 2033-12-06 and 08-15 is 2033-09-08.
+    m_clock->set(QDateTime(QDate(2033, 6, 1), QTime(10, 0)));
+    auto editor = openNewCustomer();
+    Table& t = dm().DbGomast;
+    const struct
+    {
+        const char* date;
+        const char* kind;
+        const char* digits;
+        const char* thisYearField;
+        QString thisYear;
+    } cases[] = {{"edtBirthDay", "cmbBEm", "19901115", "YbirthDay", QStringLiteral("2033-12-06")},
+                 {"edtEventDay", "cmbMEm", "20000815", "YMarryDay", QStringLiteral("2033-09-08")}};
+    for (const auto& c : cases) {
+        typeDate(child<DateBox>(editor.get(), c.date), c.digits);
+        auto* kindBox = child<QComboBox>(editor.get(), c.kind);
+        const int i = kindBox->findText(QStringLiteral("음"));
+        kindBox->setCurrentIndex(i);
+        emit kindBox->activated(i);
+        QCOMPARE(t.field(c.thisYearField).asString(), c.thisYear);
+    }
+    QCOMPARE(t.field("Nai").asInteger(), 44);
 }
 
 void TestCustomerWindows::calendarKindIsAppliedOnlyWhenChosen()

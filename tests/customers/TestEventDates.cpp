@@ -27,6 +27,11 @@ void TestEventDates::thisYearDate_data()
     QTest::newRow("lunar day 30 of a 29-day month") << "1970-09-30" << kLunar << 2003 << "2003-10-25";
     QTest::newRow("lunar date of a year with that leap month is the ordinary month")
         << "1990-02-11" << kLunar << 2023 << "2023-03-02";
+    // 2033 has its leap month after the eleventh, not after the seventh: the eighth to the twelfth month begin a
+    // month earlier than a leap seventh month would put them.
+    QTest::newRow("lunar harvest festival in 2033") << "1990-08-15" << kLunar << 2033 << "2033-09-08";
+    QTest::newRow("lunar eleventh month of 2033 stays in 2033") << "1990-11-15" << kLunar << 2033 << "2033-12-06";
+    QTest::newRow("lunar twelfth month of 2032 in January 2033") << "1990-12-20" << kLunar << 2033 << "2033-01-20";
     QTest::newRow("no kind") << "1985-07-10" << QString() << 2024 << QString();
     QTest::newRow("other kind") << "1985-07-10" << QStringLiteral("양력") << 2024 << QString();
 }

@@ -7,6 +7,7 @@
 #include "SolarLunarCache.h"
 
 #include <QDate>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,6 +27,7 @@ const QByteArray kAllProperties[] = {
     "SolarDate", "LunarDate", "IntercalaryMoon", "LargeMonthBool", "WeekDayStr", "S28DayStr", "zStr1",
     "zStr2",     "zStr3",     "zStr4",           "zStr5",          "zStr6",      "zStr7"};
 
+// The term and moon texts name the true moments (Korean time, to the minute, seconds dropped).
 QVariantMap worked20031015()
 {
     return {{"SolarDate", "2003-10-15"},
@@ -35,12 +37,12 @@ QVariantMap worked20031015()
             {"WeekDayStr", QStringLiteral("수요일")},
             {"S28DayStr", QStringLiteral("진")},
             {"zStr1", QStringLiteral("癸未년 壬戌월 辛酉일")},
-            {"zStr2", QStringLiteral("이번달 절입 : 한로 양력2003년 10월 09일 01시 54분")},
-            {"zStr3", QStringLiteral("이번달 중기 : 상강 양력2003년 10월 24일 04시 56분")},
-            {"zStr4", QStringLiteral("다음달 절입 : 입동 양력2003년 11월 08일 05시 01분")},
-            {"zStr5", QStringLiteral("이번달 합삭일시 : 양력 2003년 09월 26일 12시 19분 ")},
-            {"zStr6", QStringLiteral("이번달   망일시 : 양력 2003년 10월 10일 16시 34분 ")},
-            {"zStr7", QStringLiteral("다음달 합삭일시 : 양력 2003년 10월 25일 21시 54분 ")}};
+            {"zStr2", QStringLiteral("이번달 절입 : 한로 양력2003년 10월 09일 02시 00분")},
+            {"zStr3", QStringLiteral("이번달 중기 : 상강 양력2003년 10월 24일 05시 08분")},
+            {"zStr4", QStringLiteral("다음달 절입 : 입동 양력2003년 11월 08일 05시 13분")},
+            {"zStr5", QStringLiteral("이번달 합삭일시 : 양력 2003년 09월 26일 12시 09분 ")},
+            {"zStr6", QStringLiteral("이번달   망일시 : 양력 2003년 10월 10일 16시 27분 ")},
+            {"zStr7", QStringLiteral("다음달 합삭일시 : 양력 2003년 10월 25일 21시 50분 ")}};
 }
 
 QVariantMap worked20040303()
@@ -52,12 +54,12 @@ QVariantMap worked20040303()
             {"WeekDayStr", QStringLiteral("수요일")},
             {"S28DayStr", QStringLiteral("진")},
             {"zStr1", QStringLiteral("甲申년 丙寅월 辛巳일")},
-            {"zStr2", QStringLiteral("이번달 절입 : 입춘 양력2004년 02월 04일 20시 40분")},
-            {"zStr3", QStringLiteral("이번달 중기 : 우수 양력2004년 02월 19일 16시 35분")},
-            {"zStr4", QStringLiteral("다음달 절입 : 경칩 양력2004년 03월 05일 14시 43분")},
-            {"zStr5", QStringLiteral("이번달 합삭일시 : 양력 2004년 02월 20일 18시 09분 ")},
-            {"zStr6", QStringLiteral("이번달   망일시 : 양력 2004년 03월 07일 08시 36분 ")},
-            {"zStr7", QStringLiteral("다음달 합삭일시 : 양력 2004년 03월 21일 07시 42분 ")}};
+            {"zStr2", QStringLiteral("이번달 절입 : 입춘 양력2004년 02월 04일 20시 56분")},
+            {"zStr3", QStringLiteral("이번달 중기 : 우수 양력2004년 02월 19일 16시 50분")},
+            {"zStr4", QStringLiteral("다음달 절입 : 경칩 양력2004년 03월 05일 14시 55분")},
+            {"zStr5", QStringLiteral("이번달 합삭일시 : 양력 2004년 02월 20일 18시 17분 ")},
+            {"zStr6", QStringLiteral("이번달   망일시 : 양력 2004년 03월 07일 08시 14분 ")},
+            {"zStr7", QStringLiteral("다음달 합삭일시 : 양력 2004년 03월 21일 07시 41분 ")}};
 }
 
 QVariantMap snapshot(const TSolarLunar& converter)
@@ -102,11 +104,11 @@ void TestSolarLunar::conversions_data()
         << Steps{{"SolarDate", "2003-10-25"}}
         << QVariantMap{{"LunarDate", "2003-10-01"},
                        {"LargeMonthBool", true},
-                       {"zStr5", QStringLiteral("이번달 합삭일시 : 양력 2003년 10월 25일 21시 54분 ")}};
+                       {"zStr5", QStringLiteral("이번달 합삭일시 : 양력 2003년 10월 25일 21시 50분 ")}};
     QTest::newRow("the day before that new moon")
         << Steps{{"SolarDate", "2003-10-24"}}
         << QVariantMap{{"LunarDate", "2003-09-29"},
-                       {"zStr7", QStringLiteral("다음달 합삭일시 : 양력 2003년 10월 25일 21시 54분 ")}};
+                       {"zStr7", QStringLiteral("다음달 합삭일시 : 양력 2003년 10월 25일 21시 50분 ")}};
 
     // Dates of the published Korean calendar: new years, harvest festivals, first and last days of leap months.
     QTest::newRow("new year 2024") << Steps{{"SolarDate", "2024-02-10"}}
@@ -132,6 +134,54 @@ void TestSolarLunar::conversions_data()
         << Steps{{"SolarDate", "1985-01-21"}} << QVariantMap{{"LunarDate", "1984-12-01"}, {"IntercalaryMoon", false}};
     QTest::newRow("new year 1985 checked against the month before")
         << Steps{{"SolarDate", "1985-02-20"}} << QVariantMap{{"LunarDate", "1985-01-01"}, {"IntercalaryMoon", false}};
+
+    // Months the official calendar numbers differently from a plain "no principal term, so leap" rule: only a span
+    // of 13 months from one eleventh month to the next has a leap month, so these months without a principal term
+    // are ordinary, and 2033 has its leap month after the eleventh.
+    QTest::newRow("1965: ninth month without a principal term")
+        << Steps{{"SolarDate", "1965-09-25"}} << QVariantMap{{"LunarDate", "1965-09-01"}, {"IntercalaryMoon", false}};
+    QTest::newRow("2033: eighth month without a principal term")
+        << Steps{{"SolarDate", "2033-08-25"}} << QVariantMap{{"LunarDate", "2033-08-01"}, {"IntercalaryMoon", false}};
+    QTest::newRow("harvest festival 2033")
+        << Steps{{"LunarDate", "2033-08-15"}} << QVariantMap{{"SolarDate", "2033-09-08"}, {"IntercalaryMoon", false}};
+    QTest::newRow("2033: eleventh month")
+        << Steps{{"SolarDate", "2033-11-22"}}
+        << QVariantMap{{"LunarDate", "2033-11-01"}, {"IntercalaryMoon", false}, {"LargeMonthBool", true}};
+    QTest::newRow("2033: leap eleventh month")
+        << Steps{{"SolarDate", "2033-12-22"}}
+        << QVariantMap{{"LunarDate", "2033-11-01"}, {"IntercalaryMoon", true}, {"LargeMonthBool", false}};
+    QTest::newRow("lunar 2033-11-15 in the ordinary month")
+        << Steps{{"LunarDate", "2033-11-15"}} << QVariantMap{{"SolarDate", "2033-12-06"}, {"IntercalaryMoon", false}};
+    QTest::newRow("lunar 2033-11-15 in the leap month")
+        << Steps{{"LunarDate", "2033-11-15"}, {"IntercalaryMoon", true}}
+        << QVariantMap{{"SolarDate", "2034-01-05"}, {"LunarDate", "2033-11-15"}, {"IntercalaryMoon", true}};
+    QTest::newRow("2033: twelfth month after the leap month")
+        << Steps{{"SolarDate", "2034-01-20"}} << QVariantMap{{"LunarDate", "2033-12-01"}, {"IntercalaryMoon", false}};
+    QTest::newRow("new year 2034 without a principal term")
+        << Steps{{"SolarDate", "2034-02-19"}} << QVariantMap{{"LunarDate", "2034-01-01"}, {"IntercalaryMoon", false}};
+    QTest::newRow("2034: eleventh month")
+        << Steps{{"SolarDate", "2034-12-11"}} << QVariantMap{{"LunarDate", "2034-11-01"}, {"IntercalaryMoon", false}};
+    QTest::newRow("new year 2035") << Steps{{"LunarDate", "2035-01-01"}} << QVariantMap{{"SolarDate", "2035-02-08"}};
+
+    // New moons close to midnight: the day they fall on opens the month. 2005-12-02 00:00:55 and 2017-02-26
+    // 23:58:22 Korean time; 1959-08-04 23:33 (UTC+9, 23:03 by the legal time of then) with no summer time applied,
+    // which would move it into the next day.
+    QTest::newRow("new moon 55 seconds after midnight")
+        << Steps{{"SolarDate", "2005-12-02"}}
+        << QVariantMap{{"LunarDate", "2005-11-01"},
+                       {"zStr5", QStringLiteral("이번달 합삭일시 : 양력 2005년 12월 02일 00시 00분 ")}};
+    QTest::newRow("the day before the new moon after midnight")
+        << Steps{{"SolarDate", "2005-12-01"}} << QVariantMap{{"LunarDate", "2005-10-30"}, {"LargeMonthBool", true}};
+    QTest::newRow("new moon two minutes before midnight")
+        << Steps{{"SolarDate", "2017-02-26"}}
+        << QVariantMap{{"LunarDate", "2017-02-01"},
+                       {"zStr5", QStringLiteral("이번달 합삭일시 : 양력 2017년 02월 26일 23시 58분 ")}};
+    QTest::newRow("the day before the new moon before midnight")
+        << Steps{{"SolarDate", "2017-02-25"}} << QVariantMap{{"LunarDate", "2017-01-29"}, {"LargeMonthBool", false}};
+    QTest::newRow("new moon in the evening of 1959-08-04")
+        << Steps{{"LunarDate", "1959-07-01"}} << QVariantMap{{"SolarDate", "1959-08-04"}};
+    QTest::newRow("the day before it") << Steps{{"SolarDate", "1959-08-03"}}
+                                       << QVariantMap{{"LunarDate", "1959-06-29"}};
 
     QVariantMap unchanged = worked20031015();
     unchanged.insert("LunarDate", QString());
@@ -202,6 +252,9 @@ void TestSolarLunar::badInput_data()
                                                       << "-0001-12-08";
     QTest::newRow("lunar month 0 has no solar date") << QByteArray("LunarDate") << "2003-00-10" << true << "0000-00-00"
                                                      << "-0001-12-08";
+    QTest::newRow("lunar year 0 is converted like any other")
+        << QByteArray("LunarDate") << "0000-05-10" << true << "0000-06-27"
+        << "0000-05-10";
     QTest::newRow("solar 0000-00-00") << QByteArray("SolarDate") << "0000-00-00" << true << "0000-00-00"
                                       << "-0001-12-08";
     // A solar date in the year 10000 does not fit ten characters, so it is not converted back.
@@ -259,13 +312,26 @@ void TestSolarLunar::onChangeOnlyAfterAConversion()
     QVERIFY(converter.lastError().isEmpty());
 }
 
+void TestSolarLunar::everyDayRoundTrips_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::newRow("the years the customers live in") << QDate(1950, 1, 1) << QDate(2031, 1, 1);
+    // Outside the table the lunar years are computed; they must fit together just as well.
+    QTest::newRow("before the table") << QDate(1890, 1, 1) << QDate(1900, 3, 1);
+    QTest::newRow("after the table") << QDate(2100, 10, 1) << QDate(2110, 1, 1);
+    QTest::newRow("far from the table") << QDate(2500, 1, 1) << QDate(2503, 1, 1);
+}
+
 void TestSolarLunar::everyDayRoundTrips()
 {
-    // Every solar day of the years the customers live in comes back from its lunar date and leap flag.
+    // Every solar day comes back from its lunar date and leap flag.
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
     SolarLunarCache cache;
     TSolarLunar converter;
     converter.setCache(&cache);
-    for (QDate day(1950, 1, 1); day < QDate(2031, 1, 1); day = day.addDays(1)) {
+    for (QDate day = from; day < to; day = day.addDays(1)) {
         const QString solar = day.toString(QStringLiteral("yyyy-MM-dd"));
         converter.setSolarDate(solar);
         const QString lunar = converter.lunarDate();
@@ -279,38 +345,17 @@ void TestSolarLunar::everyDayRoundTrips()
     }
 }
 
-void TestSolarLunar::skippedSearchStepsChangeNothing()
+void TestSolarLunar::tableIsWhatTheGeneratorWrites()
 {
-    // The searches skip elongation evaluations that cannot end them; the plain rule must agree to the minute.
-    QList<CalDate> dates;
-    for (QDate day(1990, 1, 1); day < QDate(2031, 1, 1); day = day.addDays(5))
-        dates.append(CalDate{day.year(), day.month(), day.day()});
-    for (const CalDate& start : {CalDate{1, 1, 1}, CalDate{1599, 12, 1}, CalDate{4000, 2, 1}, CalDate{9999, 11, 1}}) {
-        for (int i = 0; i < 60; ++i)
-            dates.append(LunarCalendar::addDays(start, i));
-    }
-
-    struct Result
-    {
-        Lunation lunation;
-        LunarDay lunar;
-    };
-    auto run = [&dates](bool plain) {
-        LunarCalendar::setPlainSearch(plain);
-        QList<Result> results;
-        for (const CalDate& date : dates)
-            results.append(Result{LunarCalendar::findLunation(date), LunarCalendar::solarToLunar(date)});
-        LunarCalendar::setPlainSearch(false);
-        return results;
-    };
-    const QList<Result> skipping = run(false);
-    const QList<Result> plain = run(true);
-    for (qsizetype i = 0; i < dates.size(); ++i) {
-        const CalDate& d = dates.at(i);
-        const QByteArray where = QStringLiteral("%1-%2-%3").arg(d.year).arg(d.month).arg(d.day).toLatin1();
-        QVERIFY2(skipping.at(i).lunation == plain.at(i).lunation, where.constData());
-        QVERIFY2(skipping.at(i).lunar == plain.at(i).lunar, where.constData());
-    }
+    QFile stored(QStringLiteral(LUNAR_YEAR_TABLE_FILE));
+    QVERIFY2(stored.open(QIODevice::ReadOnly), qPrintable(stored.fileName()));
+    const QByteArray generated = LunarCalendar::generateTableSource();
+    QCOMPARE(generated.count('\n'), 3 + LunarCalendar::kLastTableYear - LunarCalendar::kFirstTableYear + 1);
+    QCOMPARE(stored.readAll(), generated);
+    // What the converter reads from the table is what the moments give.
+    for (int year = LunarCalendar::kFirstTableYear; year <= LunarCalendar::kLastTableYear; ++year)
+        QVERIFY2(LunarCalendar::tableYear(year) == LunarCalendar::computeLunarYear(year),
+                 qPrintable(QString::number(year)));
 }
 
 void TestSolarLunar::cacheChangesNothing()

@@ -12,8 +12,9 @@ private slots:
     void badInput_data();
     void badInput();
     void onChangeOnlyAfterAConversion();
+    void everyDayRoundTrips_data();
     void everyDayRoundTrips();
-    void skippedSearchStepsChangeNothing();
+    void tableIsWhatTheGeneratorWrites();
     void cacheChangesNothing();
     void mansionNamesKeepTheirCodes();
 };
