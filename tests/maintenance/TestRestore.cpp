@@ -87,6 +87,7 @@ private slots:
     void hostileArchiveIsRefusedByName();
     void undoingARestoreInTheSameMinute();
     void archiveWithNoTableLeavesTheProgramGoing();
+    void restoreEndsTheMarkOfADamagedFile();
     void anotherDeskIsCountedAndMustCloseItsTables_data();
     void anotherDeskIsCountedAndMustCloseItsTables();
 
@@ -185,6 +186,23 @@ void TestRestore::restorePutsEveryTableBack()
     QString error;
     QCOMPARE(ZipExtractor().unpack(safety, out.path(), &error), 7);
     QCOMPARE(snapshotFolder(out.path()), changedFiles);
+}
+
+// A file found damaged takes no writes until a restore puts a sound one in its place.
+void TestRestore::restoreEndsTheMarkOfADamagedFile()
+{
+    const QString archive = backUpNow();
+    Database& db = m_fx->dm().database;
+    db.markDamaged(QStringLiteral("Gomast.DB"));
+    const QString rename = QStringLiteral("UPDATE Gomast SET gName = '한가람' WHERE Gono = '00001'");
+    QString error;
+    QVERIFY(!db.exec(rename, {}, &error));
+    QCOMPARE(error, QStringLiteral("고객 자료 파일(Gomast.DB)이 손상되었습니다. 백업에서 복구하세요."));
+    m_fx->clock.advanceSeconds(60);
+    restore(archive);
+    QCOMPARE(m_fx->dialogs.messages(), QStringList{kDone});
+    QCOMPARE(db.damagedFiles(), QStringList());
+    QVERIFY2(db.exec(rename, {}, &error), qPrintable(error));
 }
 
 void TestRestore::anotherDeskIsCountedAndMustCloseItsTables_data()
