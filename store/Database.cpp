@@ -3,6 +3,7 @@
 #include "Schema.h"
 #include "SqlDialect.h"
 #include "StoreLocation.h"
+#include "SuperJournalSweep.h"
 #include "TableCheck.h"
 #include "TableFile.h"
 
@@ -414,8 +415,10 @@ bool Database::begin(QString* error)
 
 bool Database::commit(QString* error)
 {
-    if (!exec(QStringLiteral("COMMIT"), {}, error))
+    if (!exec(QStringLiteral("COMMIT"), {}, error)) {
+        m_commitFailed = !m_server;
         return false;
+    }
     m_inTransaction = false;
     if (m_desks) m_desks->endWrite();
     return true;
@@ -425,5 +428,26 @@ void Database::rollback()
 {
     exec(QStringLiteral("ROLLBACK"));
     m_inTransaction = false;
+    if (m_commitFailed) {
+        m_commitFailed = false;
+        removeLeftSuperJournals();
+    }
     if (m_desks) m_desks->endWrite();
+}
+
+// A commit over several files that fails part-way (a full disk) leaves its super-journal behind:
+// the engine cannot tell whether a journal names it yet. Once rolled back, none does; and with the
+// write lock of every file held, no other desk's commit is under way, so every super-journal that
+// no journal names is left over. A desk that is writing just then makes the sweep wait for the
+// next start.
+void Database::removeLeftSuperJournals()
+{
+    QSqlQuery q(connection());
+    if (!q.exec(QStringLiteral("PRAGMA busy_timeout = 0"))) return;
+    if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        for (const QString& name : SuperJournalSweep::run(m_folder, 0))
+            qInfo("removed the super-journal %s of a failed commit", qPrintable(name));
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(BusyTimeoutMs));
 }

@@ -88,6 +88,7 @@ signals:
 
 private:
     bool openServer(const QString& location, QString* error);
+    void removeLeftSuperJournals();
     static int authorize(void* self, int action, const char* a, const char* b, const char* schema, const char* trigger);
     // The file of an attached schema, when it is marked and still the file that was marked.
     const TableDef* damagedTable(const char* schema);
@@ -98,6 +99,7 @@ private:
     bool m_lost = false;
     QString m_folder;
     bool m_inTransaction = false;
+    bool m_commitFailed = false;
     std::unique_ptr<DeskLocks> m_desks;
     bool m_helper = false;
     // File name to the identity (device and inode) the file had when found damaged.

@@ -1,4 +1,5 @@
-// A table file found damaged takes no more writes, while the rest reads and writes on.
+// A table file found damaged takes no more writes, while the rest reads and writes on; and a
+// commit that fails part-way on a full disk leaves no super-journal behind.
 #include "Schema.h"
 #include "StoreFixture.h"
 #include "TableCheck.h"
@@ -8,6 +9,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 QByteArray contents(const QString& path)
@@ -23,6 +26,11 @@ bool addManyVisits(Database& db, int count)
                                   "SELECT printf('%06d', i % 3000), '월', '2024-03-01', '09:00:00', '18:00:00' FROM n")
                        .arg(count));
 }
+
+QStringList superJournals(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*-mj*")}, QDir::Files | QDir::Hidden);
+}
 } // namespace
 
 class TestDamagedFiles : public QObject
@@ -31,6 +39,7 @@ class TestDamagedFiles : public QObject
 private slots:
     void damagedFileTakesNoMoreWrites_data();
     void damagedFileTakesNoMoreWrites();
+    void failedCommitLeavesNoSuperJournal();
 };
 
 void TestDamagedFiles::damagedFileTakesNoMoreWrites_data()
@@ -95,6 +104,46 @@ void TestDamagedFiles::damagedFileTakesNoMoreWrites()
     QVERIFY2(db.exec(QStringLiteral("INSERT INTO Emoticon (Gubun, aText) VALUES (1, '또 오세요')"), {}, &error),
              qPrintable(error));
     QCOMPARE(db.damagedFiles(), QStringList{def.fileName});
+}
+
+// The disk fills up just as the commit of a check (a visit row and the member's count) writes
+// the member file's journal: the engine has made the super-journal that ties the files'
+// journals together, but no journal names it yet.
+void TestDamagedFiles::failedCommitLeavesNoSuperJournal()
+{
+    StoreFixture fx;
+    QVERIFY2(fx.isReady(), qPrintable(fx.error()));
+    Database& db = fx.dm().database;
+    QVERIFY(addManyCustomers(db, 50));
+    QVERIFY(addManyVisits(db, 200));
+    const QString folder = fx.dir().dataDir();
+    const int visitsBefore = fx.visitCount(QStringLiteral("000001"));
+
+    QString error;
+    QVERIFY(db.begin(&error));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO InOut (Gono, GWeek, GDate, INTime) VALUES ('000001', '금', "
+                                   "'2024-03-15', '09:30:00')")));
+    QVERIFY(db.exec(QStringLiteral("UPDATE Gomast SET Incount = COALESCE(Incount, 0) + 1 WHERE Gono = '000001'")));
+    const qint64 journal = QFileInfo(fx.dataFile(QStringLiteral("Gomast.DB-journal"))).size();
+    QVERIFY(journal > 0);
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = saved;
+    full.rlim_cur = rlim_t(journal);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const bool committed = db.commit(&error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    QVERIFY(!committed);
+    // What the full disk left: the super-journal of the commit.
+    QVERIFY2(!superJournals(folder).isEmpty(), qPrintable(error));
+
+    db.rollback();
+    QCOMPARE(superJournals(folder), QStringList());
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(fx.visitCount(QStringLiteral("000001")), visitsBefore);
+    QVERIFY2(db.begin(&error) && addManyVisits(db, 10) && db.commit(&error), qPrintable(error));
 }
 
 QTEST_MAIN(TestDamagedFiles)
