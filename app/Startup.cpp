@@ -158,7 +158,8 @@ void Startup::startTableCheck()
             [main, dm, damage] {
                 // No write goes into a damaged file from now on; reading and restoring go on.
                 if (dm)
-                    for (const TableCheck::Damage& d : damage) dm->database.markDamaged(d.fileName);
+                    for (const TableCheck::Damage& d : damage)
+                        dm->database.markDamaged(d.fileName);
                 if (main) Dialogs::error(main, TableCheck::message(damage));
             },
             Qt::QueuedConnection);

@@ -110,7 +110,8 @@ int DataRestore::prepare(const QString& archivePath, const QString& dataFolder, 
     std::unique_ptr<QTemporaryDir> staging =
         m_server ? std::make_unique<QTemporaryDir>() : RestoreJournal::makeStaging(dataFolder);
     if (!staging || !staging->isValid()) {
-        if (error) *error = QStringLiteral("임시 폴더를 만들 수 없습니다: %1").arg(QDir::toNativeSeparators(dataFolder));
+        if (error)
+            *error = QStringLiteral("임시 폴더를 만들 수 없습니다: %1").arg(QDir::toNativeSeparators(dataFolder));
         return -1;
     }
     const QString archived = staging->filePath(QStringLiteral("archive"));

@@ -81,9 +81,9 @@ bool ArchivedTable::open(const QString& path, const TableDef& def, QString* erro
     }
     if (sqlite3_open_v2(QFile::encodeName(uriFor(path)).constData(), &m_db,
                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        *error = refusal(QStringLiteral("열 수 없습니다 (%1)").arg(m_db ? text(reinterpret_cast<const unsigned char*>(
-                                                                             sqlite3_errmsg(m_db)))
-                                                                       : QStringLiteral("out of memory")));
+        *error = refusal(QStringLiteral("열 수 없습니다 (%1)")
+                             .arg(m_db ? text(reinterpret_cast<const unsigned char*>(sqlite3_errmsg(m_db)))
+                                       : QStringLiteral("out of memory")));
         close();
         return false;
     }
@@ -154,9 +154,11 @@ bool ArchivedTable::open(const QString& path, const TableDef& def, QString* erro
             missing << f.name;
     }
     if (!foreign.isEmpty())
-        return fail(QStringLiteral("%1 표에 이 프로그램이 모르는 열이 있습니다: %2").arg(def.name, foreign.join(QStringLiteral(", "))));
+        return fail(QStringLiteral("%1 표에 이 프로그램이 모르는 열이 있습니다: %2")
+                        .arg(def.name, foreign.join(QStringLiteral(", "))));
     if (!missing.isEmpty())
-        return fail(QStringLiteral("%1 표에 있어야 할 열이 없습니다: %2").arg(def.name, missing.join(QStringLiteral(", "))));
+        return fail(
+            QStringLiteral("%1 표에 있어야 할 열이 없습니다: %2").arg(def.name, missing.join(QStringLiteral(", "))));
 
     // The counter is only read when the engine keeps one for the table.
     if (sqlite3_prepare_v2(m_db, "SELECT seq FROM sqlite_sequence WHERE name = ?1 COLLATE NOCASE", -1, &st, nullptr) ==
@@ -183,8 +185,7 @@ bool ArchivedTable::next(QString* error)
     if (!m_rows) return false;
     const int rc = sqlite3_step(m_rows);
     if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE && error)
-        *error = text(reinterpret_cast<const unsigned char*>(sqlite3_errmsg(m_db)));
+    if (rc != SQLITE_DONE && error) *error = text(reinterpret_cast<const unsigned char*>(sqlite3_errmsg(m_db)));
     sqlite3_finalize(m_rows);
     m_rows = nullptr;
     return false;

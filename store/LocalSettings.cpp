@@ -105,7 +105,8 @@ bool LocalSettings::applyToFile(const QString& setupFile, const QVariantMap& val
     SetupFile file(setupFile, false);
     QSqlQuery q(file.db());
     bool ok = q.prepare(QLatin1String(kWrite));
-    for (auto it = values.begin(); ok && it != values.end(); ++it) q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    for (auto it = values.begin(); ok && it != values.end(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
     ok = ok && q.exec();
     if (!ok) *error = Database::errorText(q.lastError());
     return ok;

@@ -73,7 +73,8 @@ QList<SpeedIndex> speedIndexes()
          QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"InOut\" (\"GDate\", \"INTime\", \"OUTTime\")")
              .arg(SchemaUpgrade::VisitDateIndex)},
         {Schema::gomast().fileName, SchemaUpgrade::MemberNumberIndex,
-         QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"Gomast\" (\"Gono\")").arg(SchemaUpgrade::MemberNumberIndex)},
+         QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"Gomast\" (\"Gono\")")
+             .arg(SchemaUpgrade::MemberNumberIndex)},
     };
 }
 } // namespace

@@ -76,7 +76,8 @@ bool insertBatches(Database& db, const TableDef& def, ArchivedTable& from, QStri
 {
     constexpr int Batch = 500;
     QStringList cols;
-    for (const QString& c : from.columns()) cols << quoted(c);
+    for (const QString& c : from.columns())
+        cols << quoted(c);
     const QString row = QLatin1Char('(') + QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
     const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quoted(def.name), cols.join(QLatin1Char(',')));
     QSqlQuery full(db.connection());

@@ -194,7 +194,9 @@ bool copyRows(const QString& path, const TableDef& def, ArchivedTable& from, qin
 {
     sqlite3* db = nullptr;
     const auto engineText = [&] { return QString::fromUtf8(sqlite3_errmsg(db)); };
-    const auto run = [&](const QByteArray& sql) { return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK; };
+    const auto run = [&](const QByteArray& sql) {
+        return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         *error = db ? engineText() : QStringLiteral("out of memory");
@@ -221,7 +223,8 @@ bool copyRows(const QString& path, const TableDef& def, ArchivedTable& from, qin
             sqlite3_value* v = from.rawValue(i);
             // Our columns hold text and numbers, never raw bytes.
             if (sqlite3_value_type(v) == SQLITE_BLOB)
-                sqlite3_bind_text(st, i + 1, reinterpret_cast<const char*>(sqlite3_value_text(v)), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, i + 1, reinterpret_cast<const char*>(sqlite3_value_text(v)), -1,
+                                  SQLITE_TRANSIENT);
             else
                 sqlite3_bind_value(st, i + 1, v);
         }
@@ -238,8 +241,7 @@ bool copyRows(const QString& path, const TableDef& def, ArchivedTable& from, qin
     // Rows deleted at the end of the archived table keep their numbers unused, as they were.
     if (ok && from.sequence() > 0) {
         const QByteArray table = def.name.toUtf8();
-        ok = sqlite3_prepare_v2(db,
-                                "UPDATE sqlite_sequence SET seq = ?1 WHERE name = ?2 AND seq < ?1", -1, &st,
+        ok = sqlite3_prepare_v2(db, "UPDATE sqlite_sequence SET seq = ?1 WHERE name = ?2 AND seq < ?1", -1, &st,
                                 nullptr) == SQLITE_OK;
         if (ok) {
             sqlite3_bind_int64(st, 1, from.sequence());
@@ -270,8 +272,7 @@ bool copyRows(const QString& path, const TableDef& def, ArchivedTable& from, qin
 }
 } // namespace
 
-bool TableFile::createFrom(const QString& path, const TableDef& def, ArchivedTable& from, qint64* rows,
-                           QString* error)
+bool TableFile::createFrom(const QString& path, const TableDef& def, ArchivedTable& from, qint64* rows, QString* error)
 {
     QString why;
     const bool ok = create(path, def, &why) && copyRows(path, def, from, rows, &why) &&

@@ -19,8 +19,7 @@ public:
     // Makes the table at path (which must not exist) by our definition, with its indexes, and
     // copies into it the rows of an archived table by its columns; the counter of row identities
     // goes on from the archive's. *rows gets the number of rows. On failure no file is left.
-    static bool createFrom(const QString& path, const TableDef& def, ArchivedTable& from, qint64* rows,
-                           QString* error);
+    static bool createFrom(const QString& path, const TableDef& def, ArchivedTable& from, qint64* rows, QString* error);
     // Whether the table's primary index is present (the row identity as the table's key, or a
     // unique index on it).
     static bool hasPrimaryIndex(const QString& path, const TableDef& def, bool* present, QString* error);

@@ -146,14 +146,30 @@ void TestHostileArchive::tableThatIsNotOursIsRefusedWithNothingChanged_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("named"); // what the refusal says besides the file's name
-    QTest::newRow("text as the member table") << "Gomast.DB" << "text" << "자료 파일이 아닙니다";
-    QTest::newRow("random bytes as the settings") << "Setup.DB" << "random" << "자료 파일이 아닙니다";
-    QTest::newRow("empty business profile") << "User.DB" << "empty" << "자료 파일이 아닙니다";
-    QTest::newRow("member file without its table") << "Gomast.DB" << "no table" << "Gomast 표가 없습니다";
-    QTest::newRow("members as a view") << "Gomast.DB" << "view" << "보통 표가 아닙니다";
-    QTest::newRow("settings with other columns") << "Setup.DB" << "other columns" << "Command";
-    QTest::newRow("visits without a column") << "InOut.DB" << "missing column" << "OUTTime";
-    QTest::newRow("damaged page in the visits") << "InOut.DB" << "damaged" << "손상된 파일입니다";
+    QTest::newRow("text as the member table") << "Gomast.DB"
+                                              << "text"
+                                              << "자료 파일이 아닙니다";
+    QTest::newRow("random bytes as the settings") << "Setup.DB"
+                                                  << "random"
+                                                  << "자료 파일이 아닙니다";
+    QTest::newRow("empty business profile") << "User.DB"
+                                            << "empty"
+                                            << "자료 파일이 아닙니다";
+    QTest::newRow("member file without its table") << "Gomast.DB"
+                                                   << "no table"
+                                                   << "Gomast 표가 없습니다";
+    QTest::newRow("members as a view") << "Gomast.DB"
+                                       << "view"
+                                       << "보통 표가 아닙니다";
+    QTest::newRow("settings with other columns") << "Setup.DB"
+                                                 << "other columns"
+                                                 << "Command";
+    QTest::newRow("visits without a column") << "InOut.DB"
+                                             << "missing column"
+                                             << "OUTTime";
+    QTest::newRow("damaged page in the visits") << "InOut.DB"
+                                                << "damaged"
+                                                << "손상된 파일입니다";
 }
 
 // The whole archive is refused before the safety copy, naming the entry; not a row, not a file
@@ -175,7 +191,8 @@ void TestHostileArchive::tableThatIsNotOursIsRefusedWithNothingChanged()
     } else if (kind == QLatin1String("random")) {
         QByteArray bytes(8192, Qt::Uninitialized);
         QRandomGenerator rng(24);
-        for (char& c : bytes) c = char(rng.bounded(256));
+        for (char& c : bytes)
+            c = char(rng.bounded(256));
         QVERIFY(writeFile(path, bytes));
     } else if (kind == QLatin1String("empty")) {
         QVERIFY(writeFile(path, QByteArray()));
@@ -309,7 +326,8 @@ void TestHostileArchive::triggersViewsAndOtherTablesStayBehind()
         for (const TableDef* def : Schema::all()) {
             const QString schema = def == &Schema::gomast() ? QStringLiteral("main") : def->name;
             QSqlQuery q;
-            QVERIFY(db.exec(QStringLiteral("SELECT type, name FROM \"%1\".sqlite_master").arg(schema), {}, nullptr, &q));
+            QVERIFY(
+                db.exec(QStringLiteral("SELECT type, name FROM \"%1\".sqlite_master").arg(schema), {}, nullptr, &q));
             while (q.next()) {
                 const QString type = q.value(0).toString();
                 const QString name = q.value(1).toString();
@@ -363,7 +381,8 @@ void TestHostileArchive::backupFolderStaysThisDesks()
     unpackBackup();
     QString error;
     QVERIFY2(runOnFile(table(QStringLiteral("Setup.DB")),
-                       {QStringLiteral("UPDATE Setup SET BackupPath = '%1', EventChk = 7").arg(kForeignFolder)}, &error),
+                       {QStringLiteral("UPDATE Setup SET BackupPath = '%1', EventChk = 7").arg(kForeignFolder)},
+                       &error),
              qPrintable(error));
     QVERIFY(m_fx->setSetup(QStringLiteral("EventChk"), 2));
     m_fx->clock.advanceSeconds(60);

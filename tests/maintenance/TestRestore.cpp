@@ -430,7 +430,8 @@ void TestRestore::archiveWithNoTableLeavesTheProgramGoing()
     QVERIFY(watch.seen());
     QCOMPARE(m_fx->dialogs.messages().size(), 1);
     QVERIFY2(m_fx->dialogs.lastMessage().startsWith(kBadArchive), qPrintable(m_fx->dialogs.lastMessage()));
-    QVERIFY2(m_fx->dialogs.lastMessage().contains(QStringLiteral("Gomast.DB")), qPrintable(m_fx->dialogs.lastMessage()));
+    QVERIFY2(m_fx->dialogs.lastMessage().contains(QStringLiteral("Gomast.DB")),
+             qPrintable(m_fx->dialogs.lastMessage()));
     QVERIFY(LoginState::loggedIn());
     verifyTablesOpen();
     QCOMPARE(dumpTables(m_fx->dm().database), tables);
