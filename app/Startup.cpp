@@ -146,16 +146,21 @@ void Startup::startTableCheck()
     const QString folder = DataFolder::path();
     if (StoreLocation::isServer(folder)) return;
     QPointer<TFrmMain> main = m_main.get();
-    m_tableCheck.reset(QThread::create([folder, main] {
+    QPointer<TDm> dm = m_dm.get();
+    m_tableCheck.reset(QThread::create([folder, main, dm] {
         const TableCheck::Result result = TableCheck::run(folder);
         for (const QString& name : result.unfinished)
             qInfo("the start-up check of %s ran out of time; the table rebuild checks it whole", qPrintable(name));
         if (result.damage.isEmpty()) return;
-        const QString text = TableCheck::message(result.damage);
+        const QList<TableCheck::Damage> damage = result.damage;
         QMetaObject::invokeMethod(
             qApp,
-            [main, text] {
-                if (main) Dialogs::error(main, text);
+            [main, dm, damage] {
+                // No write goes into a damaged file from now on; reading and restoring go on.
+                if (dm)
+                    for (const TableCheck::Damage& d : damage)
+                        dm->database.markDamaged(d.fileName);
+                if (main) Dialogs::error(main, TableCheck::message(damage));
             },
             Qt::QueuedConnection);
     }));

@@ -170,6 +170,8 @@ void ArchiveWindow::showProgress(const ZipProgress& progress, Direction directio
     case ZipProgress::Step::Saving:
         if (direction == Direction::Pack)
             setStatusText(QStringLiteral("압축 파일 저장 중입니다.  잠시만 기다려 주세요."));
+        else
+            setStatusText(QStringLiteral("자료를 검사하고 옮기는 중입니다.  잠시만 기다려 주세요."));
         break;
     case ZipProgress::Step::Progress:
         break;

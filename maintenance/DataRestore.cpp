@@ -1,11 +1,17 @@
 #include "DataRestore.h"
 
+#include "ArchivedTable.h"
 #include "DeskLocks.h"
+#include "LocalSettings.h"
+#include "RestoreJournal.h"
 #include "Schema.h"
+#include "SchemaUpgrade.h"
 #include "ServerTransfer.h"
 #include "StoreLocation.h"
 #include "TDm.h"
+#include "TableFile.h"
 #include "ZipExtractor.h"
+#include "ZipProgressMeter.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,22 +93,117 @@ bool DataRestore::checkArchive(const QString& archivePath, QString* error, qint6
     return ok;
 }
 
-int DataRestore::unpack(const QString& archivePath, const QString& dataFolder, QString* error)
+DataRestore::DataRestore(TDm* dm) : m_dm(dm) {}
+
+DataRestore::~DataRestore() = default;
+
+int DataRestore::prepare(const QString& archivePath, const QString& dataFolder, QString* error)
 {
+    m_staging.reset();
+    m_names.clear();
+    m_folder = dataFolder;
+    m_server = StoreLocation::isServer(dataFolder);
     qint64 unpacked = 0;
     if (!checkArchive(archivePath, error, &unpacked)) return -1;
-    if (StoreLocation::isServer(dataFolder)) return unpackIntoServer(archivePath, dataFolder, error);
-    // The unpacked files sit beside the old ones until the moves, on the same file system.
-    QFileInfo volume(QFileInfo(dataFolder).absoluteFilePath());
-    while (!volume.exists() && !volume.isRoot())
-        volume = QFileInfo(volume.absolutePath());
-    const QStorageInfo storage(volume.absoluteFilePath());
-    if (storage.isValid() && storage.bytesAvailable() >= 0 && unpacked + FreeSpaceMargin > storage.bytesAvailable()) {
+    // The tables are made beside the old ones, on the same file system, so that putting them in
+    // place is a rename; a server takes the rows from a temporary folder.
+    std::unique_ptr<QTemporaryDir> staging =
+        m_server ? std::make_unique<QTemporaryDir>() : RestoreJournal::makeStaging(dataFolder);
+    if (!staging || !staging->isValid()) {
+        if (error)
+            *error = QStringLiteral("임시 폴더를 만들 수 없습니다: %1").arg(QDir::toNativeSeparators(dataFolder));
+        return -1;
+    }
+    const QString archived = staging->filePath(QStringLiteral("archive"));
+    const QString fresh = staging->filePath(QStringLiteral("new"));
+    if (!QDir().mkpath(archived) || !QDir().mkpath(fresh) || !QDir().mkpath(staging->filePath(QStringLiteral("old")))) {
+        if (error)
+            *error = QStringLiteral("임시 폴더를 만들 수 없습니다: %1").arg(QDir::toNativeSeparators(staging->path()));
+        return -1;
+    }
+    // The archive's files and the tables made from them lie side by side for a moment.
+    const QStorageInfo storage(staging->path());
+    const qint64 needed = (m_server ? unpacked : 2 * unpacked) + FreeSpaceMargin;
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && needed > storage.bytesAvailable()) {
         if (error)
             *error = QStringLiteral("디스크 공간이 모자랍니다: %1 MB가 필요하고 %2 MB가 남아 있습니다.")
-                         .arg((unpacked + FreeSpaceMargin) >> 20)
+                         .arg(needed >> 20)
                          .arg(storage.bytesAvailable() >> 20);
         return -1;
+    }
+    ZipExtractor extractor;
+    extractor.setProgressHandler(m_handler);
+    if (extractor.extractInto(archivePath, archived, error) < 0) return -1;
+    if (!buildTables(archived, fresh, error)) return -1;
+    if (!m_server) QDir(archived).removeRecursively();
+    m_staging = std::move(staging);
+    return int(m_names.size());
+}
+
+bool DataRestore::buildTables(const QString& archived, const QString& into, QString* error)
+{
+    // Read now, while the desk's own settings are there to read.
+    QVariantMap local;
+    if (!m_server)
+        local = m_dm && m_dm->database.isOpen()
+                    ? LocalSettings::read(m_dm->database)
+                    : LocalSettings::readFile(QDir(m_folder).filePath(Schema::setup().fileName));
+    for (const TableDef* def : Schema::all()) {
+        const QString source = QDir(archived).filePath(def->fileName);
+        if (!QFileInfo::exists(source)) continue;
+        ArchivedTable table;
+        if (!table.open(source, *def, error)) return false;
+        if (!m_server) {
+            const QString made = QDir(into).filePath(def->fileName);
+            qint64 rows = 0;
+            QString why;
+            if (!TableFile::createFrom(made, *def, table, &rows, &why) ||
+                (def == &Schema::setup() && !LocalSettings::applyToFile(made, local, &why)) ||
+                !SchemaUpgrade::addSpeedIndexes(made, *def, &why)) {
+                if (error) *error = QStringLiteral("%1: 자료를 옮길 수 없습니다 (%2)").arg(def->fileName, why);
+                return false;
+            }
+        }
+        m_names << def->fileName;
+    }
+    return true;
+}
+
+int DataRestore::commit(QString* error)
+{
+    if (!m_staging) {
+        if (error) *error = QStringLiteral("복구할 자료가 준비되지 않았습니다.");
+        return -1;
+    }
+    const std::unique_ptr<QTemporaryDir> staging = std::move(m_staging);
+    // Each table in turn, as the window lists them.
+    const QDir made(staging->filePath(m_server ? QStringLiteral("archive") : QStringLiteral("new")));
+    qint64 total = 0;
+    for (const QString& name : m_names)
+        total += QFileInfo(made.filePath(name)).size();
+    ZipProgressMeter meter(m_handler, int(m_names.size()), total);
+    for (int i = 0; i < m_names.size(); ++i) {
+        const qint64 size = QFileInfo(made.filePath(m_names.at(i))).size();
+        meter.beginFile(i, m_names.at(i), size);
+        meter.advance(size);
+    }
+    if (m_server) {
+        // Desks go on meanwhile: their checks wait for the one transaction that replaces the tables.
+        const QString archived = staging->filePath(QStringLiteral("archive"));
+        int count = 0;
+        QString text;
+        bool ok = false;
+        if (m_dm && m_dm->database.isOpen()) {
+            ok = ServerTransfer::importTables(m_dm->database, archived, &count, &text);
+        } else {
+            Database db;
+            ok = db.open(m_folder, &text) && ServerTransfer::importTables(db, archived, &count, &text);
+        }
+        if (!ok) {
+            if (error) *error = text;
+            return -1;
+        }
+        return count;
     }
     if (m_dm) {
         // Held until reopen(): no desk may write, or keep the old files open, meanwhile.
@@ -113,38 +214,27 @@ int DataRestore::unpack(const QString& archivePath, const QString& dataFolder, Q
         m_dm->closeAll();
         m_dm->closeDatabase();
     }
-    ZipExtractor extractor;
-    extractor.setProgressHandler(m_handler);
-    extractor.setJournal(true);
-    return extractor.unpack(archivePath, dataFolder, error);
+    const bool createdTarget = !QFileInfo::exists(m_folder);
+    if (!QDir().mkpath(m_folder)) {
+        if (error) *error = QStringLiteral("폴더를 만들 수 없습니다: %1").arg(QDir::toNativeSeparators(m_folder));
+        return -1;
+    }
+    bool keepStaging = false;
+    if (!RestoreJournal::replace(m_folder, staging->path(), m_names, &keepStaging, error, m_moveHook)) {
+        // The journal stays for the next start, which needs the staging folder.
+        if (keepStaging)
+            staging->setAutoRemove(false);
+        else if (createdTarget)
+            QDir().rmdir(m_folder);
+        return -1;
+    }
+    return int(m_names.size());
 }
 
-int DataRestore::unpackIntoServer(const QString& archivePath, const QString& location, QString* error)
+int DataRestore::unpack(const QString& archivePath, const QString& dataFolder, QString* error)
 {
-    QTemporaryDir staging;
-    if (!staging.isValid()) {
-        if (error) *error = QStringLiteral("임시 폴더를 만들 수 없습니다: %1").arg(staging.errorString());
-        return -1;
-    }
-    ZipExtractor extractor;
-    extractor.setProgressHandler(m_handler);
-    const int files = extractor.unpack(archivePath, staging.path(), error);
-    if (files <= 0) return files;
-    // Desks go on meanwhile: their checks wait for the one transaction that replaces the tables.
-    int count = 0;
-    QString text;
-    bool ok = false;
-    if (m_dm && m_dm->database.isOpen()) {
-        ok = ServerTransfer::importTables(m_dm->database, staging.path(), &count, &text);
-    } else {
-        Database db;
-        ok = db.open(location, &text) && ServerTransfer::importTables(db, staging.path(), &count, &text);
-    }
-    if (!ok) {
-        if (error) *error = text;
-        return -1;
-    }
-    return count;
+    if (prepare(archivePath, dataFolder, error) < 0) return -1;
+    return commit(error);
 }
 
 bool DataRestore::reopen(QString* error)

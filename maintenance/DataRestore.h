@@ -5,17 +5,27 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
+class QTemporaryDir;
 class TDm;
 
-// Puts the files of a backup archive back into the data folder. The data folder is touched only
-// once the whole archive has been unpacked and every entry's CRC has passed; until then a bad
-// archive changes nothing.
+// Puts the tables of a backup archive back into the data folder, as rows: the program makes each
+// table itself by its own schema and copies the rows of the archived table into it by the columns
+// it knows, from a file that is checked first (see ArchivedTable). Nothing else of an archived
+// file comes along: no trigger, view or other table, and no setting that names this desk's own
+// folders (LocalSettings). The data folder is touched only once every archived table has been
+// read that way; the new files then replace the old ones all or nothing, across a crash too.
 class DataRestore
 {
 public:
-    explicit DataRestore(TDm* dm) : m_dm(dm) {}
+    explicit DataRestore(TDm* dm);
+    ~DataRestore();
 
     void setProgressHandler(ZipProgressHandler handler) { m_handler = std::move(handler); }
+    // Tests: runs before each move into the data folder with the move's number.
+    void setMoveHook(std::function<void(int)> hook) { m_moveHook = std::move(hook); }
 
     // Reads the archive's directory only: refuses, at once, a file that is no zip archive, one
     // cut short, and one holding anything but the table files of the program under the names it
@@ -28,23 +38,33 @@ public:
     // to more than MinBombBytes; tables compress well, but not that well.
     static constexpr qint64 MaxRatio = 100;
     static constexpr qint64 MinBombBytes = qint64(64) << 20;
-    // Left free after the unpacked files, for the journals of the first writes.
+    // Left free after the unpacked files and the tables made from them, for the journals of the
+    // first writes.
     static constexpr qint64 FreeSpaceMargin = qint64(16) << 20;
 
+    // Unpacks the archive into a hidden folder beside the data folder and makes our tables from
+    // it; the data folder and the desks go on untouched. Returns the number of tables, or -1 with
+    // *error naming what cannot be read.
+    int prepare(const QString& archivePath, const QString& dataFolder, QString* error);
     // Marks the data folder as under maintenance (the other desks stop writing and close their
-    // tables), closes every table and the connection, then unpacks the archive into dataFolder.
-    // Returns the number of files unpacked, or -1 with *error set and the data folder as it was.
-    // The tables stay closed either way until reopen().
+    // tables), closes every table and the connection, then puts the prepared tables in place. On
+    // a server the tables are replaced in one transaction while the desks wait. Returns the
+    // number of tables restored, or -1 with *error set and the data as it was. The tables stay
+    // closed either way until reopen().
+    int commit(QString* error);
+    // prepare() and commit().
     int unpack(const QString& archivePath, const QString& dataFolder, QString* error);
     // Opens the connection and every table again, and ends the maintenance.
     bool reopen(QString* error);
 
 private:
-    int unpackIntoServer(const QString& archivePath, const QString& location, QString* error);
+    bool buildTables(const QString& archived, const QString& into, QString* error);
 
-public:
-
-private:
     TDm* m_dm;
     ZipProgressHandler m_handler;
+    std::function<void(int)> m_moveHook;
+    QString m_folder;
+    bool m_server = false;
+    std::unique_ptr<QTemporaryDir> m_staging;
+    QStringList m_names;
 };

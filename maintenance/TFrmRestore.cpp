@@ -70,11 +70,23 @@ void TFrmRestore::btnRestoreClick()
     }
 }
 
-// The safety copy, the unpacking and the reopening. False only when the tables cannot be opened
-// again afterwards.
+// The reading of the archive, the safety copy, the replacing of the tables and the reopening.
+// False only when the tables cannot be opened again afterwards.
 bool TFrmRestore::run(const QString& chosen)
 {
     const QString dataFolder = DataFolder::path();
+    // Every table of the archive is read into tables of ours first: an archive that cannot be
+    // read that way is refused before anything is done, as one with a bad name is.
+    DataRestore restore(TDm::instance());
+    restore.setProgressHandler(progressHandler(Direction::Unpack));
+    QString error;
+    if (restore.prepare(chosen, dataFolder, &error) < 0) {
+        setStatusText(QString());
+        resetGauges();
+        Dialogs::error(this, badArchiveText(error));
+        return true;
+    }
+    lstFiles->clear();
     // From the safety copy to the reopening no other desk writes or keeps the files open.
     DeskLocks* desks = TDm::instance() ? TDm::instance()->database.desks() : nullptr;
     if (desks) {
@@ -90,20 +102,17 @@ bool TFrmRestore::run(const QString& chosen)
         if (desks) desks->end();
     });
     const QDateTime moment = Clock::now();
-    QString archive = chosen;
     // Restoring the safety copy of this same minute (undoing a restore at once): the new safety
     // copy would take its name and send it to the trash, so it moves aside first.
     const QString safetyName =
         DataBackup::archiveName(DataBackup::backupFolder(settingsBackupPath()), moment, DataBackup::Kind::Safety);
-    if (QFileInfo(archive).canonicalFilePath() == QFileInfo(safetyName).canonicalFilePath()) {
-        archive = DataBackup::keepAside(archive);
-        if (archive.isEmpty()) return true;
-    }
+    if (QFileInfo(chosen).canonicalFilePath() == QFileInfo(safetyName).canonicalFilePath() &&
+        DataBackup::keepAside(chosen).isEmpty())
+        return true;
     DataBackup safety;
     safety.setDeskLocks(desks);
     safety.setProgressHandler(progressHandler(Direction::Pack));
     QString safetyArchive;
-    QString error;
     // Without a copy of the present data there is no restore. An archive that cannot be made at
     // all, or an unknown data folder, stops it quietly.
     if (!safety.prepare(settingsBackupPath(), DataBackup::Kind::Safety, moment, &safetyArchive, &error)) return true;
@@ -115,10 +124,8 @@ bool TFrmRestore::run(const QString& chosen)
         return true;
     }
 
-    DataRestore restore(TDm::instance());
-    restore.setProgressHandler(progressHandler(Direction::Unpack));
     lstFiles->clear();
-    const int count = restore.unpack(archive, dataFolder, &error);
+    const int count = restore.commit(&error);
     setStatusText(QString());
     // The other desks go on as soon as the tables are open again, not when the message is read.
     QString reopenError;

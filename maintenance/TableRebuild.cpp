@@ -45,9 +45,10 @@ bool saysDamaged(const QSqlError& e)
     return code == 11 || code == 26;
 }
 
-QString failureText(const QString& path, const QSqlError& e)
+QString failureText(const QString& path, const QSqlError& e, bool* damaged)
 {
     const QString name = QFileInfo(path).fileName();
+    if (saysDamaged(e) && damaged) *damaged = true;
     return saysDamaged(e) ? TableRebuild::damagedMessage(name, engineText(e))
                           : TableRebuild::failedMessage(name, engineText(e));
 }
@@ -80,8 +81,9 @@ QStringList TableRebuild::workList(const QString& dataFolder)
     return list;
 }
 
-bool TableRebuild::packTable(const QString& path, QString* error)
+bool TableRebuild::packTable(const QString& path, QString* error, bool* damaged)
 {
+    if (damaged) *damaged = false;
     static std::atomic_int serial = 0;
     const QString name = QStringLiteral("tablerebuild_%1").arg(++serial);
     bool ok = true;
@@ -91,14 +93,14 @@ bool TableRebuild::packTable(const QString& path, QString* error)
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
         if (!db.open()) {
             ok = false;
-            if (error) *error = failureText(path, db.lastError());
+            if (error) *error = failureText(path, db.lastError(), damaged);
         }
         // Packing a damaged file would copy the damage into a file that then looks sound.
         if (ok) {
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("PRAGMA integrity_check(3)"))) {
                 ok = false;
-                if (error) *error = failureText(path, q.lastError());
+                if (error) *error = failureText(path, q.lastError(), damaged);
             } else {
                 QStringList problems;
                 while (q.next())
@@ -106,6 +108,7 @@ bool TableRebuild::packTable(const QString& path, QString* error)
                 if (problems != QStringList{QStringLiteral("ok")}) {
                     ok = false;
                     if (error) *error = damagedMessage(QFileInfo(path).fileName(), problems.join(QStringLiteral("; ")));
+                    if (damaged) *damaged = true;
                 }
             }
         }
@@ -114,7 +117,7 @@ bool TableRebuild::packTable(const QString& path, QString* error)
             QSqlQuery q(db);
             if (!q.exec(QLatin1String(statement))) {
                 ok = false;
-                if (error) *error = failureText(path, q.lastError());
+                if (error) *error = failureText(path, q.lastError(), damaged);
             }
         }
         db.close();
@@ -123,13 +126,13 @@ bool TableRebuild::packTable(const QString& path, QString* error)
     return ok;
 }
 
-bool TableRebuild::packOne(const QString& path, QString* error)
+bool TableRebuild::packOne(const QString& path, QString* error, bool* damaged)
 {
-    if (!m_keepEventsMoving) return packTable(path, error);
+    if (!m_keepEventsMoving) return packTable(path, error, damaged);
     bool ok = false;
     QString text;
     QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&] { ok = packTable(path, &text); }));
+    std::unique_ptr<QThread> worker(QThread::create([&] { ok = packTable(path, &text, damaged); }));
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
     loop.exec();
@@ -160,12 +163,19 @@ bool TableRebuild::run(const QString& dataFolder, QString* error)
         m_dm->closeDatabase();
     }
     QString failure;
+    QString damagedFile;
     for (int i = 0; i < list.size(); ++i) {
-        if (!packOne(list.at(i), &failure)) break;
+        bool damaged = false;
+        if (!packOne(list.at(i), &failure, &damaged)) {
+            if (damaged) damagedFile = QFileInfo(list.at(i)).fileName();
+            break;
+        }
         if (m_handler) m_handler(i, int(list.size()));
     }
     QString reopenError;
     const bool reopened = !m_dm || (m_dm->openDatabase(&reopenError) && m_dm->openAll(&reopenError));
+    // The desk reads on, but writes nothing more into it until it is restored.
+    if (m_dm && !damagedFile.isEmpty()) m_dm->database.markDamaged(damagedFile);
     if (desks && !held) desks->end();
     if (error) *error = !failure.isEmpty() ? failure : reopenError;
     return failure.isEmpty() && reopened;

@@ -20,8 +20,9 @@ public:
     // A full integrity check, then VACUUM and REINDEX on one file through a connection of its own.
     // On failure the message names the file: damagedMessage() for a file that fails the check or
     // that the engine does not take for a table file (it is left as it is), failedMessage() with
-    // the engine's text otherwise. The file must exist: it is never created.
-    static bool packTable(const QString& path, QString* error);
+    // the engine's text otherwise; *damaged tells which of the two. The file must exist: it is
+    // never created.
+    static bool packTable(const QString& path, QString* error, bool* damaged = nullptr);
 
     // Names the damaged file and what to do about it.
     static QString damagedMessage(const QString& fileName, const QString& detail);
@@ -35,11 +36,12 @@ public:
 
     // With a non-empty list: closes every table and the connection, packs the files in order
     // until the first failure, and opens everything again whatever happened. False with the
-    // first error (a pack's or the reopening's).
+    // first error (a pack's or the reopening's). A file found damaged is marked so: the desk
+    // writes nothing more into it.
     bool run(const QString& dataFolder, QString* error);
 
 private:
-    bool packOne(const QString& path, QString* error);
+    bool packOne(const QString& path, QString* error, bool* damaged);
 
     TDm* m_dm;
     std::function<void(int, int)> m_handler;

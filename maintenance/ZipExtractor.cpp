@@ -156,65 +156,7 @@ bool readEntry(zip_t* za, const Entry& entry, QFile* out, ZipProgressMeter& mete
     return true;
 }
 
-// A folder for the unpacked files on the target's file system, so the final moves are renames:
-// hidden beside the target (or beside its nearest existing ancestor, when the target has yet to be
-// created), or hidden inside the target when its parent is not writable.
-std::unique_ptr<QTemporaryDir> makeStaging(const QString& targetFolder)
-{
-    const QFileInfo target(targetFolder);
-    QFileInfo base(target.absoluteFilePath());
-    do {
-        base = QFileInfo(base.absolutePath());
-    } while (!base.exists() && !base.isRoot());
-    auto staging = std::make_unique<QTemporaryDir>(base.absoluteFilePath() + QStringLiteral("/.") + target.fileName() +
-                                                   QStringLiteral(".restore-XXXXXX"));
-    if (staging->isValid()) return staging;
-    if (target.isDir()) {
-        staging = std::make_unique<QTemporaryDir>(target.absoluteFilePath() + QStringLiteral("/.restore-XXXXXX"));
-        if (staging->isValid()) return staging;
-    }
-    return nullptr;
-}
-
 } // namespace
-
-// The moves of a journalled unpack. *keepStaging is set when the journal stays for the next start,
-// which then needs the staging folder.
-static int moveJournalled(const std::vector<Entry>& entries, const QString& targetFolder, const QString& stagingFolder,
-                          bool createdTarget, const std::function<void(int)>& hook, bool* keepStaging, QString* error)
-{
-    QStringList names;
-    for (const Entry& e : entries)
-        names << e.name;
-    QString why;
-    if (!RestoreJournal::write(targetFolder, stagingFolder, names, &why)) {
-        if (createdTarget) QDir().rmdir(targetFolder);
-        setError(error, QStringLiteral("파일을 쓸 수 없습니다: %1").arg(why));
-        return -1;
-    }
-    if (RestoreJournal::moveIn(targetFolder, stagingFolder, names, &why, hook) &&
-        RestoreJournal::remove(targetFolder, &why))
-        return int(entries.size());
-
-    // Put the old files back. Should that fail too, the journal stays and the next start finishes
-    // the restore instead, so the folder is never left half and half.
-    const QDir target(targetFolder);
-    const QDir fresh(QDir(stagingFolder).filePath(QStringLiteral("new")));
-    const QDir aside(QDir(stagingFolder).filePath(QStringLiteral("old")));
-    bool back = true;
-    for (const QString& name : names) {
-        const QByteArray destination = QFile::encodeName(target.filePath(name));
-        if (!QFileInfo::exists(fresh.filePath(name)) && QFileInfo::exists(target.filePath(name)))
-            back =
-                std::rename(destination.constData(), QFile::encodeName(fresh.filePath(name)).constData()) == 0 && back;
-        if (QFileInfo::exists(aside.filePath(name)))
-            back =
-                std::rename(QFile::encodeName(aside.filePath(name)).constData(), destination.constData()) == 0 && back;
-    }
-    *keepStaging = !(back && RestoreJournal::remove(targetFolder, nullptr));
-    setError(error, QStringLiteral("파일을 바꿀 수 없습니다: %1").arg(why));
-    return -1;
-}
 
 bool ZipExtractor::isBareFileName(const QString& name)
 {
@@ -240,6 +182,46 @@ bool ZipExtractor::check(const QString& archivePath, QString* error)
     return true;
 }
 
+namespace {
+bool extractAll(zip_t* za, const std::vector<Entry>& entries, const QString& folder, const ZipProgressHandler& handler,
+                const std::atomic_bool& cancelled, QString* error)
+{
+    // Every byte passes libzip's CRC test on its way.
+    ZipProgressMeter meter(handler, int(entries.size()), totalSize(entries));
+    QByteArray buffer(kBlock, Qt::Uninitialized);
+    const QDir into(folder);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        meter.beginFile(int(i), e.name, e.size);
+        QFile out(into.filePath(e.name));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            setError(error,
+                     QStringLiteral("파일을 쓸 수 없습니다: %1 (%2)").arg(native(out.fileName()), out.errorString()));
+            return false;
+        }
+        if (!readEntry(za, e, &out, meter, cancelled, buffer, error)) return false;
+        if (e.mtime > 0) out.setFileTime(QDateTime::fromSecsSinceEpoch(e.mtime), QFileDevice::FileModificationTime);
+        out.close();
+        if (out.error() != QFileDevice::NoError) {
+            setError(error,
+                     QStringLiteral("파일을 쓸 수 없습니다: %1 (%2)").arg(native(out.fileName()), out.errorString()));
+            return false;
+        }
+    }
+    meter.saving();
+    return true;
+}
+} // namespace
+
+int ZipExtractor::extractInto(const QString& archivePath, const QString& folder, QString* error)
+{
+    m_cancelled = false;
+    std::vector<Entry> entries;
+    ZipHandle za = openArchive(archivePath, &entries, error);
+    if (!za) return -1;
+    return extractAll(za.get(), entries, folder, m_handler, m_cancelled, error) ? int(entries.size()) : -1;
+}
+
 int ZipExtractor::unpack(const QString& archivePath, const QString& targetFolder, QString* error)
 {
     m_cancelled = false;
@@ -257,7 +239,7 @@ int ZipExtractor::unpack(const QString& archivePath, const QString& targetFolder
         }
     }
 
-    std::unique_ptr<QTemporaryDir> staging = makeStaging(targetFolder);
+    std::unique_ptr<QTemporaryDir> staging = RestoreJournal::makeStaging(targetFolder);
     if (!staging) {
         setError(error, QStringLiteral("임시 폴더를 만들 수 없습니다: %1").arg(native(targetFolder)));
         return -1;
@@ -270,42 +252,15 @@ int ZipExtractor::unpack(const QString& archivePath, const QString& targetFolder
         return -1;
     }
 
-    // Unpacking into the staging folder is the full check: every byte passes libzip's CRC test
-    // before any file of the target is touched.
-    ZipProgressMeter meter(m_handler, int(entries.size()), totalSize(entries));
-    QByteArray buffer(kBlock, Qt::Uninitialized);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
-        meter.beginFile(int(i), e.name, e.size);
-        QFile out(fresh.filePath(e.name));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            setError(error,
-                     QStringLiteral("파일을 쓸 수 없습니다: %1 (%2)").arg(native(out.fileName()), out.errorString()));
-            return -1;
-        }
-        if (!readEntry(za.get(), e, &out, meter, m_cancelled, buffer, error)) return -1;
-        if (e.mtime > 0) out.setFileTime(QDateTime::fromSecsSinceEpoch(e.mtime), QFileDevice::FileModificationTime);
-        out.close();
-        if (out.error() != QFileDevice::NoError) {
-            setError(error,
-                     QStringLiteral("파일을 쓸 수 없습니다: %1 (%2)").arg(native(out.fileName()), out.errorString()));
-            return -1;
-        }
-    }
+    // Unpacking into the staging folder is the full check: a damaged, truncated or foreign
+    // archive is found before any file of the target is touched.
+    if (!extractAll(za.get(), entries, fresh.path(), m_handler, m_cancelled, error)) return -1;
     za.reset();
 
-    meter.saving();
     const bool createdTarget = !target.exists();
     if (!QDir().mkpath(target.absolutePath())) {
         setError(error, QStringLiteral("폴더를 만들 수 없습니다: %1").arg(native(targetFolder)));
         return -1;
-    }
-    if (m_journal) {
-        bool keepStaging = false;
-        const int moved =
-            moveJournalled(entries, targetFolder, staging->path(), createdTarget, m_moveHook, &keepStaging, error);
-        if (keepStaging) staging->setAutoRemove(false);
-        return moved;
     }
     // Each replaced file is first moved aside, so a failed move can put every file back.
     struct Move

@@ -28,11 +28,9 @@ public:
     // unpacked, or -1 with *error set.
     int unpack(const QString& archivePath, const QString& targetFolder, QString* error = nullptr);
 
-    // For the data folder: the moves are written down first (a journal beside the folder), so that
-    // the next start finishes a restore cut short by a crash.
-    void setJournal(bool on) { m_journal = on; }
-    // Tests: runs before each move of a journalled unpack with the move's number.
-    void setMoveHook(std::function<void(int)> hook) { m_moveHook = std::move(hook); }
+    // Unpacks every entry straight into folder, a new private folder of the caller's; -1 with
+    // *error set when an entry is damaged (the files written so far stay there).
+    int extractInto(const QString& archivePath, const QString& folder, QString* error = nullptr);
 
     // A name that may be written into the target folder as it is.
     static bool isBareFileName(const QString& name);
@@ -40,6 +38,4 @@ public:
 private:
     ZipProgressHandler m_handler;
     std::atomic_bool m_cancelled = false;
-    bool m_journal = false;
-    std::function<void(int)> m_moveHook;
 };

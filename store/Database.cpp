@@ -3,9 +3,14 @@
 #include "Schema.h"
 #include "SqlDialect.h"
 #include "StoreLocation.h"
+#include "SuperJournalSweep.h"
+#include "TableCheck.h"
 #include "TableFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -13,6 +18,9 @@
 
 #include <cmath>
 #include <limits>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 QString uriFor(const QString& path)
@@ -27,6 +35,20 @@ QString uriFor(const QString& path)
 QString schemaFor(const TableDef& def)
 {
     return def.name == Schema::gomast().name ? QStringLiteral("main") : def.name;
+}
+
+// How long a statement waits for another desk's write before it fails.
+constexpr int BusyTimeoutMs = 10000;
+
+// The refusal of the last write that the connection's authorizer turned down on this thread; the
+// engine only says "not authorized".
+thread_local QString t_refusal;
+
+QPair<quint64, quint64> fileIdentity(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {0, 0};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
 }
 
 // Every desk's write transaction holds this lock of the server, so they run one after another
@@ -55,7 +77,84 @@ Database::~Database()
 
 QString Database::errorText(const QSqlError& e)
 {
+    if ((e.nativeErrorCode().toInt() & 0xff) == SQLITE_AUTH && e.databaseText() == QLatin1String("not authorized") &&
+        !t_refusal.isEmpty())
+        return t_refusal;
     return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+QString Database::damagedMessage(const TableDef& def)
+{
+    return QStringLiteral("%1 파일(%2)이 손상되었습니다. 백업에서 복구하세요.").arg(def.title, def.fileName);
+}
+
+void Database::markDamaged(const QString& fileName)
+{
+    if (m_server || m_folder.isEmpty()) return;
+    const QPair<quint64, quint64> id = fileIdentity(m_folder + QLatin1Char('/') + fileName);
+    if (id.second != 0) m_damaged.insert(fileName, id);
+}
+
+QStringList Database::damagedFiles() const
+{
+    QStringList files;
+    for (auto it = m_damaged.begin(); it != m_damaged.end(); ++it) {
+        if (fileIdentity(m_folder + QLatin1Char('/') + it.key()) == it.value()) files << it.key();
+    }
+    return files;
+}
+
+const TableDef* Database::damagedTable(const char* schema)
+{
+    if (!schema) return nullptr;
+    const QString name = QString::fromUtf8(schema);
+    const TableDef* def = name == QLatin1String("main") ? &Schema::gomast() : Schema::byName(name);
+    if (!def) return nullptr;
+    const auto it = m_damaged.find(def->fileName);
+    if (it == m_damaged.end()) return nullptr;
+    // Another file in its place (restored meanwhile, here or on another desk): a sound one.
+    if (fileIdentity(m_folder + QLatin1Char('/') + def->fileName) != it.value()) {
+        m_damaged.erase(it);
+        return nullptr;
+    }
+    return def;
+}
+
+int Database::authorize(void* self, int action, const char*, const char*, const char* schema, const char*)
+{
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_DROP_INDEX:
+        break;
+    default:
+        return SQLITE_OK;
+    }
+    auto* db = static_cast<Database*>(self);
+    if (db->m_damaged.isEmpty()) return SQLITE_OK;
+    const TableDef* def = db->damagedTable(schema);
+    if (!def) return SQLITE_OK;
+    t_refusal = damagedMessage(*def);
+    return SQLITE_DENY;
+}
+
+void Database::noteEngineError(const QSqlError& e, const QString& statement)
+{
+    const int code = e.nativeErrorCode().toInt() & 0xff;
+    if (m_server || (code != SQLITE_CORRUPT && code != SQLITE_NOTADB)) return;
+    for (const TableDef* def : Schema::all()) {
+        const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(def->name),
+                                       QRegularExpression::CaseInsensitiveOption);
+        if (!statement.isEmpty() && !statement.contains(named)) continue;
+        if (m_damaged.contains(def->fileName) && damagedFiles().contains(def->fileName)) continue;
+        QString detail;
+        if (TableCheck::isDamaged(m_folder + QLatin1Char('/') + def->fileName, TableCheck::BudgetMs, &detail)) {
+            qWarning("%s: %s", qPrintable(def->fileName), qPrintable(detail));
+            markDamaged(def->fileName);
+        }
+    }
 }
 
 QSqlDatabase Database::connection() const
@@ -209,7 +308,7 @@ bool Database::open(const QString& dataFolder, QString* error)
     QSqlDatabase db = connection();
     // Gomast is the main file: a transaction over several files then commits atomically.
     db.setDatabaseName(uriFor(dataFolder + QLatin1Char('/') + Schema::gomast().fileName));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!db.open()) {
         *error = errorText(db.lastError());
         return false;
@@ -236,6 +335,12 @@ bool Database::open(const QString& dataFolder, QString* error)
             return false;
         }
     }
+    // Writes into a file found damaged are turned down before they run.
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        if (sqlite3* engine = *static_cast<sqlite3* const*>(handle.constData()))
+            sqlite3_set_authorizer(engine, &Database::authorize, this);
+    }
     // A folder where no lock file can be made is one no other desk writes to either.
     if (!m_helper) m_desks->attach();
     emit opened();
@@ -260,6 +365,7 @@ bool Database::exec(const QString& sql, const QVariantMap& params, QString* erro
     QSqlQuery q(connection());
     const auto failed = [&](const QSqlError& e) {
         if (error) *error = errorText(e);
+        noteEngineError(e, sql);
         const bool wasLost = m_lost;
         noteFailure();
         if (error && m_lost && !wasLost)
@@ -309,8 +415,10 @@ bool Database::begin(QString* error)
 
 bool Database::commit(QString* error)
 {
-    if (!exec(QStringLiteral("COMMIT"), {}, error))
+    if (!exec(QStringLiteral("COMMIT"), {}, error)) {
+        m_commitFailed = !m_server;
         return false;
+    }
     m_inTransaction = false;
     if (m_desks) m_desks->endWrite();
     return true;
@@ -320,5 +428,26 @@ void Database::rollback()
 {
     exec(QStringLiteral("ROLLBACK"));
     m_inTransaction = false;
+    if (m_commitFailed) {
+        m_commitFailed = false;
+        removeLeftSuperJournals();
+    }
     if (m_desks) m_desks->endWrite();
+}
+
+// A commit over several files that fails part-way (a full disk) leaves its super-journal behind:
+// the engine cannot tell whether a journal names it yet. Once rolled back, none does; and with the
+// write lock of every file held, no other desk's commit is under way, so every super-journal that
+// no journal names is left over. A desk that is writing just then makes the sweep wait for the
+// next start.
+void Database::removeLeftSuperJournals()
+{
+    QSqlQuery q(connection());
+    if (!q.exec(QStringLiteral("PRAGMA busy_timeout = 0"))) return;
+    if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        for (const QString& name : SuperJournalSweep::run(m_folder, 0))
+            qInfo("removed the super-journal %s of a failed commit", qPrintable(name));
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(BusyTimeoutMs));
 }

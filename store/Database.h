@@ -2,6 +2,7 @@
 
 #include "DeskLocks.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class QSqlQuery;
+struct TableDef;
 
 // The one connection `database` to the tables: those of a data folder, or a database on a server
 // that several desks share (see StoreLocation). In a folder every table file is attached under
@@ -56,7 +58,20 @@ public:
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
+    // The engine's text, or the refusal of a write into a damaged table file.
     static QString errorText(const class QSqlError& e);
+
+    // A table file found damaged (by the start-up check, a rebuild, or the engine's "malformed"):
+    // every statement that would write into it is refused with damagedMessage() from now on, so
+    // the damage does not spread; reading goes on. The mark holds for that very file: a restore
+    // that puts a new file in its place ends it. Files of a folder only; a server keeps its own.
+    void markDamaged(const QString& fileName);
+    // The marked files still in place.
+    QStringList damagedFiles() const;
+    static QString damagedMessage(const TableDef& def);
+    // After a failed statement: the engine's "malformed" or "not a database" marks the files of
+    // the tables the statement names that a quick check finds damaged.
+    void noteEngineError(const class QSqlError& e, const QString& statement);
     // The Korean message for a server that cannot be reached or refuses the desk.
     static QString serverConnectError(const QString& location, const QString& engineText);
 
@@ -73,6 +88,10 @@ signals:
 
 private:
     bool openServer(const QString& location, QString* error);
+    void removeLeftSuperJournals();
+    static int authorize(void* self, int action, const char* a, const char* b, const char* schema, const char* trigger);
+    // The file of an attached schema, when it is marked and still the file that was marked.
+    const TableDef* damagedTable(const char* schema);
     void useDriver(const QString& driver);
 
     QString m_name;
@@ -80,6 +99,9 @@ private:
     bool m_lost = false;
     QString m_folder;
     bool m_inTransaction = false;
+    bool m_commitFailed = false;
     std::unique_ptr<DeskLocks> m_desks;
     bool m_helper = false;
+    // File name to the identity (device and inode) the file had when found damaged.
+    QHash<QString, QPair<quint64, quint64>> m_damaged;
 };

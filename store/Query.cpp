@@ -554,6 +554,7 @@ bool Query::execSql(int* rowsAffected)
         return fail(error);
     if (!q.exec()) {
         m_db->noteFailure();
+        m_db->noteEngineError(q.lastError(), m_sql);
         return fail(Database::errorText(q.lastError()));
     }
     if (rowsAffected)

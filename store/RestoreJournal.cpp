@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstdio>
@@ -90,6 +91,52 @@ QStringList RestoreJournal::stagingFolders(const QString& targetFolder)
          inside.entryInfoList({QStringLiteral(".restore-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
         found << i.absoluteFilePath();
     return found;
+}
+
+std::unique_ptr<QTemporaryDir> RestoreJournal::makeStaging(const QString& targetFolder)
+{
+    const QFileInfo target(targetFolder);
+    QFileInfo base(target.absoluteFilePath());
+    do {
+        base = QFileInfo(base.absolutePath());
+    } while (!base.exists() && !base.isRoot());
+    auto staging = std::make_unique<QTemporaryDir>(base.absoluteFilePath() + QStringLiteral("/.") + target.fileName() +
+                                                   QStringLiteral(".restore-XXXXXX"));
+    if (staging->isValid()) return staging;
+    if (target.isDir()) {
+        staging = std::make_unique<QTemporaryDir>(target.absoluteFilePath() + QStringLiteral("/.restore-XXXXXX"));
+        if (staging->isValid()) return staging;
+    }
+    return nullptr;
+}
+
+bool RestoreJournal::replace(const QString& targetFolder, const QString& stagingFolder, const QStringList& names,
+                             bool* keepStaging, QString* error, const std::function<void(int)>& beforeStep)
+{
+    *keepStaging = false;
+    QString why;
+    if (!write(targetFolder, stagingFolder, names, &why)) {
+        if (error) *error = QStringLiteral("파일을 쓸 수 없습니다: %1").arg(why);
+        return false;
+    }
+    if (moveIn(targetFolder, stagingFolder, names, &why, beforeStep) && remove(targetFolder, &why)) return true;
+
+    const QDir target(targetFolder);
+    const QDir fresh(QDir(stagingFolder).filePath(QStringLiteral("new")));
+    const QDir aside(QDir(stagingFolder).filePath(QStringLiteral("old")));
+    bool back = true;
+    for (const QString& name : names) {
+        const QByteArray destination = QFile::encodeName(target.filePath(name));
+        if (!QFileInfo::exists(fresh.filePath(name)) && QFileInfo::exists(target.filePath(name)))
+            back =
+                std::rename(destination.constData(), QFile::encodeName(fresh.filePath(name)).constData()) == 0 && back;
+        if (QFileInfo::exists(aside.filePath(name)))
+            back =
+                std::rename(QFile::encodeName(aside.filePath(name)).constData(), destination.constData()) == 0 && back;
+    }
+    *keepStaging = !(back && remove(targetFolder, nullptr));
+    if (error) *error = QStringLiteral("파일을 바꿀 수 없습니다: %1").arg(why);
+    return false;
 }
 
 bool RestoreJournal::write(const QString& targetFolder, const QString& stagingFolder, const QStringList& names,

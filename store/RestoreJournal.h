@@ -4,6 +4,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class QTemporaryDir;
 
 // Makes the moves of a restore all or nothing across a crash. Before the first file of the data
 // folder is touched, a small journal beside the folder names the folder holding the verified new
@@ -17,6 +20,19 @@ public:
     // The hidden folders restores unpack into: beside the folder, or inside it when its parent is
     // not writable.
     static QStringList stagingFolders(const QString& targetFolder);
+
+    // A new hidden folder for a restore's files on the target's file system, so the final moves
+    // are renames: beside the target (or beside its nearest existing ancestor, when the target
+    // has yet to be made), or inside the target when its parent is not writable. Null when
+    // neither can be made.
+    static std::unique_ptr<QTemporaryDir> makeStaging(const QString& targetFolder);
+
+    // Puts staging/new/<name> in place of targetFolder/<name> for each name, all or nothing: the
+    // journal first, then the moves, then the journal goes. A failed move puts the old files
+    // back; should that fail too, the journal stays (*keepStaging is then set, and the staging
+    // folder must stay) and the next start finishes the restore. beforeStep as for moveIn.
+    static bool replace(const QString& targetFolder, const QString& stagingFolder, const QStringList& names,
+                        bool* keepStaging, QString* error, const std::function<void(int)>& beforeStep = {});
 
     // Writes the journal and makes it durable (file and folder synced).
     static bool write(const QString& targetFolder, const QString& stagingFolder, const QStringList& names,

@@ -65,6 +65,7 @@ TableDef makeDamdang()
 {
     TableDef t;
     t.name = QStringLiteral("Damdang");
+    t.title = QStringLiteral("직원 계정");
     t.fileName = QStringLiteral("Damdang.DB");
     // A salted hash as text; rows of older versions hold a scramble of up to 20 bytes, any bytes,
     // kept one character a byte.
@@ -81,6 +82,7 @@ TableDef makeGomast()
 {
     TableDef t;
     t.name = QStringLiteral("Gomast");
+    t.title = QStringLiteral("고객 자료");
     t.fileName = QStringLiteral("Gomast.DB");
     FieldDef nai = typed(QStringLiteral("Nai"), FieldType::Integer, QStringLiteral("나이"), true);
     nai.displayWidth = 4;
@@ -125,6 +127,7 @@ TableDef makeInOut()
 {
     TableDef t;
     t.name = QStringLiteral("InOut");
+    t.title = QStringLiteral("방문 기록");
     t.fileName = QStringLiteral("InOut.DB");
     t.fields = {autoInc(),
                 text(QStringLiteral("Gono"), 10),
@@ -144,6 +147,7 @@ TableDef makeZipcode()
 {
     TableDef t;
     t.name = QStringLiteral("Zipcode");
+    t.title = QStringLiteral("우편번호");
     t.fileName = QStringLiteral("Zipcode.db");
     t.fields = {autoInc(),
                 shown(QStringLiteral("Zipcode"), 7, QString()),
@@ -163,6 +167,7 @@ TableDef makeEmoticon()
 {
     TableDef t;
     t.name = QStringLiteral("Emoticon");
+    t.title = QStringLiteral("문구");
     t.fileName = QStringLiteral("Emoticon.DB");
     t.fields = {autoInc(), typed(QStringLiteral("Gubun"), FieldType::Integer, QString(), true),
                 shown(QStringLiteral("aText"), 80, QString())};
@@ -175,6 +180,7 @@ TableDef makeUser()
 {
     TableDef t;
     t.name = QStringLiteral("User");
+    t.title = QStringLiteral("사업장 정보");
     t.fileName = QStringLiteral("User.DB");
     t.fields = {autoInc(),
                 shown(QStringLiteral("Sangho"), 40, QString()),
@@ -196,6 +202,7 @@ TableDef makeSetup()
 {
     TableDef t;
     t.name = QStringLiteral("Setup");
+    t.title = QStringLiteral("설정");
     t.fileName = QStringLiteral("Setup.DB");
     t.fields = {autoInc(),
                 shown(QStringLiteral("Reader"), 10, QString()),
@@ -211,6 +218,7 @@ TableDef makeSetup()
                 shown(QStringLiteral("Title"), 64, QString()),
                 shown(QStringLiteral("BackupPath"), 200, QString())};
     t.moduleOrder = namesOf(t.fields);
+    t.laterFields = {QStringLiteral("VisitChk")};
     return t;
 }
 

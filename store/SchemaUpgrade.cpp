@@ -63,22 +63,38 @@ bool addIndexOnce(const QString& path, const SpeedIndex& ix, bool* added, QStrin
 }
 } // namespace
 
+namespace {
+// Plain (binary) order: the period and join conditions compare that way, so the tables'
+// case-insensitive indexes cannot serve them.
+QList<SpeedIndex> speedIndexes()
+{
+    return {
+        {Schema::inOut().fileName, SchemaUpgrade::VisitDateIndex,
+         QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"InOut\" (\"GDate\", \"INTime\", \"OUTTime\")")
+             .arg(SchemaUpgrade::VisitDateIndex)},
+        {Schema::gomast().fileName, SchemaUpgrade::MemberNumberIndex,
+         QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"Gomast\" (\"Gono\")")
+             .arg(SchemaUpgrade::MemberNumberIndex)},
+    };
+}
+} // namespace
+
 bool SchemaUpgrade::addSpeedIndexes(const QString& dataFolder, bool* added, QString* error)
 {
-    // Plain (binary) order: the period and join conditions compare that way, so the tables'
-    // case-insensitive indexes cannot serve them.
-    const SpeedIndex indexes[] = {
-        {Schema::inOut().fileName, VisitDateIndex,
-         QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"InOut\" (\"GDate\", \"INTime\", \"OUTTime\")")
-             .arg(VisitDateIndex)},
-        {Schema::gomast().fileName, MemberNumberIndex,
-         QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"Gomast\" (\"Gono\")").arg(MemberNumberIndex)},
-    };
     *added = false;
     // A server's schema is made with them.
     if (StoreLocation::isServer(dataFolder)) return true;
-    for (const SpeedIndex& ix : indexes) {
+    for (const SpeedIndex& ix : speedIndexes()) {
         if (!addIndexOnce(dataFolder + QLatin1Char('/') + ix.file, ix, added, error)) return false;
+    }
+    return true;
+}
+
+bool SchemaUpgrade::addSpeedIndexes(const QString& path, const TableDef& def, QString* error)
+{
+    bool added = false;
+    for (const SpeedIndex& ix : speedIndexes()) {
+        if (ix.file == def.fileName && !addIndexOnce(path, ix, &added, error)) return false;
     }
     return true;
 }

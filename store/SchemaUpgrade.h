@@ -3,6 +3,7 @@
 #include <QString>
 
 class Database;
+struct TableDef;
 
 // Brings tables of older versions up to date, once, by the data version in "Entrylogix.ini".
 class SchemaUpgrade
@@ -17,6 +18,8 @@ public:
     // a desk starting meanwhile waits for the build and then finds it done. added tells whether
     // this call built any.
     static bool addSpeedIndexes(const QString& dataFolder, bool* added, QString* error);
+    // The same for one table file at path, for a table made outside the data folder.
+    static bool addSpeedIndexes(const QString& path, const TableDef& def, QString* error);
     static const QString VisitDateIndex;
     static const QString MemberNumberIndex;
 };

@@ -1,6 +1,8 @@
 #include "ServerTransfer.h"
 
+#include "ArchivedTable.h"
 #include "Database.h"
+#include "LocalSettings.h"
 #include "Schema.h"
 #include "ServerSchema.h"
 #include "SqlDialect.h"
@@ -12,6 +14,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+
+#include <memory>
+#include <vector>
 
 namespace {
 using SqlDialect::quoted;
@@ -67,9 +72,12 @@ bool copyAll(QSqlQuery& from, QSqlQuery& into, int columns, QString* error)
 }
 // Rows go to the server many to a statement: one round trip a row would make a restore of
 // millions of visits take many minutes.
-bool insertBatches(Database& db, const TableDef& def, const QStringList& cols, QSqlQuery& from, QString* error)
+bool insertBatches(Database& db, const TableDef& def, ArchivedTable& from, QString* error)
 {
     constexpr int Batch = 500;
+    QStringList cols;
+    for (const QString& c : from.columns())
+        cols << quoted(c);
     const QString row = QLatin1Char('(') + QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
     const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quoted(def.name), cols.join(QLatin1Char(',')));
     QSqlQuery full(db.connection());
@@ -81,17 +89,18 @@ bool insertBatches(Database& db, const TableDef& def, const QStringList& cols, Q
     const auto flush = [&](QSqlQuery& q) {
         for (int i = 0; i < values.size(); ++i) q.bindValue(i, db.bindable(values.at(i)));
         const bool done = q.exec();
-        if (!done) *error = Database::errorText(q.lastError());
+        if (!done) *error = QStringLiteral("%1: %2").arg(def.fileName, Database::errorText(q.lastError()));
         values.clear();
         return done;
     };
     const int n = int(cols.size());
-    while (from.next()) {
+    QString readError;
+    while (from.next(&readError)) {
         for (int i = 0; i < n; ++i) values << from.value(i);
         if (values.size() == Batch * n && !flush(full)) return false;
     }
-    if (from.lastError().isValid()) {
-        *error = Database::errorText(from.lastError());
+    if (!readError.isEmpty()) {
+        *error = QStringLiteral("%1: %2").arg(def.fileName, readError);
         return false;
     }
     if (values.isEmpty()) return true;
@@ -152,41 +161,24 @@ bool ServerTransfer::exportTables(const QString& location, const QString& folder
 bool ServerTransfer::importTables(Database& db, const QString& folder, int* count, QString* error)
 {
     *count = 0;
-    if (!db.begin(error)) return false;
-    bool ok = true;
+    // Every archived table is checked before the first one is replaced.
+    std::vector<std::pair<const TableDef*, std::unique_ptr<ArchivedTable>>> tables;
     for (const TableDef* def : Schema::all()) {
         const QString path = folder + QLatin1Char('/') + def->fileName;
         if (!QFileInfo::exists(path)) continue;
-        ok = TableFile::check(path, error);
-        if (!ok) break;
-        FileTable file(path);
-        if (!file.ok()) {
-            *error = file.error();
-            ok = false;
-            break;
-        }
-        // The archive's table may come from an older version without some columns.
-        const QSqlRecord have = file.db().record(def->name);
-        QStringList cols;
-        for (const FieldDef& f : def->fields) {
-            if (have.indexOf(f.name) >= 0) cols << quoted(f.name);
-        }
-        if (cols.isEmpty()) {
-            *error = QStringLiteral("%1 파일에 %2 표가 없습니다.").arg(def->fileName, def->name);
-            ok = false;
-            break;
-        }
-        QSqlQuery from(file.db());
-        from.setForwardOnly(true);
-        if (!from.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY \"Num\"").arg(cols.join(QLatin1Char(',')), quoted(def->name)))) {
-            *error = QStringLiteral("%1: %2").arg(def->fileName, Database::errorText(from.lastError()));
-            ok = false;
-            break;
-        }
+        auto table = std::make_unique<ArchivedTable>();
+        if (!table->open(path, *def, error)) return false;
+        tables.emplace_back(def, std::move(table));
+    }
+    if (!db.begin(error)) return false;
+    const QVariantMap local = LocalSettings::read(db);
+    bool ok = true;
+    for (auto& [def, table] : tables) {
         ok = db.exec(QStringLiteral("TRUNCATE TABLE %1").arg(quoted(def->name)), {}, error);
         if (!ok) break;
         // Fresh statistics, or the first lists after a restore plan as if the tables were empty.
-        ok = insertBatches(db, *def, cols, from, error) && ServerSchema::resetIdentity(db, *def, error) &&
+        ok = insertBatches(db, *def, *table, error) && ServerSchema::resetIdentity(db, *def, error) &&
+             (def != &Schema::setup() || LocalSettings::apply(db, local, error)) &&
              db.exec(QStringLiteral("ANALYZE %1").arg(quoted(def->name)), {}, error);
         if (!ok) break;
         ++*count;

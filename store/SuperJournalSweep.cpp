@@ -25,7 +25,7 @@ bool namedBy(const QString& journalPath, const QByteArray& superName)
 
 } // namespace
 
-QStringList SuperJournalSweep::run(const QString& dataFolder)
+QStringList SuperJournalSweep::run(const QString& dataFolder, int minAgeSeconds)
 {
     QStringList removed;
     const QDir dir(dataFolder);
@@ -36,7 +36,7 @@ QStringList SuperJournalSweep::run(const QString& dataFolder)
     // program's clock.
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const QFileInfo& super : supers) {
-        if (super.lastModified().toUTC().secsTo(now) < MinAgeSeconds) continue;
+        if (super.lastModified().toUTC().secsTo(now) < minAgeSeconds) continue;
         const QByteArray name = QFile::encodeName(super.fileName());
         bool named = false;
         for (const QFileInfo& journal : journals)

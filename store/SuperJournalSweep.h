@@ -12,7 +12,8 @@ public:
     // A younger one may belong to another desk's commit that has not yet named it in its journals.
     static constexpr int MinAgeSeconds = 600;
 
-    // Removes the super-journals of the folder that are at least MinAgeSeconds old and that no
-    // journal ("*-journal") names. Returns the names removed.
-    static QStringList run(const QString& dataFolder);
+    // Removes the super-journals of the folder that are at least minAgeSeconds old and that no
+    // journal ("*-journal") names. Returns the names removed. Any age will do while the caller
+    // holds the write lock of every table file: no other commit is under way then.
+    static QStringList run(const QString& dataFolder, int minAgeSeconds = MinAgeSeconds);
 };

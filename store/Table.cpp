@@ -757,6 +757,7 @@ bool Table::post()
             q.bindValue(i, m_db->bindable(binds[i]));
         if (!q.exec()) {
             m_db->noteFailure();
+            m_db->noteEngineError(q.lastError(), sql);
             return fail(Database::errorText(q.lastError()));
         }
         key = m_db->lastInsertId(q);
@@ -781,13 +782,19 @@ bool Table::post()
         }
         if (!cols.isEmpty()) {
             QSqlQuery q(m_db->connection());
-            m_db->prepare(q, QStringLiteral("UPDATE %1 SET %2 WHERE \"Num\" = ?")
-                          .arg(quoted(m_def.name), cols.join(QLatin1Char(','))));
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"Num\" = ?")
+                                    .arg(quoted(m_def.name), cols.join(QLatin1Char(',')));
+            // A refused statement (a damaged file) fails here already.
+            if (!m_db->prepare(q, sql)) {
+                m_db->noteFailure();
+                return fail(Database::errorText(q.lastError()));
+            }
             for (int i = 0; i < binds.size(); ++i)
                 q.bindValue(i, m_db->bindable(binds[i]));
             q.bindValue(binds.size(), key);
             if (!q.exec()) {
                 m_db->noteFailure();
+                m_db->noteEngineError(q.lastError(), sql);
                 return fail(Database::errorText(q.lastError()));
             }
             if (q.numRowsAffected() == 0)
@@ -836,10 +843,16 @@ bool Table::remove()
     if (!m_hasRow)
         return fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
     QSqlQuery q(m_db->connection());
-    m_db->prepare(q, QStringLiteral("DELETE FROM %1 WHERE \"Num\" = ?").arg(quoted(m_def.name)));
-    q.bindValue(0, rowKey());
-    if (!q.exec())
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE \"Num\" = ?").arg(quoted(m_def.name));
+    if (!m_db->prepare(q, sql)) {
+        m_db->noteFailure();
         return fail(Database::errorText(q.lastError()));
+    }
+    q.bindValue(0, rowKey());
+    if (!q.exec()) {
+        m_db->noteEngineError(q.lastError(), sql);
+        return fail(Database::errorText(q.lastError()));
+    }
     const Row old = m_current;
     const int oldRec = m_recNo;
     Row row;

@@ -87,12 +87,17 @@ TableCheck::Result TableCheck::run(const QString& dataFolder, int budgetMs)
     return result;
 }
 
+bool TableCheck::isDamaged(const QString& path, int budgetMs, QString* detail)
+{
+    return QFileInfo(path).isFile() && checkFile(path, budgetMs, detail) == Outcome::Damaged;
+}
+
 QString TableCheck::message(const QList<Damage>& damage)
 {
     QStringList lines;
     for (const Damage& d : damage)
         lines << QStringLiteral("%1: %2").arg(d.fileName, d.detail);
-    return QStringLiteral("자료 파일이 손상되었습니다.\r%1\r\r이대로 쓰면 손상이 커질 수 있습니다. 프로그램을 끝내고 "
+    return QStringLiteral("자료 파일이 손상되었습니다.\r%1\r\r손상이 커지지 않도록 이 파일에는 더 기록하지 않습니다. "
                           "자료관리의 자료복구로 백업에서 복구하세요.")
         .arg(lines.join(QLatin1Char('\r')));
 }

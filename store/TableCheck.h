@@ -26,6 +26,9 @@ public:
 
     // The table files of dataFolder; files that are missing are not its business.
     static Result run(const QString& dataFolder, int budgetMs = BudgetMs);
+    // One file: true when the check finds it damaged (*detail says how); a sound file or a check
+    // out of time is false.
+    static bool isDamaged(const QString& path, int budgetMs, QString* detail);
     // What the operator is told: which files, what the engine found, and what to do.
     static QString message(const QList<Damage>& damage);
 };

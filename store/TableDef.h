@@ -39,9 +39,11 @@ struct TableDef
 {
     QString name; // table name inside the file and in statements
     QString fileName; // file in the data folder
+    QString title; // what the table holds, as the messages name it ("고객 자료")
     QList<FieldDef> fields; // file order
     QStringList moduleOrder; // order in which the data module declares the fields (grid default)
     QList<IndexDef> indexes; // primary first, then secondaries in creation order
+    QStringList laterFields; // added by an upgrade: a file of an older version may lack them
 
     int fieldIndex(const QString& field) const;
     const FieldDef* field(const QString& field) const;

@@ -1,5 +1,6 @@
 #include "TableFile.h"
 
+#include "ArchivedTable.h"
 #include "SqlDialect.h"
 
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -182,6 +185,102 @@ bool TableFile::create(const QString& path, const TableDef& def, QString* error)
     if (!ok)
         QFile::remove(path);
     return ok;
+}
+
+namespace {
+// The copy itself, on the engine's own interface: a restore of millions of visits takes seconds
+// this way, where a statement object a row would take minutes.
+bool copyRows(const QString& path, const TableDef& def, ArchivedTable& from, qint64* rows, QString* error)
+{
+    sqlite3* db = nullptr;
+    const auto engineText = [&] { return QString::fromUtf8(sqlite3_errmsg(db)); };
+    const auto run = [&](const QByteArray& sql) {
+        return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        *error = db ? engineText() : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        return false;
+    }
+    QStringList cols;
+    for (const QString& c : from.columns())
+        cols << quoted(c);
+    const QByteArray insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(quoted(def.name), cols.join(QLatin1Char(',')),
+                                       QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')))
+                                  .toUtf8();
+    sqlite3_stmt* st = nullptr;
+    // A new file of our own that nobody else sees yet: a crash leaves only a file that is thrown away.
+    bool ok = run("PRAGMA journal_mode=OFF") && run("BEGIN") &&
+              sqlite3_prepare_v2(db, insert.constData(), -1, &st, nullptr) == SQLITE_OK;
+    if (!ok) *error = engineText();
+    const int n = int(cols.size());
+    *rows = 0;
+    QString readError;
+    while (ok && from.next(&readError)) {
+        for (int i = 0; i < n; ++i) {
+            sqlite3_value* v = from.rawValue(i);
+            // Our columns hold text and numbers, never raw bytes.
+            if (sqlite3_value_type(v) == SQLITE_BLOB)
+                sqlite3_bind_text(st, i + 1, reinterpret_cast<const char*>(sqlite3_value_text(v)), -1,
+                                  SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_value(st, i + 1, v);
+        }
+        ok = sqlite3_step(st) == SQLITE_DONE;
+        if (!ok) *error = engineText();
+        sqlite3_reset(st);
+        ++*rows;
+    }
+    sqlite3_finalize(st);
+    if (ok && !readError.isEmpty()) {
+        *error = readError;
+        ok = false;
+    }
+    // Rows deleted at the end of the archived table keep their numbers unused, as they were.
+    if (ok && from.sequence() > 0) {
+        const QByteArray table = def.name.toUtf8();
+        ok = sqlite3_prepare_v2(db, "UPDATE sqlite_sequence SET seq = ?1 WHERE name = ?2 AND seq < ?1", -1, &st,
+                                nullptr) == SQLITE_OK;
+        if (ok) {
+            sqlite3_bind_int64(st, 1, from.sequence());
+            sqlite3_bind_text(st, 2, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+            ok = sqlite3_step(st) == SQLITE_DONE;
+            const bool none = ok && sqlite3_changes(db) == 0 && *rows == 0;
+            sqlite3_finalize(st);
+            st = nullptr;
+            if (none) {
+                ok = sqlite3_prepare_v2(db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?2, ?1)", -1, &st,
+                                        nullptr) == SQLITE_OK;
+                if (ok) {
+                    sqlite3_bind_int64(st, 1, from.sequence());
+                    sqlite3_bind_text(st, 2, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+                    ok = sqlite3_step(st) == SQLITE_DONE;
+                }
+                sqlite3_finalize(st);
+            }
+        }
+        if (!ok) *error = engineText();
+    }
+    if (ok && !run("COMMIT")) {
+        ok = false;
+        *error = engineText();
+    }
+    sqlite3_close(db);
+    return ok;
+}
+} // namespace
+
+bool TableFile::createFrom(const QString& path, const TableDef& def, ArchivedTable& from, qint64* rows, QString* error)
+{
+    QString why;
+    const bool ok = create(path, def, &why) && copyRows(path, def, from, rows, &why) &&
+                    (!def.hasIndexes() || addIndexes(path, def, &why));
+    if (ok) return true;
+    QFile::remove(path);
+    *error = why;
+    return false;
 }
 
 bool TableFile::hasPrimaryIndex(const QString& path, const TableDef& def, bool* present, QString* error)

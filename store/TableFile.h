@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class ArchivedTable;
+
 // Work on one table file of the data folder as a whole: check that it is a database of ours,
 // create it from its definition, look for and add its indexes. Each call uses a short-lived
 // connection of its own and never changes a file it cannot read.
@@ -14,6 +16,10 @@ public:
     // "database disk image is malformed"); the file is only read.
     static bool check(const QString& path, QString* error);
     static bool create(const QString& path, const TableDef& def, QString* error);
+    // Makes the table at path (which must not exist) by our definition, with its indexes, and
+    // copies into it the rows of an archived table by its columns; the counter of row identities
+    // goes on from the archive's. *rows gets the number of rows. On failure no file is left.
+    static bool createFrom(const QString& path, const TableDef& def, ArchivedTable& from, qint64* rows, QString* error);
     // Whether the table's primary index is present (the row identity as the table's key, or a
     // unique index on it).
     static bool hasPrimaryIndex(const QString& path, const TableDef& def, bool* present, QString* error);

@@ -11,6 +11,7 @@
 #include "TFrmInside.h"
 #include "TFrmMain.h"
 #include "TempProgramDir.h"
+#include "VisitRecorder.h"
 
 #include <QAction>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -111,14 +113,26 @@ void MainWindowTests::damagedTableFileIsReportedAfterTheStart()
     };
     int code = -1;
     const QString gomast = dir.dataDir() + QStringLiteral("/Gomast.DB");
+    const QString visits = dir.dataDir() + QStringLiteral("/InOut.DB");
     {
         Startup first(quietSeams(dir.path(), loginAsMaster));
         QVERIFY(first.prepare(&code));
         QVERIFY(addManyCustomers(first.dm()->database, 3000));
+        QVERIFY(first.dm()->database.exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO InOut "
+            "(Gono, GWeek, GDate, INTime, OUTTime) SELECT printf('%06d', i), '월', '2024-03-01', '09:00:00', "
+            "'18:00:00' FROM n"));
         QVERIFY(first.waitForTableCheck(10000));
     }
-    // One page in the middle of the file overwritten: the file still opens.
+    // One page in the middle of each file overwritten: the files still open.
     QVERIFY(overwriteMiddlePage(gomast));
+    QVERIFY(overwriteMiddlePage(visits));
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray damagedMembers = bytes(gomast);
+    const QByteArray damagedVisits = bytes(visits);
 
     ScriptedDialogs dialogs;
     Startup second(quietSeams(dir.path(), loginAsMaster));
@@ -128,8 +142,27 @@ void MainWindowTests::damagedTableFileIsReportedAfterTheStart()
     QTRY_COMPARE(dialogs.messages().size(), 1);
     QCOMPARE(dialogs.shown().constLast().kind, QStringLiteral("error"));
     QVERIFY2(dialogs.lastMessage().contains(QStringLiteral("Gomast.DB:")), qPrintable(dialogs.lastMessage()));
-    QVERIFY(!dialogs.lastMessage().contains(QStringLiteral("InOut.DB")));
+    QVERIFY(dialogs.lastMessage().contains(QStringLiteral("InOut.DB:")));
+    QVERIFY(!dialogs.lastMessage().contains(QStringLiteral("Setup.DB")));
     QVERIFY(dialogs.lastMessage().contains(QStringLiteral("자료복구")));
+
+    // From then on the desk writes nothing into them, and says why; it reads on.
+    Database& db = second.dm()->database;
+    QStringList damaged = db.damagedFiles();
+    damaged.sort();
+    QCOMPARE(damaged, (QStringList{QStringLiteral("Gomast.DB"), QStringLiteral("InOut.DB")}));
+    QSqlQuery q;
+    QVERIFY(db.exec("SELECT Num FROM Gomast WHERE Gono = '000010'", {}, nullptr, &q) && q.next());
+    const VisitRecorder::Outcome check =
+        VisitRecorder(second.dm()).check(q.value(0), true, true, QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
+    QVERIFY(!check.recorded);
+    QCOMPARE(check.error, QStringLiteral("방문 기록 파일(InOut.DB)이 손상되었습니다. 백업에서 복구하세요."));
+    QString error;
+    QVERIFY(!db.exec("UPDATE Gomast SET gName = '새이름' WHERE Gono = '000010'", {}, &error));
+    QCOMPARE(error, QStringLiteral("고객 자료 파일(Gomast.DB)이 손상되었습니다. 백업에서 복구하세요."));
+    QVERIFY(db.exec("INSERT INTO Emoticon (Gubun, aText) VALUES (1, '안녕하세요')", {}, &error));
+    QCOMPARE(bytes(gomast), damagedMembers);
+    QCOMPARE(bytes(visits), damagedVisits);
 }
 
 void MainWindowTests::cancelledLoginEndsWithoutAutomaticBackup()

@@ -23,8 +23,6 @@ namespace {
 const QString kDone = QStringLiteral("압축 풀기 완료 : 7");
 const QString kQuestion = QStringLiteral("기존의 사용중인 모든 자료가 삭제됩니다.\r\r복구 하시겠습니까?.");
 const QString kBadArchive = QStringLiteral("압축 파일에 문제가 있어 복구하지 않았습니다.");
-const QString kUnopenable =
-    QStringLiteral("복구한 자료에 문제가 있거나, 프로그램 버전과 맞지 않습니다.\r\r구입처에 문의하세요");
 
 struct ZipEntry
 {
@@ -88,7 +86,8 @@ private slots:
     void hostileArchiveIsRefusedByName_data();
     void hostileArchiveIsRefusedByName();
     void undoingARestoreInTheSameMinute();
-    void unopenableDataEndsTheProgram();
+    void archiveWithNoTableLeavesTheProgramGoing();
+    void restoreEndsTheMarkOfADamagedFile();
     void anotherDeskIsCountedAndMustCloseItsTables_data();
     void anotherDeskIsCountedAndMustCloseItsTables();
 
@@ -189,6 +188,23 @@ void TestRestore::restorePutsEveryTableBack()
     QCOMPARE(snapshotFolder(out.path()), changedFiles);
 }
 
+// A file found damaged takes no writes until a restore puts a sound one in its place.
+void TestRestore::restoreEndsTheMarkOfADamagedFile()
+{
+    const QString archive = backUpNow();
+    Database& db = m_fx->dm().database;
+    db.markDamaged(QStringLiteral("Gomast.DB"));
+    const QString rename = QStringLiteral("UPDATE Gomast SET gName = '한가람' WHERE Gono = '00001'");
+    QString error;
+    QVERIFY(!db.exec(rename, {}, &error));
+    QCOMPARE(error, QStringLiteral("고객 자료 파일(Gomast.DB)이 손상되었습니다. 백업에서 복구하세요."));
+    m_fx->clock.advanceSeconds(60);
+    restore(archive);
+    QCOMPARE(m_fx->dialogs.messages(), QStringList{kDone});
+    QCOMPARE(db.damagedFiles(), QStringList());
+    QVERIFY2(db.exec(rename, {}, &error), qPrintable(error));
+}
+
 void TestRestore::anotherDeskIsCountedAndMustCloseItsTables_data()
 {
     QTest::addColumn<bool>("goOn");
@@ -236,7 +252,7 @@ void TestRestore::anotherDeskIsCountedAndMustCloseItsTables()
 void TestRestore::badArchiveChangesNothing_data()
 {
     QTest::addColumn<QString>("damage");
-    QTest::addColumn<bool>("safetyCopy"); // found only while unpacking, after the safety copy
+    QTest::addColumn<bool>("whileUnpacking"); // found only while unpacking, still before the safety copy
     QTest::newRow("truncated") << "truncate" << false;
     QTest::newRow("corrupted entry") << "corrupt" << true;
     QTest::newRow("not a zip archive") << "text" << false;
@@ -246,7 +262,7 @@ void TestRestore::badArchiveChangesNothing_data()
 void TestRestore::badArchiveChangesNothing()
 {
     QFETCH(QString, damage);
-    QFETCH(bool, safetyCopy);
+    QFETCH(bool, whileUnpacking);
     const QString good = backUpNow();
     QVERIFY2(QFileInfo(good).isFile(), qPrintable(good));
     changeData();
@@ -277,7 +293,7 @@ void TestRestore::badArchiveChangesNothing()
     QCOMPARE(m_fx->dialogs.messages().size(), 1);
     QVERIFY2(m_fx->dialogs.lastMessage().startsWith(kBadArchive), qPrintable(m_fx->dialogs.lastMessage()));
     // Damage found while unpacking comes after the gauges have moved; either way none stays part-way.
-    if (safetyCopy) QVERIFY(gaugePeak > 0);
+    if (whileUnpacking) QVERIFY(gaugePeak > 0);
     QCOMPARE(window->findChild<QProgressBar*>(QStringLiteral("gaugeTotal"))->value(), 0);
     QCOMPARE(window->findChild<QProgressBar*>(QStringLiteral("gaugeFile"))->value(), 0);
     QVERIFY(!window->mustEndProgram());
@@ -286,11 +302,9 @@ void TestRestore::badArchiveChangesNothing()
     verifyTablesOpen();
     QCOMPARE(dumpTables(m_fx->dm().database), tables);
     QCOMPARE(snapshotFolder(m_fx->dataDir()), data);
-    // Nothing left over beside the data folder either; only the safety copy is new.
-    const QString safety = QStringLiteral("Backup/Auto_240315_0931.zip");
+    // Nothing left over beside the data folder either, and no safety copy of data that stays.
     FolderSnapshot after = snapshotFolder(m_fx->programDir());
-    QCOMPARE(after.contains(safety), safetyCopy);
-    after.remove(safety);
+    QVERIFY(!after.contains(QStringLiteral("Backup/Auto_240315_0931.zip")));
     program.remove(QStringLiteral("Backup/"));
     after.remove(QStringLiteral("Backup/"));
     QCOMPARE(after.keys(), program.keys());
@@ -396,13 +410,15 @@ void TestRestore::undoingARestoreInTheSameMinute()
     QCOMPARE(dumpTables(m_fx->dm().database), changed);
 }
 
-void TestRestore::unopenableDataEndsTheProgram()
+// A well-formed archive whose customer table is no table at all used to replace the data and end
+// the program; it is refused now, and the program goes on with its data.
+void TestRestore::archiveWithNoTableLeavesTheProgramGoing()
 {
-    // A well-formed archive whose customer table is no table at all.
     QTemporaryDir source;
     QVERIFY(writeFile(QDir(source.path()).filePath(QStringLiteral("Gomast.DB")), "this is no table"));
     const QString archive = m_fx->store.dir().filePath(QStringLiteral("other.zip"));
     QCOMPARE(ZipArchiver().packFolder(source.path(), archive), 1);
+    const TableDump tables = dumpTables(m_fx->dm().database);
 
     m_fx->dialogs.answerQuestion(true);
     m_fx->dialogs.answerFileName(archive);
@@ -410,11 +426,16 @@ void TestRestore::unopenableDataEndsTheProgram()
         w->findChild<QPushButton*>(QStringLiteral("btnRestore"))->click();
         w->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
     });
-    QVERIFY(TFrmRestore::execute(nullptr));
+    QVERIFY(!TFrmRestore::execute(nullptr));
     QVERIFY(watch.seen());
-    QCOMPARE(m_fx->dialogs.messages(), (QStringList{QStringLiteral("압축 풀기 완료 : 1"), kUnopenable}));
-    QVERIFY(!LoginState::loggedIn());
-    QVERIFY(QFileInfo(QDir(m_fx->backupDir()).filePath(QStringLiteral("Auto_240315_0930.zip"))).isFile());
+    QCOMPARE(m_fx->dialogs.messages().size(), 1);
+    QVERIFY2(m_fx->dialogs.lastMessage().startsWith(kBadArchive), qPrintable(m_fx->dialogs.lastMessage()));
+    QVERIFY2(m_fx->dialogs.lastMessage().contains(QStringLiteral("Gomast.DB")),
+             qPrintable(m_fx->dialogs.lastMessage()));
+    QVERIFY(LoginState::loggedIn());
+    verifyTablesOpen();
+    QCOMPARE(dumpTables(m_fx->dm().database), tables);
+    QVERIFY(!QFileInfo::exists(QDir(m_fx->backupDir()).filePath(QStringLiteral("Auto_240315_0930.zip"))));
 }
 
 QTEST_MAIN(TestRestore)

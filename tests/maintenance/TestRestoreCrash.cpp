@@ -2,7 +2,6 @@
 #include "MaintenanceFixture.h"
 #include "RestoreJournal.h"
 #include "TableCreator.h"
-#include "ZipExtractor.h"
 
 #include <QDir>
 #include <QProcess>
@@ -31,10 +30,14 @@ private:
     // Runs the helper on the data folder; true when it ended as asked (killed, or done for -1).
     bool runHelper(int dieAt);
 
+    // Every row of the data folder's tables, through a connection of its own.
+    TableDump dumpFolder();
+
     std::unique_ptr<MaintenanceFixture> m_fx;
     QString m_archive;
-    FolderSnapshot m_before;   // the data folder before the restore
-    FolderSnapshot m_restored; // the archive's files
+    FolderSnapshot m_before; // the data folder before the restore
+    TableDump m_archived;    // the rows of the archive's tables
+    TableDump m_changed;     // the rows just before the restore
 };
 
 void TestRestoreCrash::init()
@@ -44,18 +47,24 @@ void TestRestoreCrash::init()
     QVERIFY(m_fx->addSampleData(60, 8));
     QString error;
     QCOMPARE(DataBackup().run(m_fx->dataDir(), QString(), DataBackup::Kind::Backup, &m_archive, &error), 7);
+    m_archived = dumpTables(m_fx->dm().database);
     // The data then moves on: more members, fewer visits.
     QVERIFY(m_fx->addSampleData(15, 2));
     QVERIFY(m_fx->dm().database.exec(QStringLiteral("DELETE FROM InOut WHERE Num % 3 = 0")));
+    m_changed = dumpTables(m_fx->dm().database);
+    QVERIFY(m_changed != m_archived);
     m_fx->dm().closeAll();
     m_fx->dm().closeDatabase();
-
     m_before = snapshotFolder(m_fx->dataDir());
-    QTemporaryDir out;
-    QCOMPARE(ZipExtractor().unpack(m_archive, out.path(), &error), 7);
-    m_restored = snapshotFolder(out.path());
-    QCOMPARE(m_restored.keys(), m_before.keys());
-    QVERIFY(m_restored != m_before);
+}
+
+TableDump TestRestoreCrash::dumpFolder()
+{
+    Database db;
+    db.setHelperConnection(true);
+    QString error;
+    if (!db.open(m_fx->dataDir(), &error)) return {{QStringLiteral("error"), {{error}}}};
+    return dumpTables(db);
 }
 
 void TestRestoreCrash::cleanup()
@@ -81,7 +90,7 @@ void TestRestoreCrash::killedAtEveryMoveGivesTheRestoredDataWhole_data()
 }
 
 // Once the journal is written the restore only goes forward: the next start finishes it, and
-// every table is the archive's, byte for byte; nothing is created empty, nothing is left over.
+// every table holds the archive's rows; nothing is created empty, nothing is left over.
 void TestRestoreCrash::killedAtEveryMoveGivesTheRestoredDataWhole()
 {
     QFETCH(int, dieAt);
@@ -103,7 +112,8 @@ void TestRestoreCrash::killedAtEveryMoveGivesTheRestoredDataWhole()
     QVERIFY2(TableCreator::run(m_fx->dataDir(), &setupCreated, &error), qPrintable(error));
     QVERIFY(!setupCreated);
 
-    QCOMPARE(snapshotFolder(m_fx->dataDir()), m_restored);
+    QCOMPARE(snapshotFolder(m_fx->dataDir()).keys(), m_before.keys());
+    QCOMPARE(dumpFolder(), m_archived);
     QVERIFY(!QFileInfo::exists(journal));
     QCOMPARE(RestoreJournal::stagingFolders(m_fx->dataDir()), QStringList());
     QVERIFY(!RestoreJournal::pending(m_fx->dataDir()));
