@@ -85,7 +85,8 @@ void TestRestoreTwoDesks::theOtherDeskWaitsAndGoesOnWithTheRestoredData()
     const QString notice = DeskLocks::maintenanceNotice().replace(QLatin1Char('\r'), QLatin1Char(' '));
     int refusals = 0;
     for (const QString& line : lines) {
-        if (line.startsWith(QLatin1String("error ")) || line.startsWith(QLatin1String("told "))) {
+        if (line.startsWith(QLatin1String("error ")) || line.startsWith(QLatin1String("told ")) ||
+            line.startsWith(QLatin1String("status "))) {
             QCOMPARE(line.section(QLatin1Char(' '), 1), notice);
             ++refusals;
         }
