@@ -2,6 +2,7 @@
 
 #include "CustomerEditor.h"
 #include "Dialogs.h"
+#include "FieldBinding.h"
 #include "SetupSnapshot.h"
 #include "TDm.h"
 #include "TFrmVisit.h"
@@ -77,4 +78,9 @@ void DeskWindowPrompts::bringToFront()
         modal->raise();
         modal->activateWindow();
     }
+}
+
+bool DeskWindowPrompts::commitTyping(QString* error)
+{
+    return FieldBinding::commitAll(m_window, error);
 }

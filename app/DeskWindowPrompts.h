@@ -22,6 +22,7 @@ public:
     bool editCustomer() override;
     bool registerCustomer(const QString& gono, const QString& name) override;
     void bringToFront() override;
+    bool commitTyping(QString* error) override;
 
 private:
     QWidget* m_window;

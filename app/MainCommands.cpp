@@ -48,11 +48,6 @@ void MainCommands::closeReader()
     m_reader->close();
 }
 
-void MainCommands::setCardsPaused(bool paused)
-{
-    m_desk->setPaused(paused);
-}
-
 void MainCommands::check()
 {
     m_desk->checkCurrent();

@@ -43,9 +43,6 @@ public:
     // Opens the serial reader from the settings row; its error is shown and the program runs on.
     void openReader();
     void closeReader();
-    // While paused (the data files are being archived or replaced), cards from the reader are
-    // dropped; a closed customer table drops them too.
-    void setCardsPaused(bool paused);
 
     void newCustomer();
     void editCustomer();

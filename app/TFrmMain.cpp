@@ -132,7 +132,18 @@ TFrmMain::TFrmMain(TDm* dm, AppServices services, QWidget* parent)
     connect(btnFind, &QToolButton::clicked, m_commands, &MainCommands::findCustomer);
     connect(btnSales, &QToolButton::clicked, m_commands, &MainCommands::check);
     connect(btnAnalyze, &QToolButton::clicked, this, &TFrmMain::analyze);
-    connect(m_commands->desk(), &CheckInDesk::checked, this, &TFrmMain::refreshOccupancy);
+    connect(m_commands->desk(), &CheckInDesk::checked, this, [this](const VisitRecorder::Outcome& outcome) {
+        refreshOccupancy();
+        // A refusal said in the status bar is over once a check goes through again.
+        if (outcome.recorded && !m_refusalShown.isEmpty() && statusBar()->currentMessage() == m_refusalShown)
+            statusBar()->clearMessage();
+    });
+    // Checks refused while another desk holds the data: one line that stays in sight, not a box
+    // for every card (each card has its own notice, which closes by itself).
+    connect(m_commands->desk(), &CheckInDesk::refusedForNow, this, [this](const QString& reason) {
+        m_refusalShown = QString(reason).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        statusBar()->showMessage(m_refusalShown);
+    });
     m_sounds = new DeskSounds(m_commands->desk(), m_services.sound.get(), CheckSound::enabledBySettings(), this);
     auto* occupancyTimer = new QTimer(this);
     occupancyTimer->setObjectName(QStringLiteral("tmrOccupancy"));
@@ -323,19 +334,19 @@ void TFrmMain::buildMenus()
     menuDataRebuild = item(data, "menuDataRebuild", QStringLiteral("자료 정리"));
     connect(backup, &QAction::triggered, this, [this] {
         openMaintenance([this] {
-            TFrmBackup::execute(this);
+            TFrmBackup::execute(this, holdCards());
             return false;
         });
     });
     // Restore replaces every table and rebuild packs them: not for restricted staff.
     connect(menuRestore, &QAction::triggered, this, [this] {
         if (LoginState::staffLevel() == LoginState::restrictedLevel()) return;
-        openMaintenance([this] { return TFrmRestore::execute(this); });
+        openMaintenance([this] { return TFrmRestore::execute(this, holdCards()); });
     });
     connect(menuDataRebuild, &QAction::triggered, this, [this] {
         if (LoginState::staffLevel() == LoginState::restrictedLevel()) return;
         openMaintenance([this] {
-            TFrmDataRebuild::execute(this);
+            TFrmDataRebuild::execute(this, holdCards());
             return false;
         });
     });
@@ -453,6 +464,9 @@ void TFrmMain::activate()
     m_panels[6]->setText(QStringLiteral("프로그램 버전 : ") + versionText());
     m_panels[7]->setText(QStringLiteral("데이터 경로 : ") + DataFolder::path());
     m_commands->desk()->clearTypedBuffer();
+    // Text typed into the address line goes into the row before anything reloads it; it is
+    // saved with the next move, as ever.
+    FieldBinding::commitAll(this);
     // A row held by the customer editor keeps its place and its state.
     if (!m_dm->DbGomast.isEditing()) m_dm->DbGomast.setIndexFieldNames(QStringLiteral("Gono"));
     refreshLoginState();
@@ -537,12 +551,19 @@ void TFrmMain::afterModal()
     if (!QApplication::activeModalWidget()) activate();
 }
 
+WorkWatcher TFrmMain::holdCards()
+{
+    // While the files are archived, replaced or packed the cards wait; they are recorded as soon
+    // as the work ends, even with its window still open.
+    QPointer<CheckInDesk> held = desk();
+    return [held](bool running) {
+        if (held) held->setPaused(running);
+    };
+}
+
 void TFrmMain::openMaintenance(const std::function<bool()>& open)
 {
-    // Cards wait while the data files are archived, replaced or packed.
-    m_commands->setCardsPaused(true);
     const bool mustEnd = open();
-    m_commands->setCardsPaused(false);
     if (mustEnd)
         close();
     else

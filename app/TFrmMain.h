@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppServices.h"
+#include "WorkSpan.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -93,6 +94,8 @@ private:
     // After a window opened from here closes; windows still open above keep the main window waiting.
     void afterModal();
     void openMaintenance(const std::function<bool()>& open);
+    // Given to the maintenance windows: the desk holds its cards while their work runs.
+    WorkWatcher holdCards();
     void analyze();
 
     void menuSetupClick();
@@ -129,4 +132,5 @@ private:
     QAction* menuSetup = nullptr;
     QAction* menuRestore = nullptr;
     QAction* menuDataRebuild = nullptr;
+    QString m_refusalShown;
 };

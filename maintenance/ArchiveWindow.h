@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WorkSpan.h"
 #include "ZipProgress.h"
 
 #include <QDialog>
@@ -30,6 +31,8 @@ public:
     // Moves the gauges, lists each file as its turn comes and keeps the window painting.
     ZipProgressHandler progressHandler(Direction direction);
     bool isBusy() const { return m_busy; }
+    // Told when the window's work on the data files starts and ends.
+    void setWorkWatcher(WorkWatcher watcher) { m_workWatcher = std::move(watcher); }
 
     // BackupPath of the settings row.
     static QString settingsBackupPath();
@@ -39,6 +42,7 @@ protected:
 
     QPushButton* addButton(const char* name, const QString& caption);
     void showArchivePath(const QString& path);
+    const WorkWatcher& workWatcher() const { return m_workWatcher; }
     void setBusy(bool busy);
     // Both gauges back to nothing, after a run that was given up.
     void resetGauges();
@@ -58,4 +62,5 @@ private:
     QLabel* m_status;
     QHBoxLayout* m_buttons;
     bool m_busy = false;
+    WorkWatcher m_workWatcher;
 };

@@ -17,9 +17,10 @@ TFrmBackup::TFrmBackup(QWidget* parent) : ArchiveWindow(QStringLiteral("자료�
     connect(btnClose, &QPushButton::clicked, this, &TFrmBackup::close);
 }
 
-void TFrmBackup::execute(QWidget* parent)
+void TFrmBackup::execute(QWidget* parent, WorkWatcher watcher)
 {
     TFrmBackup window(parent);
+    window.setWorkWatcher(std::move(watcher));
     window.exec();
 }
 
@@ -30,6 +31,8 @@ void TFrmBackup::btnBackupClick()
     btnClose->setEnabled(false);
     setBusy(true);
     lstFiles->clear();
+    // Cards read meanwhile wait and are recorded as soon as the archive is written.
+    WorkSpan work(workWatcher());
 
     DataBackup backup;
     backup.setProgressHandler(progressHandler(Direction::Pack));
@@ -45,6 +48,7 @@ void TFrmBackup::btnBackupClick()
         packed = true;
         setStatusText(QString());
     }
+    work.end();
 
     setBusy(false);
     btnBackup->setEnabled(true);

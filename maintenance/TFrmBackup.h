@@ -9,7 +9,7 @@ class TFrmBackup : public ArchiveWindow
 public:
     explicit TFrmBackup(QWidget* parent = nullptr);
 
-    static void execute(QWidget* parent);
+    static void execute(QWidget* parent, WorkWatcher watcher = {});
 
     void btnBackupClick();
 

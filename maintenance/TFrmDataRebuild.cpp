@@ -62,9 +62,10 @@ TFrmDataRebuild::TFrmDataRebuild(QWidget* parent) : QDialog(parent)
     Skin::apply(this);
 }
 
-void TFrmDataRebuild::execute(QWidget* parent)
+void TFrmDataRebuild::execute(QWidget* parent, WorkWatcher watcher)
 {
     TFrmDataRebuild window(parent);
+    window.setWorkWatcher(std::move(watcher));
     window.exec();
 }
 
@@ -92,7 +93,10 @@ void TFrmDataRebuild::btnRebuildClick()
         QCoreApplication::processEvents();
     });
     QString error;
+    // Cards read meanwhile wait and are recorded as soon as the tables are open again.
+    WorkSpan work(m_workWatcher);
     const bool ok = rebuild.run(folder, &error);
+    work.end();
 
     QApplication::restoreOverrideCursor();
     m_busy = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorkSpan.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -14,10 +16,12 @@ class TFrmDataRebuild : public QDialog
 public:
     explicit TFrmDataRebuild(QWidget* parent = nullptr);
 
-    static void execute(QWidget* parent);
+    static void execute(QWidget* parent, WorkWatcher watcher = {});
 
     void btnRebuildClick();
     bool isBusy() const { return m_busy; }
+    // Told when the packing starts and ends.
+    void setWorkWatcher(WorkWatcher watcher) { m_workWatcher = std::move(watcher); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -29,4 +33,5 @@ private:
     QPushButton* btnRebuild;
     QPushButton* btnClose;
     bool m_busy = false;
+    WorkWatcher m_workWatcher;
 };

@@ -30,9 +30,10 @@ TFrmRestore::TFrmRestore(QWidget* parent) : ArchiveWindow(QStringLiteral("자료
     connect(btnClose, &QPushButton::clicked, this, &TFrmRestore::close);
 }
 
-bool TFrmRestore::execute(QWidget* parent)
+bool TFrmRestore::execute(QWidget* parent, WorkWatcher watcher)
 {
     TFrmRestore window(parent);
+    window.setWorkWatcher(std::move(watcher));
     window.exec();
     return window.mustEndProgram();
 }
@@ -101,6 +102,8 @@ bool TFrmRestore::run(const QString& chosen)
     const auto endMaintenance = qScopeGuard([desks] {
         if (desks) desks->end();
     });
+    // Cards read from here on wait and are recorded as soon as the tables are open again.
+    WorkSpan work(workWatcher());
     const QDateTime moment = Clock::now();
     // Restoring the safety copy of this same minute (undoing a restore at once): the new safety
     // copy would take its name and send it to the trash, so it moves aside first.
@@ -119,6 +122,7 @@ bool TFrmRestore::run(const QString& chosen)
     const int saved = safety.pack(dataFolder, safetyArchive, &error);
     setStatusText(QString());
     if (saved < 0) {
+        work.end();
         resetGauges();
         if (!error.isEmpty()) Dialogs::error(this, error);
         return true;
@@ -130,6 +134,7 @@ bool TFrmRestore::run(const QString& chosen)
     // The other desks go on as soon as the tables are open again, not when the message is read.
     QString reopenError;
     const bool reopened = restore.reopen(&reopenError);
+    work.end();
     if (count >= 0) {
         Dialogs::information(this, QStringLiteral("압축 풀기 완료 : %1").arg(count));
     } else {

@@ -12,7 +12,7 @@ public:
 
     // Shows the window modally. True when the restored data could not be opened: the logged-in
     // flag is cleared then, and the caller must end the program.
-    static bool execute(QWidget* parent);
+    static bool execute(QWidget* parent, WorkWatcher watcher = {});
 
     void btnRestoreClick();
     bool mustEndProgram() const { return m_endProgram; }

@@ -62,6 +62,23 @@ QString CheckInDesk::busyEditing()
         "고객 정보를 입력하는 중에는 새 고객을 등록할 수 없습니다.\r\r입력 창을 닫은 뒤 카드를 다시 읽히세요.");
 }
 
+QString CheckInDesk::pendingEditNotSaved(const QString& error)
+{
+    return QStringLiteral("입력 중이던 고객 정보를 저장하지 못했습니다.\r입력한 내용은 화면에 그대로 있고, "
+                          "선택된 고객도 바뀌지 않았습니다.\r\r") +
+           error;
+}
+
+QString CheckInDesk::tryAgainLater()
+{
+    return QStringLiteral("잠시 뒤 다시 체크하세요.");
+}
+
+QString CheckInDesk::tablesClosed()
+{
+    return QStringLiteral("자료가 닫혀 있어 체크를 기록하지 못했습니다.");
+}
+
 bool CheckInDesk::canDelete() const
 {
     return LoginState::loggedIn() && LoginState::staffLevel() != LoginState::restrictedLevel();
@@ -69,28 +86,26 @@ bool CheckInDesk::canDelete() const
 
 void CheckInDesk::setPaused(bool paused)
 {
+    if (paused == m_paused) return;
     m_paused = paused;
-    if (paused) {
-        m_serial.clear();
-        m_serialOverflow = false;
-    }
+    if (paused) return;
+    // The cards that waited, one turn of the event loop each and in the order they were read.
+    for (int i = 0; i < m_pending.size(); ++i)
+        QMetaObject::invokeMethod(this, &CheckInDesk::handleNextCard, Qt::QueuedConnection);
 }
 
 void CheckInDesk::serialReceived(const QByteArray& bytes)
 {
-    // While another desk restores the data the cards are still read, to be refused with a word.
-    if (m_paused || (!m_dm->DbGomast.isActive() && !m_dm->closedForMaintenance())) {
-        m_serial.clear();
-        m_serialOverflow = false;
-        return;
-    }
+    // Every card is read, also while the desk waits for its own work or another desk's: each is
+    // recorded or refused with its notice, never dropped.
+    const QDateTime read = Clock::now();
     int completed = 0;
     for (const char byte : bytes) {
         const QChar c = QChar::fromLatin1(byte);
         if (!m_serialOverflow) m_serial += c;
         if (c == kReturn) {
             // The return stays part of the text: the cut may reach it.
-            m_pending.enqueue({m_serial, m_serialOverflow});
+            m_pending.enqueue({m_serial, m_serialOverflow, read, m_entry});
             m_serial.clear();
             m_serialOverflow = false;
             ++completed;
@@ -100,18 +115,24 @@ void CheckInDesk::serialReceived(const QByteArray& bytes)
         }
     }
     // Handled from the event loop, never inside the port's own signal: a notice opened there
-    // would keep the port from reporting the next card until it closed.
+    // would keep the port from reporting the next card until it closed. While paused they wait.
+    if (m_paused) return;
     for (int i = 0; i < completed; ++i)
         QMetaObject::invokeMethod(this, &CheckInDesk::handleNextCard, Qt::QueuedConnection);
 }
 
 void CheckInDesk::handleNextCard()
 {
-    if (m_pending.isEmpty()) return;
+    if (m_paused || m_pending.isEmpty()) return;
     const Card card = m_pending.dequeue();
-    if (m_paused || (!m_dm->DbGomast.isActive() && !m_dm->closedForMaintenance())) return;
     m_prompts->bringToFront();
-    handleCardText(card.text, card.unreadable);
+    // Tables that stayed closed after this desk's own work (a restore whose data cannot be
+    // opened): the card is refused with its notice.
+    if (!m_dm->DbGomast.isActive() && !m_dm->closedForMaintenance()) {
+        refuseForNow(tablesClosed(), card.entry);
+        return;
+    }
+    handleCardText(card.text, card.unreadable, card.read, card.entry);
 }
 
 void CheckInDesk::typed(const QString& text)
@@ -141,13 +162,13 @@ void CheckInDesk::enter()
     const QString text = m_typed;
     const bool unreadable = m_typedOverflow;
     clearTypedBuffer();
-    handleCardText(text, unreadable);
+    handleCardText(text, unreadable, Clock::now(), m_entry);
 }
 
 void CheckInDesk::readerTyped(const QString& characters)
 {
     clearTypedBuffer();
-    handleCardText(characters.left(MaxCardLength + 1), characters.size() > MaxCardLength);
+    handleCardText(characters.left(MaxCardLength + 1), characters.size() > MaxCardLength, Clock::now(), m_entry);
 }
 
 bool CheckInDesk::readSettings(SetupSnapshot* out)
@@ -156,6 +177,12 @@ bool CheckInDesk::readSettings(SetupSnapshot* out)
     if (SetupSnapshot::read(m_dm->database, out, &error)) return true;
     m_prompts->tell(settingsUnreadable(error));
     return false;
+}
+
+bool CheckInDesk::isOtherDesksRefusal(const QString& error)
+{
+    // The write lock's own words: nothing was begun, so nothing was written.
+    return error == DeskLocks::copyNotice() || error == DeskLocks::maintenanceNotice();
 }
 
 bool CheckInDesk::isReadable(const QString& number)
@@ -170,21 +197,30 @@ bool CheckInDesk::isReadable(const QString& number)
     return true;
 }
 
-bool CheckInDesk::refusedForMaintenance()
+bool CheckInDesk::refusedForMaintenance(bool entry)
 {
     // Another desk is replacing or packing the files: nothing can be recorded until it ends.
     if (!m_dm->closedForMaintenance()) return false;
-    // Cards read while the message is up are refused without a second one above it.
-    if (m_tellingMaintenance) return true;
-    m_tellingMaintenance = true;
-    m_prompts->tell(DeskLocks::maintenanceNotice());
-    m_tellingMaintenance = false;
+    refuseForNow(DeskLocks::maintenanceNotice(), entry);
     return true;
 }
 
-void CheckInDesk::handleCardText(const QString& text, bool unreadable)
+void CheckInDesk::refuseForNow(const QString& reason, bool entry, const QString& nameText)
 {
-    if (refusedForMaintenance()) return;
+    VisitRecorder::Outcome out;
+    out.entry = entry;
+    out.refused = true;
+    out.nameText = nameText;
+    out.timeText = tryAgainLater();
+    // Said once where it stays in sight; each card still gets its own notice and sound.
+    emit refusedForNow(reason);
+    emit checked(out);
+    m_prompts->showNotice(out);
+}
+
+void CheckInDesk::handleCardText(const QString& text, bool unreadable, const QDateTime& read, bool entry)
+{
+    if (refusedForMaintenance(entry)) return;
     if (unreadable) {
         m_prompts->tell(unreadableNumber());
         return;
@@ -201,7 +237,7 @@ void CheckInDesk::handleCardText(const QString& text, bool unreadable)
     Lookup customer;
     if (!lookUp(number, &customer)) return;
     if (customer.found) {
-        checkCustomer(customer, true, settings);
+        checkCustomer(customer, settings, read, entry);
         return;
     }
     emit unknownCard(number);
@@ -232,42 +268,63 @@ bool CheckInDesk::lookUp(const QString& number, Lookup* out)
     return true;
 }
 
-void CheckInDesk::checkCustomer(const Lookup& customer, bool fromCard, const SetupSnapshot& settings)
+void CheckInDesk::checkCustomer(const Lookup& customer, const SetupSnapshot& settings, const QDateTime& read,
+                                bool entry)
 {
     Table& customers = m_dm->DbGomast;
-    // The customer becomes current, unless the editor holds a row: that row stays as it is.
-    if (!customerRowBusy() && !customers.checkBrowseMode()) {
-        m_prompts->tell(customers.lastError());
-        return;
+    // The customer becomes current, unless the editor holds a row: that row stays as it is. What
+    // is typed into the current customer's boxes is saved first, as a move to another row does;
+    // when that fails the text and the row stay, the staff are told, and the card still counts.
+    QString unsaved;
+    if (!customerRowBusy() && !saveTyping()) {
+        unsaved = customers.lastError();
+    } else {
+        m_toldUnsaved = false;
+        makeCurrent(customer.gono);
     }
-    makeCurrent(customer.gono);
-    if (canCheck()) record(customer.key, fromCard, settings);
+    if (canCheck()) record(customer.key, true, settings, read, entry);
+    // Once for the same unsaved text, not again with every card that follows.
+    if (!unsaved.isEmpty() && !m_toldUnsaved) {
+        m_toldUnsaved = true;
+        m_prompts->tell(pendingEditNotSaved(unsaved));
+    }
+}
+
+bool CheckInDesk::saveTyping()
+{
+    Table& customers = m_dm->DbGomast;
+    // The window's boxes hand over what is typed into them, then the row is posted.
+    QString error;
+    if (!m_prompts->commitTyping(&error)) {
+        customers.setError(error);
+        return false;
+    }
+    return customers.checkBrowseMode();
 }
 
 bool CheckInDesk::makeCurrent(const QString& gono)
 {
     Table& customers = m_dm->DbGomast;
-    if (customerRowBusy() || !customers.isActive() || !customers.checkBrowseMode()) return false;
+    if (customerRowBusy() || !customers.isActive() || !saveTyping()) return false;
     customers.setIndexFieldNames(QStringLiteral("Gono"));
     return customers.findKey({gono});
 }
 
-bool CheckInDesk::isDoubleScan(const QVariant& key, bool entry) const
+bool CheckInDesk::isDoubleScan(const QVariant& key, bool entry, const QDateTime& moment) const
 {
     if (m_doubleScanSeconds <= 0) return false;
     const auto it = m_lastRecorded.constFind(key.toString() + (entry ? QLatin1Char('I') : QLatin1Char('O')));
     if (it == m_lastRecorded.constEnd()) return false;
-    const qint64 ms = it.value().msecsTo(Clock::now());
+    const qint64 ms = it.value().msecsTo(moment);
     return ms >= 0 && ms < qint64(m_doubleScanSeconds) * 1000;
 }
 
-void CheckInDesk::record(const QVariant& key, bool fromCard, const SetupSnapshot& settings)
+void CheckInDesk::record(const QVariant& key, bool fromCard, const SetupSnapshot& settings, const QDateTime& now,
+                         bool entry)
 {
-    const bool entry = m_entry;
-    const QDateTime now = Clock::now();
     VisitRecorder recorder(m_dm);
     VisitRecorder::Outcome out;
-    if (fromCard && isDoubleScan(key, entry)) {
+    if (fromCard && isDoubleScan(key, entry, now)) {
         // The same card read again at once: the check it just made stands, nothing more is written.
         out.entry = entry;
         out.refused = true;
@@ -284,6 +341,18 @@ void CheckInDesk::record(const QVariant& key, bool fromCard, const SetupSnapshot
         }
     } else {
         out = recorder.check(key, entry, settings.visitChk, now);
+        if (!out.recorded && isOtherDesksRefusal(out.error)) {
+            // Another desk holds the files for a moment: nothing was written, the card can simply
+            // be read again. A notice that closes by itself, not a box to be closed by hand.
+            const QString reason = out.error;
+            QString name;
+            QSqlQuery q;
+            if (m_dm->database.exec(QLatin1String(kCustomerName), {{QStringLiteral("num"), key}}, nullptr, &q) &&
+                q.next())
+                name = q.value(1).toString() + (entry ? QStringLiteral("님 입장") : QStringLiteral("님 퇴장"));
+            refuseForNow(reason, entry, name);
+            return;
+        }
     }
     if (out.recorded) {
         const QString stamp = key.toString() + (entry ? QLatin1Char('I') : QLatin1Char('O'));
@@ -301,16 +370,16 @@ void CheckInDesk::record(const QVariant& key, bool fromCard, const SetupSnapshot
 
 void CheckInDesk::checkCurrent()
 {
-    if (refusedForMaintenance()) return;
+    if (refusedForMaintenance(m_entry)) return;
     Table& customers = m_dm->DbGomast;
     if (!customers.isActive() || customers.isEmpty() || customerRowBusy()) return;
     // A pending in-place edit of the customer is saved first.
-    if (!customers.checkBrowseMode()) {
-        m_prompts->tell(customers.lastError());
+    if (!saveTyping()) {
+        m_prompts->tell(pendingEditNotSaved(customers.lastError()));
         return;
     }
     SetupSnapshot settings;
-    if (canCheck() && readSettings(&settings)) record(customers.rowKey(), false, settings);
+    if (canCheck() && readSettings(&settings)) record(customers.rowKey(), false, settings, Clock::now(), m_entry);
 }
 
 void CheckInDesk::newCustomer()

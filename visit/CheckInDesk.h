@@ -2,6 +2,7 @@
 
 #include "VisitRecorder.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QQueue>
@@ -27,7 +28,10 @@ public:
 
     bool entryMode() const { return m_entry; }
     void setEntryMode(bool entry) { m_entry = entry; }
-    // While paused (the data files are archived, replaced or packed) cards are dropped.
+    // While paused (this desk's own backup, restore or rebuild archives, replaces or packs the
+    // files) cards from the reader wait in order; they are handled as soon as the pause ends,
+    // each with the moment and the mode in which it was read. The data module's own work pauses
+    // the desk by itself.
     void setPaused(bool paused);
     bool paused() const { return m_paused; }
     // A card read again within these seconds of its own recorded check, in the same mode,
@@ -74,6 +78,12 @@ public:
     static QString numberTooLong();
     static QString settingsUnreadable(const QString& error);
     static QString busyEditing();
+    // A typed text of the current customer that could not be saved before a card moved on.
+    static QString pendingEditNotSaved(const QString& error);
+    // In the notice of a check refused for now (another desk backs up, restores or rebuilds the
+    // data, or the tables are closed): nothing was written, the member reads the card again.
+    static QString tryAgainLater();
+    static QString tablesClosed();
 
 signals:
     // The typed buffer after each character, for the window's monitor list.
@@ -82,9 +92,13 @@ signals:
     void checked(const VisitRecorder::Outcome& outcome);
     // A card whose number belongs to nobody (or cannot be one), before the desk asks about it.
     void unknownCard(const QString& number);
+    // A check was refused for now, for this reason; the window says it once in its status bar.
+    void refusedForNow(const QString& reason);
 
 private:
-    bool refusedForMaintenance();
+    bool refusedForMaintenance(bool entry);
+    // A check refused for now: its own notice, which closes by itself, and the refusal sound.
+    void refuseForNow(const QString& reason, bool entry, const QString& nameText = QString());
     struct Lookup
     {
         bool found = false;
@@ -93,18 +107,23 @@ private:
     };
 
     void handleNextCard();
-    void handleCardText(const QString& text, bool unreadable);
+    void handleCardText(const QString& text, bool unreadable, const QDateTime& read, bool entry);
     bool readSettings(SetupSnapshot* out);
     bool lookUp(const QString& number, Lookup* out);
-    void checkCustomer(const Lookup& customer, bool fromCard, const SetupSnapshot& settings);
-    // The settings read once for the card that led here.
-    void record(const QVariant& key, bool fromCard, const SetupSnapshot& settings);
-    bool isDoubleScan(const QVariant& key, bool entry) const;
+    void checkCustomer(const Lookup& customer, const SetupSnapshot& settings, const QDateTime& read, bool entry);
+    // The settings read once for the card that led here; a card's moment and mode are those of
+    // its reading.
+    void record(const QVariant& key, bool fromCard, const SetupSnapshot& settings, const QDateTime& moment, bool entry);
+    bool isDoubleScan(const QVariant& key, bool entry, const QDateTime& moment) const;
     void registerNumber(const QString& number);
     void registerGenerated(const QString& name);
     bool runEditor(bool newRow, const QString& gono, const QString& name);
     bool confirmDeletion(const QString& question);
     static bool isReadable(const QString& number);
+    static bool isOtherDesksRefusal(const QString& error);
+    // What is typed into the window's boxes for the current customer goes into the row, and the
+    // row is posted: as a move to another row does. False with the table's error when not saved.
+    bool saveTyping();
 
     TDm* m_dm;
     DeskPrompts* m_prompts;
@@ -112,7 +131,7 @@ private:
     bool m_paused = false;
     int m_doubleScanSeconds = 10;
     int m_editorDepth = 0;
-    bool m_tellingMaintenance = false;
+    bool m_toldUnsaved = false;
     QString m_serial;
     bool m_serialOverflow = false;
     QString m_typed;
@@ -121,6 +140,8 @@ private:
     {
         QString text;
         bool unreadable = false;
+        QDateTime read;
+        bool entry = true;
     };
     QQueue<Card> m_pending;
     QHash<QString, QDateTime> m_lastRecorded;

@@ -26,4 +26,12 @@ public:
     virtual bool registerCustomer(const QString& gono, const QString& name) = 0;
     // A card has been read: the desk's window comes in front of other programs.
     virtual void bringToFront() = 0;
+    // Boxes of the window that edit the current customer in place hand what is typed into them
+    // to the row (not yet posted), as leaving the box would. False with the reason when a box
+    // holds what the field cannot take.
+    virtual bool commitTyping(QString* error)
+    {
+        Q_UNUSED(error);
+        return true;
+    }
 };

@@ -1,8 +1,9 @@
 // Usage: second_desk_helper <data folder> <checks after reopening>
 // A second desk on the data folder. It checks members 00001 and 00002 in turn every 30 ms and
-// prints a line for each outcome: "recorded <number>", "error <text>", "refused <text>" or
-// "told <text>"; "closed" and "reopened" when its tables close for another desk's maintenance
-// and open again. It ends by itself after the given number of recorded checks once reopened.
+// prints a line for each outcome: "recorded <number>", "error <text>", "refused <text>",
+// "status <reason of a refusal>" or "told <text>"; "closed" and "reopened" when its tables close
+// for another desk's maintenance and open again. It ends by itself after the given number of
+// recorded checks once reopened.
 #include "CheckInDesk.h"
 #include "DeskPrompts.h"
 #include "LoginState.h"
@@ -71,6 +72,9 @@ int main(int argc, char* argv[])
     });
 
     CheckInDesk desk(&dm, &prompts);
+    // A check refused for now: the reason the window puts in its status bar.
+    QObject::connect(&desk, &CheckInDesk::refusedForNow,
+                     [](const QString& reason) { say(QStringLiteral("status ") + reason); });
     desk.setEntryMode(true);
     desk.setDoubleScanSeconds(0);
     int turn = 0;

@@ -85,7 +85,8 @@ void TestRestoreTwoDesks::theOtherDeskWaitsAndGoesOnWithTheRestoredData()
     const QString notice = QStringLiteral("다른 자리에서 자료를 복원하거나 정리하고 있습니다.\r끝나면 자료를 다시 열고 이어서 기록합니다. 잠시 뒤 다시 하세요.").replace(QLatin1Char('\r'), QLatin1Char(' '));
     int refusals = 0;
     for (const QString& line : lines) {
-        if (line.startsWith(QLatin1String("error ")) || line.startsWith(QLatin1String("told "))) {
+        if (line.startsWith(QLatin1String("error ")) || line.startsWith(QLatin1String("told ")) ||
+            line.startsWith(QLatin1String("status "))) {
             QCOMPARE(line.section(QLatin1Char(' '), 1), notice);
             ++refusals;
         }

@@ -1,6 +1,9 @@
+#include "ArchiveWindow.h"
 #include "CardNumber.h"
 #include "CardReader.h"
 #include "CheckInDesk.h"
+#include "CheckSound.h"
+#include "DeskLocks.h"
 #include "FixedClock.h"
 #include "LoginState.h"
 #include "MainCommands.h"
@@ -13,10 +16,14 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -79,6 +86,45 @@ void mapCom1(StoreFixture& fx, const QString& device, const QByteArray& more = Q
     f.write(("[System]\nSerialCOM1=" + device + "\n").toUtf8() + more);
 }
 
+QString juso2Of(StoreFixture& fx, const QString& gono)
+{
+    QSqlQuery q;
+    if (!fx.dm().database.exec("SELECT Juso2 FROM Gomast WHERE Gono = :gono", {{"gono", gono}}, nullptr, &q) ||
+        !q.next())
+        return QStringLiteral("(none)");
+    return q.value(0).toString();
+}
+
+QStringList visitOrder(StoreFixture& fx)
+{
+    QSqlQuery q;
+    QStringList out;
+    if (!fx.dm().database.exec("SELECT Gono FROM InOut ORDER BY Num", {}, nullptr, &q)) return {"(error)"};
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+// Types text as key presses a person makes, Hangul included (QTest's key clicks take Latin-1 only).
+void typeText(QWidget* widget, const QString& text, int delayMs)
+{
+    for (const QChar c : text) {
+        QTest::qWait(delayMs);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// Keeps which sounds were asked for, without a device.
+class RecordingSound : public CheckSound
+{
+public:
+    QString played; // "R" recorded, "X" refused, in order
+    void play(Kind kind) override { played += kind == Kind::Recorded ? 'R' : 'X'; }
+};
+
 } // namespace
 
 class TestCardEntry : public QObject
@@ -109,6 +155,12 @@ private slots:
     void aReaderBurstInTheAddressLineIsACard();
     void numberChangeAfterARecordedCheck();
     void restrictedStaffCannotRestoreOrRebuild();
+    void aCardSavesWhatIsTypedForTheCurrentMember_data();
+    void aCardSavesWhatIsTypedForTheCurrentMember();
+    void aReaderBurstWithALateEnterIsStillACard_data();
+    void aReaderBurstWithALateEnterIsStillACard();
+    void cardsDuringTheDesksOwnBackupAreRecordedAfterIt();
+    void anotherDesksBackupGivesEachCardANoticeNotABox();
 };
 
 void TestCardEntry::cutByReadStartAndReadEnd_data()
@@ -246,6 +298,11 @@ QList<TFrmVisit*> noticesUp()
         if (auto* n = qobject_cast<TFrmVisit*>(w); n && n->isVisible()) out << n;
     }
     return out;
+}
+
+bool noticeOpen()
+{
+    return !noticesUp().isEmpty();
 }
 
 } // namespace
@@ -693,6 +750,298 @@ void TestCardEntry::restrictedStaffCannotRestoreOrRebuild()
     w.activate();
     QVERIFY(w.findChild<QAction*>("menuRestore")->isEnabled());
     QVERIFY(w.findChild<QAction*>("menuDataRebuild")->isEnabled());
+    w.close();
+}
+
+void TestCardEntry::aCardSavesWhatIsTypedForTheCurrentMember_data()
+{
+    QTest::addColumn<bool>("saveFails");
+    QTest::newRow("saved first") << false;
+    QTest::newRow("save refused") << true;
+}
+
+void TestCardEntry::aCardSavesWhatIsTypedForTheCurrentMember()
+{
+    QFETCH(bool, saveFails);
+    Pty pty;
+    QVERIFY(pty.isValid());
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    ScriptedDialogs dialogs;
+    mapCom1(fx, pty.name(), "DoubleScanSeconds=0\n");
+    setSettings(fx.dm(), "MST1222", "COM1", 1, 5, 0);
+    fx.addCustomer("00007", "칠번");
+    fx.addCustomer("00008", "팔번");
+    QString error;
+    // The row cannot be written, as when another desk holds it locked.
+    if (saveFails)
+        QVERIFY2(refuseUpdates(fx.dm().database, "Gomast", "OLD.Gono = '00007'", "ABORT", &error), qPrintable(error));
+    TFrmMain w(&fx.dm());
+    QVERIFY(w.commands()->reader()->isOpen());
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.activate();
+    QVERIFY(fx.dm().DbGomast.findKey({"00007"}));
+    auto* juso2 = w.findChild<QLineEdit*>("edtJuso2");
+    juso2->setFocus();
+    QTRY_COMPARE(w.focusWidget(), juso2);
+    typeText(juso2, QStringLiteral("7층 702호"), 60);
+    // Typed and pending: in the box, with the focus still there, not yet in the table.
+    QCOMPARE(juso2->text(), QStringLiteral("7층 702호"));
+    QCOMPARE(w.focusWidget(), juso2);
+    QCOMPARE(juso2Of(fx, "00007"), QString());
+    QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("00007"));
+
+    pty.send("00008\r");
+    QTRY_COMPARE_WITH_TIMEOUT(fx.visitCount("00008"), 1, 10000);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    if (!saveFails) {
+        // Saved as a click on another row saves it, then the card's member is current.
+        QCOMPARE(juso2Of(fx, "00007"), QStringLiteral("7층 702호"));
+        QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("00008"));
+        QCOMPARE(juso2->text(), QString());
+        QVERIFY(dialogs.shown().isEmpty());
+    } else {
+        // Not saved: the text and the current member stay, and the staff are told once.
+        QCOMPARE(juso2Of(fx, "00007"), QString());
+        QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("00007"));
+        QCOMPARE(juso2->text(), QStringLiteral("7층 702호"));
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY2(dialogs.messages().first().startsWith(CheckInDesk::pendingEditNotSaved(QString())),
+                 qPrintable(dialogs.messages().first()));
+        pty.send("00008\r");
+        QTRY_COMPARE_WITH_TIMEOUT(fx.visitCount("00008"), 2, 10000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(juso2->text(), QStringLiteral("7층 702호"));
+    }
+    QCOMPARE(fx.visitCount("00007"), 0);
+    w.close();
+}
+
+void TestCardEntry::aReaderBurstWithALateEnterIsStillACard_data()
+{
+    QTest::addColumn<int>("enterAfter"); // milliseconds between the last digit and the Enter
+    QTest::newRow("100 ms") << 100;
+    QTest::newRow("200 ms") << 200;
+}
+
+void TestCardEntry::aReaderBurstWithALateEnterIsStillACard()
+{
+    QFETCH(int, enterAfter);
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    ScriptedDialogs dialogs;
+    setSettings(fx.dm(), "KBTYPE", "NONE", 1, 6, 0);
+    fx.addCustomer("000004", "주소");
+    fx.addCustomer("300005", "카드");
+    TFrmMain w(&fx.dm());
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.activate();
+    QVERIFY(fx.dm().DbGomast.findKey({"000004"}));
+    auto* juso2 = w.findChild<QLineEdit*>("edtJuso2");
+    juso2->setFocus();
+    QTRY_COMPARE(w.focusWidget(), juso2);
+
+    // A person types, pauses, then the reader types its number and sends the Enter late.
+    QTest::keyClicks(juso2, "ef", Qt::NoModifier, 120);
+    QTest::qWait(120);
+    QTest::keyClicks(juso2, "300005");
+    QCOMPARE(juso2->text(), QStringLiteral("ef300005"));
+    QTest::qWait(enterAfter);
+    QTest::keyClick(juso2, Qt::Key_Return);
+
+    QTRY_COMPARE_WITH_TIMEOUT(fx.visitCount("300005"), 1, 10000);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("300005"));
+    // What the person typed is kept for its member; the card number is in no address.
+    QCOMPARE(juso2Of(fx, "000004"), QStringLiteral("ef"));
+    QCOMPARE(juso2Of(fx, "300005"), QString());
+    QCOMPARE(fx.visitCount("000004"), 0);
+    QVERIFY(dialogs.shown().isEmpty());
+    w.close();
+}
+
+void TestCardEntry::cardsDuringTheDesksOwnBackupAreRecordedAfterIt()
+{
+    Pty pty;
+    QVERIFY(pty.isValid());
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    ScriptedDialogs dialogs;
+    mapCom1(fx, pty.name(), "DoubleScanSeconds=0\n");
+    setSettings(fx.dm(), "MST1222", "COM1", 1, 6, 0);
+    // Enough rows that the archive is written in many steps, between which the reader is heard.
+    QVERIFY(addManyCustomers(fx.dm().database, 20000));
+    TFrmMain w(&fx.dm());
+    QVERIFY(w.commands()->reader()->isOpen());
+    w.show();
+    w.activate();
+    QTest::qWait(100);
+
+    int bytesWhileBusy = 0;
+    int visitsWhileBusy = 0;
+    connect(w.commands()->reader(), &CardReader::received, &w, [&](const QByteArray& bytes) {
+        auto* window = w.findChild<ArchiveWindow*>("FrmBackup");
+        if (window && window->isBusy()) bytesWhileBusy += int(bytes.size());
+    });
+    // The backup window runs its own loop: a timer drives it from inside.
+    enum class Step
+    {
+        Open,
+        Busy,
+        Done,
+        CardAfterWork,
+        Closing
+    };
+    Step step = Step::Open;
+    int sent = 0;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer drive;
+    drive.setInterval(5);
+    connect(&drive, &QTimer::timeout, &drive, [&] {
+        auto* window = w.findChild<ArchiveWindow*>("FrmBackup");
+        if (!window || !window->isVisible()) return;
+        if (clock.elapsed() > 40000) {
+            // Something went wrong: leave rather than hang; the checks below tell what.
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window) modal->close();
+            if (!window->isBusy()) window->close();
+            return;
+        }
+        switch (step) {
+        case Step::Open:
+            step = Step::Busy;
+            QMetaObject::invokeMethod(window->findChild<QPushButton*>("btnBackup"), &QAbstractButton::click,
+                                      Qt::QueuedConnection);
+            break;
+        case Step::Busy:
+            if (!window->isBusy()) {
+                if (sent == 2) step = Step::Done;
+                break;
+            }
+            if (sent < 2) pty.send(sent++ == 0 ? "000001\r" : "000002\r");
+            visitsWhileBusy = qMax(visitsWhileBusy, fx.visitCount("000001") + fx.visitCount("000002"));
+            break;
+        case Step::Done:
+            // Recorded as soon as the work ended, with the window still open; the reader then
+            // works at once.
+            if (fx.visitCount("000001") == 1 && fx.visitCount("000002") == 1 && !noticeOpen()) {
+                pty.send("000003\r");
+                step = Step::CardAfterWork;
+            }
+            break;
+        case Step::CardAfterWork:
+            if (fx.visitCount("000003") == 1 && !noticeOpen()) {
+                step = Step::Closing;
+                QMetaObject::invokeMethod(window->findChild<QPushButton*>("btnClose"), &QAbstractButton::click,
+                                          Qt::QueuedConnection);
+            }
+            break;
+        case Step::Closing:
+            break;
+        }
+    });
+    drive.start();
+    QTimer::singleShot(0, w.findChild<QAction*>("menuBackup"), &QAction::trigger);
+    QTRY_VERIFY_WITH_TIMEOUT(step == Step::Closing && !w.findChild<ArchiveWindow*>("FrmBackup"), 45000);
+    drive.stop();
+
+    // The cards came while the archive was being written, and nothing was recorded then.
+    QVERIFY(bytesWhileBusy >= 14);
+    QCOMPARE(visitsWhileBusy, 0);
+    QCOMPARE(dialogs.messages().filter(QStringLiteral("개의 파일을 압축하였습니다.")).size(), 1);
+    // After the window has closed the reader works at once too.
+    pty.send("000004\r");
+    QTRY_COMPARE_WITH_TIMEOUT(fx.visitCount("000004"), 1, 10000);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(visitOrder(fx), (QStringList{"000001", "000002", "000003", "000004"}));
+    w.close();
+}
+
+void TestCardEntry::anotherDesksBackupGivesEachCardANoticeNotABox()
+{
+    Pty pty;
+    QVERIFY(pty.isValid());
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    if (fx.dm().database.isServer()) QSKIP("a backup from a server never holds the other desks' writes");
+    ScriptedDialogs dialogs;
+    mapCom1(fx, pty.name(), "DoubleScanSeconds=0\nCheckSound=1\n");
+    setSettings(fx.dm(), "MST1222", "COM1", 1, 5, 1);
+    fx.addCustomer("00001", "하나");
+    fx.addCustomer("00002", "둘");
+    AppServices services;
+    auto sound = std::make_shared<RecordingSound>();
+    services.sound = sound;
+    TFrmMain w(&fx.dm(), services);
+    QVERIFY(w.commands()->reader()->isOpen());
+    w.show();
+    w.activate();
+    QTest::qWait(100);
+
+    // Another desk backs up this folder: it holds the files still, and this desk cannot write.
+    DeskLocks other(fx.dir().dataDir());
+    QString error;
+    QVERIFY2(other.beginCopy(DeskLocks::WritesWaitMs, &error), qPrintable(error));
+    QVERIFY(!fx.dm().database.begin(&error));
+    QCOMPARE(error, DeskLocks::copyNotice());
+
+    // Every notice as it comes up; one still up after 5 s is closed here and counted as stuck.
+    QStringList seen;
+    QHash<TFrmVisit*, qint64> upSince;
+    int stuck = 0;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, &watch, [&] {
+        const QList<TFrmVisit*> up = noticesUp();
+        for (auto it = upSince.begin(); it != upSince.end();)
+            it = up.contains(it.key()) ? std::next(it) : upSince.erase(it);
+        for (TFrmVisit* n : up) {
+            if (!upSince.contains(n)) {
+                upSince.insert(n, clock.elapsed());
+                seen << n->outcome().nameText + "|" + n->outcome().timeText;
+            } else if (clock.elapsed() - upSince.value(n) > 5000) {
+                ++stuck;
+                upSince.remove(n);
+                n->close();
+            }
+        }
+        // An error box over a notice would be modal too: close it and count it.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && !qobject_cast<TFrmVisit*>(modal)) {
+            ++stuck;
+            modal->close();
+        }
+    });
+    watch.start();
+    for (const char* card : {"00001\r", "00002\r", "00001\r"}) {
+        pty.send(card);
+        QTest::qWait(150);
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        seen.size() == 3 && noticesUp().isEmpty() && !QApplication::activeModalWidget(),
+        qPrintable(seen.join(',') + QStringLiteral(" stuck %1 up %2").arg(stuck).arg(noticesUp().size())), 30000);
+    watch.stop();
+    const QString later = CheckInDesk::tryAgainLater();
+    QCOMPARE(seen, (QStringList{"하나님 입장|" + later, "둘님 입장|" + later, "하나님 입장|" + later}));
+    QCOMPARE(stuck, 0);
+    QVERIFY(dialogs.shown().isEmpty());
+    QCOMPARE(sound->played, QStringLiteral("XXX"));
+    QCOMPARE(w.statusBar()->currentMessage(), DeskLocks::copyNotice().replace(QLatin1Char('\r'), QLatin1Char(' ')));
+    QCOMPARE(fx.visitCount("00001") + fx.visitCount("00002"), 0);
+
+    // The backup ends: the next card is recorded and the status line goes.
+    other.end();
+    pty.send("00002\r");
+    QTRY_COMPARE_WITH_TIMEOUT(fx.visitCount("00002"), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 5000);
+    QCOMPARE(sound->played, QStringLiteral("XXXR"));
+    QCOMPARE(w.statusBar()->currentMessage(), QString());
     w.close();
 }
 

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QQueue>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 #include <functional>
@@ -139,7 +140,8 @@ private slots:
     void aRenumberedMemberIsFiledUnderItsStoredNumber();
     void deletions_data();
     void deletions();
-    void pausedDeskDropsCards();
+    void cardsWaitForTheDesksOwnWork();
+    void anotherDesksBackupRefusesEachCardWithANotice();
     void anotherDesksMaintenanceIsToldAndWaitedOut();
     void readerBurstsAreToldFromTyping_data();
     void readerBurstsAreToldFromTyping();
@@ -489,23 +491,102 @@ void TestCheckInDesk::deletions()
     }
 }
 
-void TestCheckInDesk::pausedDeskDropsCards()
+void TestCheckInDesk::cardsWaitForTheDesksOwnWork()
 {
     StoreFixture fx;
     QVERIFY(fx.isReady());
+    FixedClock clock(kNow);
+    setSetup(fx.dm(), 1, 5, true);
+    fx.addCustomer("00001", "하나");
+    fx.addCustomer("00002", "둘");
+    ScriptedPrompts prompts(fx.dm());
+    CheckInDesk desk(&fx.dm(), &prompts);
+    RecordingSound sound;
+    DeskSounds sounds(&desk, &sound, true);
+
+    // A card half read when the work starts, the rest of it and another one during the work.
+    desk.serialReceived("000");
+    desk.setPaused(true);
+    desk.serialReceived("01\r");
+    clock.advanceSeconds(5);
+    desk.setEntryMode(false);
+    desk.serialReceived("00002\r");
+    settle();
+    QCOMPARE(desk.pendingCards(), 2);
+    QVERIFY(prompts.notices.isEmpty());
+    QCOMPARE(fx.visitCount("00001"), 0);
+
+    // The work ends: both are recorded in the order read, at the moment and in the mode of reading.
+    clock.advanceSeconds(20);
+    desk.setPaused(false);
+    settle();
+    QCOMPARE(prompts.noticeNames(), (QStringList{"하나님 입장", "둘님 퇴장"}));
+    QCOMPARE(sound.played, QStringLiteral("RR"));
+    QSqlQuery q;
+    QVERIFY(fx.dm().database.exec("SELECT Gono, INTime, OUTTime FROM InOut ORDER BY Num", {}, nullptr, &q));
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString() + "|" + q.value(1).toString() + "|" + q.value(2).toString();
+    QCOMPARE(rows, (QStringList{"00001|10:00:00|", "00002||10:00:05"}));
+
+    // Work that leaves the tables closed (a restore whose data cannot be opened): each card is
+    // refused with its notice and sound, none is swallowed.
+    desk.setPaused(true);
+    desk.serialReceived("00001\r00002\r");
+    fx.dm().closeAll();
+    desk.setPaused(false);
+    settle();
+    QCOMPARE(prompts.notices.size(), 4);
+    for (int i = 2; i < 4; ++i) {
+        QVERIFY(prompts.notices[i].refused);
+        QCOMPARE(prompts.notices[i].timeText, CheckInDesk::tryAgainLater());
+    }
+    QCOMPARE(sound.played, QStringLiteral("RRXX"));
+    QVERIFY(prompts.told.isEmpty());
+}
+
+void TestCheckInDesk::anotherDesksBackupRefusesEachCardWithANotice()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    if (fx.dm().database.isServer()) QSKIP("a backup from a server never holds the other desks' writes");
+    FixedClock clock(kNow);
+    setSetup(fx.dm(), 1, 5, true);
     fx.addCustomer("00001", "하나");
     ScriptedPrompts prompts(fx.dm());
     CheckInDesk desk(&fx.dm(), &prompts);
-    desk.serialReceived("000");
-    desk.setPaused(true);
-    desk.serialReceived("01\r00001\r");
+    desk.setDoubleScanSeconds(0);
+    RecordingSound sound;
+    DeskSounds sounds(&desk, &sound, true);
+    QSignalSpy status(&desk, &CheckInDesk::refusedForNow);
+
+    // Another desk copies the files: this desk's writes are refused meanwhile.
+    DeskLocks other(fx.dir().dataDir());
+    QString error;
+    QVERIFY2(other.beginCopy(DeskLocks::WritesWaitMs, &error), qPrintable(error));
+    QVERIFY(!fx.dm().database.begin(&error));
+    QCOMPARE(error, DeskLocks::copyNotice());
+
+    desk.serialReceived("00001\r00001\r00001\r");
     settle();
-    desk.setPaused(false);
-    // Half a number from before the pause does not join the next card.
+    QCOMPARE(prompts.notices.size(), 3);
+    for (const auto& n : std::as_const(prompts.notices)) {
+        QVERIFY(n.refused);
+        QVERIFY(n.error.isEmpty());
+        QCOMPARE(n.nameText, QStringLiteral("하나님 입장"));
+        QCOMPARE(n.timeText, CheckInDesk::tryAgainLater());
+    }
+    QVERIFY(prompts.told.isEmpty());
+    QCOMPARE(status.size(), 3);
+    QCOMPARE(status.first().first().toString(), DeskLocks::copyNotice());
+    QCOMPARE(sound.played, QStringLiteral("XXX"));
+    QCOMPARE(fx.visitCount("00001"), 0);
+
+    other.end();
     desk.serialReceived("00001\r");
     settle();
-    QCOMPARE(prompts.notices.size(), 1);
     QCOMPARE(fx.visitCount("00001"), 1);
+    QCOMPARE(sound.played, QStringLiteral("XXXR"));
 }
 
 void TestCheckInDesk::anotherDesksMaintenanceIsToldAndWaitedOut()
@@ -528,12 +609,18 @@ void TestCheckInDesk::anotherDesksMaintenanceIsToldAndWaitedOut()
     QVERIFY(!fx.dm().database.isOpen());
     QVERIFY(!fx.dm().database.desks()->attached());
 
+    QSignalSpy status(&desk, &CheckInDesk::refusedForNow);
     desk.serialReceived("00001\r");
     settle();
     desk.typed("00001");
     desk.enter();
-    QCOMPARE(prompts.told, QStringList(2, QStringLiteral("다른 자리에서 자료를 복원하거나 정리하고 있습니다.\r끝나면 자료를 다시 열고 이어서 기록합니다. 잠시 뒤 다시 하세요.")));
-    QVERIFY(prompts.notices.isEmpty());
+    // Each refused with a notice of its own that closes by itself; the reason once in the status bar.
+    QVERIFY(prompts.told.isEmpty());
+    QCOMPARE(prompts.notices.size(), 2);
+    QVERIFY(prompts.notices[0].refused && prompts.notices[1].refused);
+    QCOMPARE(status.size(), 2);
+    QCOMPARE(status.first().first().toString(), QStringLiteral("다른 자리에서 자료를 복원하거나 정리하고 있습니다.\r끝나면 자료를 다시 열고 이어서 기록합니다. 잠시 뒤 다시 하세요."));
+    prompts.notices.clear();
 
     // Still under way: nothing opens. Then it ends, and the desk records on the data as it now is.
     fx.dm().followOtherDesks();
@@ -559,6 +646,11 @@ void TestCheckInDesk::readerBurstsAreToldFromTyping_data()
     QTest::newRow("pause before Enter") << "12345" << QList<int>{0, 8, 8, 8, 8, 400} << "";
     QTest::newRow("too short") << "12" << QList<int>{0, 5, 5} << "";
     QTest::newRow("one slow key inside") << "12345" << QList<int>{0, 8, 8, 90, 8, 8} << "";
+    // Readers and hubs that send the Enter late: still a card while it is a number.
+    QTest::newRow("late Enter") << "300005" << QList<int>{0, 8, 8, 8, 8, 8, 150} << "300005";
+    QTest::newRow("late Enter after a start mark") << ";12345?" << QList<int>{0, 8, 8, 8, 8, 8, 8, 280} << ";12345?";
+    QTest::newRow("late Enter after fast letters") << "abc" << QList<int>{0, 10, 10, 150} << "";
+    QTest::newRow("late Enter after a blank") << "1 23" << QList<int>{0, 10, 10, 10, 150} << "";
 }
 
 void TestCheckInDesk::readerBurstsAreToldFromTyping()
