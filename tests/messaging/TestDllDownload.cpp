@@ -318,7 +318,7 @@ void TestDllDownload::swappingTheFileDuringLoadNeverRunsOtherCode()
     // Most tries find the file gone (a refusal deletes it); go on until both kinds are plenty.
     QElapsedTimer budget;
     budget.start();
-    while ((loaded < 50 || refused < 50) && budget.elapsed() < 60000) {
+    while ((loaded < 150 || refused < 150) && budget.elapsed() < 90000) {
         TrustedLibrary library(QStringLiteral("surem"), QStringLiteral("SuremSha256"));
         QString message;
         if (library.load(&message)) {
