@@ -66,7 +66,10 @@ TFrmMain* Startup::prepare(int* exitCode)
         *exitCode = 1;
         return nullptr;
     }
-    // Private copies of checked code that a crash or the update utility left behind.
+    // Private copies of checked code that a crash or the update utility left behind (older
+    // versions kept them in the data folder).
+    const QString runtime = VerifiedCopy::privateRuntimeFolder();
+    if (!runtime.isEmpty()) VerifiedCopy::removeStale(runtime);
     VerifiedCopy::removeStale(AppPaths::dataDir());
     const QString folder = DataFolder::path();
     // A server keeps its own journals and locks; these belong to a folder of table files.

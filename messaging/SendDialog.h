@@ -6,9 +6,9 @@
 
 #include <functional>
 
-// A message window that runs sends through a SendJob: one send at a time, and closing the
-// window while a send is under way stops the send first and closes once it has finished
-// cleanly. What is shown on the way is left to the window.
+// A message window that runs its library's calls through a SendJob: one at a time (a send, or a
+// login or balance query as a LibraryCallJob), and closing the window while one is under way stops
+// it first and closes once it has finished cleanly. What is shown on the way is left to the window.
 class SendDialog : public QDialog
 {
     Q_OBJECT

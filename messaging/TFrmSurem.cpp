@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Dialogs.h"
 #include "IniFile.h"
+#include "LibraryCallJob.h"
 #include "MergedHeaderView.h"
 #include "MessageWindowParts.h"
 #include "PhraseLibraryBinder.h"
@@ -41,6 +42,8 @@
 #include <QTextCursor>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -331,8 +334,7 @@ void TFrmSurem::loadLibrary()
     MessageWindowParts::loadLibrary(this, m_lib, TFrmDllDownLoad::suremFiles(), caption());
     const bool loaded = m_lib.isLoaded();
     pnlDll->setText(loaded ? QStringLiteral("DLL OK") : QStringLiteral("DLL 실패"));
-    btnLogIn->setEnabled(loaded);
-    btnJanpay->setEnabled(loaded);
+    updateButtons();
 }
 
 QList<QStringList> TFrmSurem::paletteTexts()
@@ -414,7 +416,7 @@ void TFrmSurem::showBalance(int balance, int unitPrice)
 
 void TFrmSurem::btnLogInClick()
 {
-    if (!m_lib.isLoaded()) return;
+    if (!m_lib.isLoaded() || isSending() || m_loggedIn) return;
     if (edtUserId->text().isEmpty()) {
         Dialogs::information(this, kEnterId, caption());
         edtUserId->setFocus();
@@ -425,37 +427,59 @@ void TFrmSurem::btnLogInClick()
         edtPassword->setFocus();
         return;
     }
-    SuremLibrary::Account account;
-    const int code = m_lib.userLogin(edtUserId->text(), edtPassword->text(), &account);
-    if (!SuremLibrary::accepted(code)) {
-        Dialogs::warning(this, SuremResultText(code), caption());
-        return;
-    }
-    showBalance(account.balance, account.unitPrice);
-    edtUserName->setText(account.senderName);
-    edtPhone1->setText(account.reply1);
-    edtPhone2->setText(account.reply2);
-    edtPhone3->setText(account.reply3);
-    btnLogIn->setEnabled(false);
-    btnSend->setEnabled(true);
-    // Reserved a little ahead, so the service still takes it when the user is done writing.
-    const QDateTime now = Clock::now();
-    edtDate->setDate(now.date());
-    edtTime->setText(now.addMSecs(qint64(0.02 * 24 * 3600 * 1000)).time().toString(QStringLiteral("hh:mm")));
+    // The service may take its time: the call runs as a job, so a close meanwhile is heard.
+    struct Login
+    {
+        int code = 0;
+        SuremLibrary::Account account;
+    };
+    auto login = std::make_shared<Login>();
+    const QString id = edtUserId->text();
+    const QString password = edtPassword->text();
+    auto* job = new LibraryCallJob(
+        [this, login, id, password] { login->code = m_lib.userLogin(id, password, &login->account); });
+    startSend(job, [this, login](SendJob::Outcome) {
+        if (!SuremLibrary::accepted(login->code)) {
+            Dialogs::warning(this, SuremResultText(login->code), caption());
+            return;
+        }
+        const SuremLibrary::Account& account = login->account;
+        showBalance(account.balance, account.unitPrice);
+        edtUserName->setText(account.senderName);
+        edtPhone1->setText(account.reply1);
+        edtPhone2->setText(account.reply2);
+        edtPhone3->setText(account.reply3);
+        m_loggedIn = true;
+        updateButtons();
+        // Reserved a little ahead, so the service still takes it when the user is done writing.
+        const QDateTime now = Clock::now();
+        edtDate->setDate(now.date());
+        edtTime->setText(now.addMSecs(qint64(0.02 * 24 * 3600 * 1000)).time().toString(QStringLiteral("hh:mm")));
+    });
 }
 
 void TFrmSurem::btnJanpayClick()
 {
+    if (isSending()) return;
     if (edtUserId->text().isEmpty()) {
         Dialogs::information(this, kEnterId, caption());
         edtUserId->setFocus();
         return;
     }
     if (!m_lib.isLoaded()) return;
-    int balance = 0;
-    int unitPrice = 0;
-    if (SuremLibrary::accepted(m_lib.userCashCheck(edtUserId->text(), &balance, &unitPrice)))
-        showBalance(balance, unitPrice);
+    struct Balance
+    {
+        int code = 0;
+        int balance = 0;
+        int unitPrice = 0;
+    };
+    auto result = std::make_shared<Balance>();
+    const QString id = edtUserId->text();
+    auto* job = new LibraryCallJob(
+        [this, result, id] { result->code = m_lib.userCashCheck(id, &result->balance, &result->unitPrice); });
+    startSend(job, [this, result](SendJob::Outcome) {
+        if (SuremLibrary::accepted(result->code)) showBalance(result->balance, result->unitPrice);
+    });
 }
 
 QString TFrmSurem::serviceUrl(const QString& path, const QString& id)
@@ -526,12 +550,21 @@ void TFrmSurem::AdvGrid1ClickCell(int row, int column)
 
 void TFrmSurem::sendingChanged(bool sending)
 {
-    btnSend->setEnabled(!sending);
-    btnJanpay->setEnabled(!sending && m_lib.isLoaded());
+    updateButtons();
     if (sending)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
+}
+
+void TFrmSurem::updateButtons()
+{
+    // One call into the library at a time: nothing else starts while a job runs.
+    const bool idle = !isSending();
+    const bool loaded = m_lib.isLoaded();
+    btnLogIn->setEnabled(idle && loaded && !m_loggedIn);
+    btnJanpay->setEnabled(idle && loaded);
+    btnSend->setEnabled(idle && m_loggedIn && m_sendUsable);
 }
 
 void TFrmSurem::btnSendClick()
@@ -574,7 +607,8 @@ void TFrmSurem::sendFinished(SendJob::Outcome outcome, int balance)
 {
     switch (outcome) {
     case SendJob::Outcome::NotStarted:
-        btnSend->setEnabled(false);
+        m_sendUsable = false;
+        updateButtons();
         break;
     case SendJob::Outcome::Broken:
     case SendJob::Outcome::Refused:

@@ -82,6 +82,7 @@ protected:
 private:
     void buildLayout();
     void loadLibrary();
+    void updateButtons();
     void fillPalette();
     void showBalance(int balance, int unitPrice);
     void openPage(const QString& path, bool needsId);
@@ -98,6 +99,9 @@ private:
     int m_unitPrice = 0;
     int m_possible = 0;
     bool m_cutting = false;
+    bool m_loggedIn = false;
+    // False once a send could not even connect: sending stays off for the window's life.
+    bool m_sendUsable = true;
 
     QLineEdit* edtUserId;
     QLineEdit* edtPassword;

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Dialogs.h"
 #include "IniFile.h"
+#include "LibraryCallJob.h"
 #include "MessageWindowParts.h"
 #include "PhraseLibraryBinder.h"
 #include "Skin.h"
@@ -492,44 +493,60 @@ void TFrmXroshot::btnBindClick()
     XroshotResultRelay::attach(this, [this](const XroshotReport& report) { resultReported(report); });
     m_listening = true;
 
-    int status = 0;
-    int result = m_lib.bind(m_session, &XroshotResultRelay::callback, &status);
-    if (result != XroshotLibrary::Carried) {
-        const QString line = QStringLiteral("로그인 : ") + XroshotCodes::callResultText(result);
+    // The service may take its time over the three calls: they run as a job, so a close
+    // meanwhile is heard; the window shows what they brought once they are done.
+    auto binding = std::make_shared<Binding>();
+    m_binding = binding;
+    const XroshotLibrary::Session session = m_session;
+    btnBind->setEnabled(false);
+    auto* job = new LibraryCallJob([this, binding, session] {
+        Binding& b = *binding;
+        b.result = m_lib.bind(session, &XroshotResultRelay::callback, &b.status);
+        if (b.result != XroshotLibrary::Carried || b.status != 0) return;
+        b.bound = true;
+        b.infoResult = m_lib.userInfo(session, &b.info, &b.infoStatus);
+        if (b.infoResult != XroshotLibrary::Carried) return;
+        b.moneyResult = m_lib.moneyStatus(session, b.info.number, &b.money, &b.moneyStatus);
+    });
+    startSend(job, [this, binding](SendJob::Outcome) { bindFinished(*binding); });
+}
+
+void TFrmXroshot::bindFinished(const Binding& b)
+{
+    if (b.result != XroshotLibrary::Carried) {
+        btnBind->setEnabled(true);
+        const QString line = QStringLiteral("로그인 : ") + XroshotCodes::callResultText(b.result);
         log(line);
         Dialogs::information(this, line, caption());
         return;
     }
-    const QString loginLine = QStringLiteral("로그인   : ") + XroshotCodes::statusText(status);
+    const QString loginLine = QStringLiteral("로그인   : ") + XroshotCodes::statusText(b.status);
     log(loginLine);
-    if (status != 0) return;
+    if (!b.bound) {
+        btnBind->setEnabled(true);
+        return;
+    }
     btnBind->setText(QStringLiteral("접속 완료"));
-    btnBind->setEnabled(false);
     m_bound = true;
 
-    XroshotLibrary::UserInfo info;
-    result = m_lib.userInfo(m_session, &info, &status);
-    if (result != XroshotLibrary::Carried) {
+    if (b.infoResult != XroshotLibrary::Carried) {
         log(loginLine);
         return;
     }
-    if (status == 0) {
-        log(QStringLiteral("  크로샷번호   = ") + info.number);
-        log(QStringLiteral("  발송용이름   = ") + info.senderName);
-        log(QStringLiteral("  핸드폰번호   = ") + info.mobile);
+    if (b.infoStatus == 0) {
+        log(QStringLiteral("  크로샷번호   = ") + b.info.number);
+        log(QStringLiteral("  발송용이름   = ") + b.info.senderName);
+        log(QStringLiteral("  핸드폰번호   = ") + b.info.mobile);
     }
-
-    XroshotLibrary::MoneyStatus money;
-    result = m_lib.moneyStatus(m_session, info.number, &money, &status);
-    if (result != XroshotLibrary::Carried) {
+    if (b.moneyResult != XroshotLibrary::Carried) {
         log(loginLine);
         return;
     }
-    if (status != 0) return;
-    log(QStringLiteral("  크로샷번호   = ") + info.number);
-    log(QStringLiteral("  결제방법      = ") + QString::number(money.paymentMethod()));
-    log(QStringLiteral("  현재잔액      = ") + QString::number(money.balance()));
-    if (money.allowsSending()) {
+    if (b.moneyStatus != 0) return;
+    log(QStringLiteral("  크로샷번호   = ") + b.info.number);
+    log(QStringLiteral("  결제방법      = ") + QString::number(b.money.paymentMethod()));
+    log(QStringLiteral("  현재잔액      = ") + QString::number(b.money.balance()));
+    if (b.money.allowsSending()) {
         btnSmsSend->setEnabled(true);
         btnVoiceSend->setEnabled(true);
     } else {
@@ -783,10 +800,12 @@ void TFrmXroshot::closing()
     // Reports that come after this have nowhere to go.
     m_listening = false;
     XroshotResultRelay::detach(this);
-    if (m_bound) {
+    // A bind that was under way when the close came has finished by now, its outcome unseen.
+    if (m_bound || (m_binding && m_binding->bound)) {
         m_lib.unbind(m_session);
         m_bound = false;
     }
+    m_binding.reset();
     IniFile ini(AppPaths::configFile(kLumwave));
     QString error;
     if (!ini.writeString(kIdSection, kKey, edtUserId->text(), &error) ||

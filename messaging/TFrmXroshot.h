@@ -7,6 +7,7 @@
 #include "XroshotSendJob.h"
 
 #include <functional>
+#include <memory>
 
 class PhraseLibraryBinder;
 class QCheckBox;
@@ -91,6 +92,21 @@ private:
     void showCounts();
 
     XroshotLibrary m_lib;
+    // What the three calls of a bind brought, read when its job has finished.
+    struct Binding
+    {
+        int result = 0;
+        int status = 0;
+        bool bound = false;
+        int infoResult = 0;
+        int infoStatus = 0;
+        XroshotLibrary::UserInfo info;
+        int moneyResult = 0;
+        int moneyStatus = 0;
+        XroshotLibrary::MoneyStatus money;
+    };
+    void bindFinished(const Binding& binding);
+    std::shared_ptr<Binding> m_binding;
     XroshotLibrary::Session m_session;
     XroshotBatches SendList;
     XroshotRecipientModel* m_recipients;

@@ -80,30 +80,33 @@ bool TrustedLibrary::load(QString* message)
     const QString file = path();
     const QFileInfo info(file);
     if (!info.exists() && !info.isSymLink()) return false;
-    // The bytes hashed are the bytes loaded: read once (a link is refused), loaded from a private
-    // copy, so swapping the file in the program folder meanwhile cannot slip other code in.
-    VerifiedCopy copy;
-    copy.read(file);
-    const QString why = refusal(fileName(), m_digestKey, copy.digest());
+    // The bytes hashed are the bytes loaded: read once (a link is refused) and loaded from where
+    // no other account can rename or write anything, so swapping the file or its folder in the
+    // program folder meanwhile cannot slip other code in.
+    m_copy.read(file);
+    const QString why = refusal(fileName(), m_digestKey, m_copy.digest());
     if (!why.isEmpty()) {
         QFile::remove(file);
         if (message) *message = why;
         return false;
     }
     QString error;
-    const QString loadable = copy.writeCopy(AppPaths::dataDir(), fileName(), false, &error);
+    const QString loadable = m_copy.placeCopy(fileName(), false, &error);
     if (loadable.isEmpty()) {
         if (message) *message = QStringLiteral("%1 파일을 불러올 수 없습니다: %2").arg(fileName(), error);
         return false;
     }
     m_library.setFileName(loadable);
-    // Once mapped, the copy is no longer needed; it goes with `copy`.
-    return m_library.load();
+    // A memory file stays open while the library is loaded: its name names only it meanwhile.
+    if (m_library.load()) return true;
+    m_copy.removeCopy();
+    return false;
 }
 
 void TrustedLibrary::unload()
 {
     if (m_library.isLoaded()) m_library.unload();
+    m_copy.removeCopy();
 }
 
 QFunctionPointer TrustedLibrary::resolve(const char* symbol)

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "VerifiedCopy.h"
+
 #include <QLibrary>
 #include <QString>
 
 // A messaging service's closed library in AppPaths::dataDir(), loaded at run time. The library
 // comes from the network, so it is loaded only when its SHA-256 digest equals the one the
 // administrator trusts (a system setting); any other copy is deleted before anything of it runs.
-// The bytes checked are the bytes loaded: the file is read once and loaded from a private copy of
-// those bytes.
+// The bytes checked are the bytes loaded: the file is read once and loaded from those bytes, held
+// where no other account can change them (see VerifiedCopy).
 class TrustedLibrary
 {
 public:
@@ -47,5 +49,6 @@ public:
 private:
     QString m_baseName;
     QString m_digestKey;
+    VerifiedCopy m_copy;
     QLibrary m_library;
 };

@@ -67,12 +67,17 @@ void UpdateOpener::run(QWidget* parent)
     const QString path = utilityPath();
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
         const QString trusted = trustedDigest();
-        // Started from a private copy of the very bytes hashed, read once without following a link.
+        // Started from the very bytes hashed, read once without following a link and held where
+        // no other account can change them.
         VerifiedCopy copy;
         copy.read(path);
         if (!trusted.isEmpty() && copy.digest() == trusted) {
-            const QString program = copy.writeCopy(AppPaths::dataDir(), utilityFileName(), true);
-            if (!program.isEmpty() && ShellOpen::start(program, AppPaths::dataDir()))
+            const QString program = copy.placeCopy(utilityFileName(), true);
+            // A memory file reaches the utility through the descriptor it inherits, only for this start.
+            copy.setInherited(true);
+            const bool started = !program.isEmpty() && ShellOpen::start(program, AppPaths::dataDir());
+            copy.setInherited(false);
+            if (started)
                 copy.keepCopy();
             else
                 Dialogs::error(parent, startFailedMessage(), kCaption);

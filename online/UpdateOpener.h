@@ -6,8 +6,8 @@ class QWidget;
 
 // The update command: starts the update utility from AppPaths::dataDir(), or offers its download.
 // The utility is code from the network, so it runs only when its SHA-256 digest equals the one the
-// administrator trusts (system setting UpdaterSha256); any other copy is deleted. What starts is a
-// private copy of the bytes that were hashed, in a new owner-only folder of that folder. In every case
+// administrator trusts (system setting UpdaterSha256); any other copy is deleted. What starts is the
+// bytes that were hashed, held where no other account can change them (see VerifiedCopy). In every case
 // the logged-in flag is cleared, and the caller closes the main window, which ends the program
 // without the automatic backup.
 class UpdateOpener

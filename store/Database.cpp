@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -21,6 +22,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+Q_LOGGING_CATEGORY(lcServer, "entrylogix.store.server")
 
 namespace {
 QString uriFor(const QString& path)
@@ -209,18 +211,72 @@ void Database::noteFailure()
 {
     if (!m_server || m_lost) return;
     QSqlQuery q(connection());
-    if (!connection().isOpen() || !q.exec(QStringLiteral("SELECT 1"))) m_lost = true;
+    if (!connection().isOpen() || !q.exec(QStringLiteral("SELECT 1"))) {
+        m_lost = true;
+        ++m_lostCount;
+    }
+}
+
+QString Database::lostNothingWritten()
+{
+    return QStringLiteral("데이터베이스 서버와의 연결이 끊어져 기록하지 못했습니다. 다음 작업 때 다시 연결합니다.");
+}
+
+QString Database::lostOutcomeUnknownText()
+{
+    return QStringLiteral("데이터베이스 서버와의 연결이 끊어져 방금 한 기록이 저장되었는지 알 수 없습니다.\r"
+                          "내역을 확인한 뒤 필요하면 다시 하세요.");
+}
+
+QString Database::lostUnreachable()
+{
+    return QStringLiteral("데이터베이스 서버와의 연결이 끊어졌고 다시 연결할 수 없습니다.\r"
+                          "서버가 켜져 있는지, 네트워크가 연결되어 있는지 확인한 뒤 다시 하세요.");
+}
+
+bool Database::isRepeatable(const QString& statement)
+{
+    const QString s = statement.trimmed();
+    return s.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
+           s.compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0;
+}
+
+QString Database::failureText(const QSqlError& e, const QString& statement)
+{
+    const QString engine = errorText(e);
+    const bool wasLost = m_lost;
+    noteFailure();
+    if (!m_lost) return engine;
+    if (wasLost) return lostNothingWritten();
+    // The engine's own words are for whoever looks after the server, not for the desk.
+    qCWarning(lcServer).noquote() << "statement failed on a lost connection:" << engine.trimmed();
+    const QString s = statement.trimmed();
+    // A commit, or a write of its own, may have reached the server before the connection died.
+    // Anything else in a transaction went with it, never committed.
+    if (s.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0 ||
+        (!m_inTransaction && !s.isEmpty() && !isRepeatable(s))) {
+        m_outcomeUnknown = true;
+        return lostOutcomeUnknownText();
+    }
+    return lostNothingWritten();
 }
 
 bool Database::reconnectIfLost(QString* error)
 {
     if (!m_lost || m_inTransaction) return true;
-    // The driver may already count the connection as closed: statements made on it go anyway.
-    emit aboutToClose();
+    // The dead connection's driver goes first: statements still prepared on it are then dropped
+    // without asking the dead server to free them.
+    QSqlDatabase::removeDatabase(m_name);
+    QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+    emit connectionReplaced();
     QString text;
-    const bool ok = open(m_folder, &text);
-    if (!ok && error) *error = text;
-    return ok;
+    if (open(m_folder, &text)) {
+        qCInfo(lcServer) << "connection to the server made again";
+        return true;
+    }
+    qCWarning(lcServer).noquote() << "cannot connect to the server again:" << text;
+    if (error) *error = lostUnreachable();
+    return false;
 }
 
 QString Database::serverConnectError(const QString& location, const QString& engineText)
@@ -361,16 +417,29 @@ void Database::close()
 
 bool Database::exec(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out)
 {
+    // A read, or the start of a transaction, that finds the connection dead did nothing: it is
+    // asked once more on a new connection, without a word.
+    const bool repeatable = m_server && !m_inTransaction && isRepeatable(sql);
     if (!reconnectIfLost(error)) return false;
+    const int lostBefore = m_lostCount;
+    if (execOnce(sql, params, error, out)) return true;
+    if (!repeatable || m_lostCount == lostBefore) return false;
+    if (!reconnectIfLost(error)) return false;
+    return execOnce(sql, params, error, out);
+}
+
+bool Database::execOnce(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out)
+{
+    // What is left of a transaction cut off (its rollback) has nothing to talk to.
+    if (m_lost) {
+        if (error) *error = lostNothingWritten();
+        return false;
+    }
     QSqlQuery q(connection());
     const auto failed = [&](const QSqlError& e) {
-        if (error) *error = errorText(e);
         noteEngineError(e, sql);
-        const bool wasLost = m_lost;
-        noteFailure();
-        if (error && m_lost && !wasLost)
-            *error = QStringLiteral("데이터베이스 서버와의 연결이 끊어져 기록하지 못했습니다. 다음 작업 때 다시 연결합니다.\r\r") +
-                     *error;
+        const QString text = failureText(e, sql);
+        if (error) *error = text;
         return false;
     };
     if (m_server && params.isEmpty()) {
@@ -393,6 +462,7 @@ bool Database::exec(const QString& sql, const QVariantMap& params, QString* erro
 
 bool Database::begin(QString* error)
 {
+    m_outcomeUnknown = false;
     if (m_server) {
         if (!exec(QStringLiteral("BEGIN"), {}, error)) return false;
         m_inTransaction = true;

@@ -42,12 +42,29 @@ public:
     // The row identity given by the last insert through this connection.
     QVariant lastInsertId(const QSqlQuery& insert) const;
     // After a failed statement: whether the server went away. The connection is then made again
-    // at the next transaction or tick; the failed work is not repeated.
+    // at the next statement outside a transaction.
     void noteFailure();
     bool connectionLost() const { return m_lost; }
+    // How often the connection was found dead: a step that sees this grow lost its connection
+    // on the way (rather than finding the server still gone).
+    int connectionsLost() const { return m_lostCount; }
+    // Whether the connection died while a commit or a single write was on its way: the server
+    // may or may not have done it. Set until the next transaction begins.
+    bool lostOutcomeUnknown() const { return m_outcomeUnknown; }
     // Outside a transaction, makes a lost connection again; true when the connection is usable.
-    // The work of a transaction cut off stays undone and was reported so.
+    // The work of a transaction cut off stays undone; it was never committed.
     bool reconnectIfLost(QString* error = nullptr);
+    // The text to show for a failed statement: the engine's own, or a Korean one when the server
+    // went away (the engine's text then goes to the log). Notes the failure as noteFailure() does.
+    QString failureText(const QSqlError& e, const QString& statement = QString());
+    // Whether a statement only reads (or only starts a transaction), so that one that found the
+    // connection dead can be asked again on a new connection without doing anything twice.
+    static bool isRepeatable(const QString& statement);
+
+    // Korean texts of a lost server connection.
+    static QString lostNothingWritten();
+    static QString lostOutcomeUnknownText();
+    static QString lostUnreachable();
 
     // Runs one statement with named values (keys with or without the colon). out receives the
     // executed query when given.
@@ -85,6 +102,9 @@ public:
 signals:
     void aboutToClose();
     void opened();
+    // The server's connection was found dead and is made anew: statements prepared on the old one
+    // are gone with it. Rows already copied from the server stay.
+    void connectionReplaced();
 
 private:
     bool openServer(const QString& location, QString* error);
@@ -92,11 +112,14 @@ private:
     static int authorize(void* self, int action, const char* a, const char* b, const char* schema, const char* trigger);
     // The file of an attached schema, when it is marked and still the file that was marked.
     const TableDef* damagedTable(const char* schema);
+    bool execOnce(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out);
     void useDriver(const QString& driver);
 
     QString m_name;
     bool m_server = false;
     bool m_lost = false;
+    int m_lostCount = 0;
+    bool m_outcomeUnknown = false;
     QString m_folder;
     bool m_inTransaction = false;
     bool m_commitFailed = false;

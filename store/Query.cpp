@@ -335,14 +335,10 @@ bool Query::open()
     QString error;
     const auto bind = [this](QSqlQuery& statement, QString* text) { return bindAll(statement, text); };
     if (m_db->isServer()) {
-        QSqlQuery q(m_db->connection());
-        q.setForwardOnly(true);
         int copied = 0;
-        if (!runStatement(q, m_db->sql(selectSql() + QStringLiteral(" LIMIT %1").arg(FirstRows)), bind, &error) ||
-            !copyRows(q, cache(), QStringLiteral("temp.\"%1\"").arg(name), true, &copied, &error)) {
-            m_db->noteFailure();
+        if (!copyFromServer(m_db->sql(selectSql() + QStringLiteral(" LIMIT %1").arg(FirstRows)),
+                            QStringLiteral("temp.\"%1\"").arg(name), true, &copied, &error))
             return fail(error);
-        }
     } else {
         QSqlQuery q(m_db->connection());
         if (!runStatement(q,
@@ -492,6 +488,27 @@ bool Query::completeResult()
     return copyRestHere();
 }
 
+bool Query::copyFromServer(const QString& sql, const QString& table, bool create, int* copied, QString* error)
+{
+    // A list only reads: one that finds the connection dead is asked once more on a new
+    // connection, without a word. The rows already in the list stay where they are.
+    const auto bind = [this](QSqlQuery& statement, QString* text) { return bindAll(statement, text); };
+    for (int attempt = 0;; ++attempt) {
+        if (!m_db->reconnectIfLost(error)) return false;
+        const int lostBefore = m_db->connectionsLost();
+        QSqlQuery q(m_db->connection());
+        q.setForwardOnly(true);
+        if (!runStatement(q, sql, bind, error)) {
+            if (q.lastError().isValid()) *error = m_db->failureText(q.lastError(), sql);
+        } else if (copyRows(q, cache(), table, create, copied, error)) {
+            return true;
+        } else {
+            m_db->noteFailure();
+        }
+        if (attempt > 0 || m_db->inTransaction() || m_db->connectionsLost() == lostBefore) return false;
+    }
+}
+
 bool Query::copyRestHere()
 {
     // One statement that runs to its end: nothing stays open between calls to block another desk.
@@ -500,12 +517,9 @@ bool Query::copyRestHere()
     const auto bind = [this](QSqlQuery& statement, QString* text) { return bindAll(statement, text); };
     int added = 0;
     if (m_db->isServer()) {
-        q.setForwardOnly(true);
-        if (!runStatement(q, m_db->sql(selectSql() + QStringLiteral(" OFFSET %1").arg(m_count)), bind, &error) ||
-            !copyRows(q, cache(), QStringLiteral("temp.\"%1\"").arg(m_resultTable), false, &added, &error)) {
-            m_db->noteFailure();
+        if (!copyFromServer(m_db->sql(selectSql() + QStringLiteral(" OFFSET %1").arg(m_count)),
+                            QStringLiteral("temp.\"%1\"").arg(m_resultTable), false, &added, &error))
             return fail(error);
-        }
     } else {
         if (!runStatement(q,
                           QStringLiteral("INSERT INTO temp.\"%1\" ").arg(m_resultTable) + selectSql() +
@@ -553,9 +567,8 @@ bool Query::execSql(int* rowsAffected)
     if (!bindAll(q, &error))
         return fail(error);
     if (!q.exec()) {
-        m_db->noteFailure();
         m_db->noteEngineError(q.lastError(), m_sql);
-        return fail(Database::errorText(q.lastError()));
+        return fail(m_db->failureText(q.lastError(), m_sql));
     }
     if (rowsAffected)
         *rowsAffected = q.numRowsAffected();

@@ -62,6 +62,7 @@ private:
     void dropResult();
     QString selectSql() const;
     bool copyRestHere();
+    bool copyFromServer(const QString& sql, const QString& table, bool create, int* copied, QString* error);
     void startBackgroundCopy();
     void adoptBackgroundCopy(quint64 generation);
     void dropBackgroundCopy();

@@ -29,10 +29,12 @@ Table::Table(Database* db, const TableDef& def, QObject* parent) : DataSet(db, p
     clearCurrent();
     setOrder({});
     // Prepared statements die with the connection.
-    connect(db, &Database::aboutToClose, this, [this] {
+    const auto forget = [this] {
         qDeleteAll(m_statements);
         m_statements.clear();
-    });
+    };
+    connect(db, &Database::aboutToClose, this, forget);
+    connect(db, &Database::connectionReplaced, this, forget);
 }
 
 QString Table::expr(const OrderKey& k) const
@@ -296,9 +298,21 @@ QString Table::seekSql(const Row& row, bool forward, QVariantList* binds) const
 
 bool Table::runQuery(const QString& sql, const QVariantList& binds, QSqlQuery** out)
 {
+    // Only reads come here: one that finds the server's connection dead is asked once more on a
+    // new connection, without a word.
+    for (int attempt = 0;; ++attempt) {
+        QString lost;
+        if (!m_db->reconnectIfLost(&lost)) return fail(lost);
+        const int lostBefore = m_db->connectionsLost();
+        QString err;
+        if (runQueryOnce(sql, binds, out, &err)) return true;
+        if (attempt > 0 || m_db->inTransaction() || m_db->connectionsLost() == lostBefore) return fail(err);
+    }
+}
+
+bool Table::runQueryOnce(const QString& sql, const QVariantList& binds, QSqlQuery** out, QString* error)
+{
     // Prepared statements are kept per text; finish() after each use releases the file locks.
-    QString lost;
-    if (!m_db->reconnectIfLost(&lost)) return fail(lost);
     auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
         if (m_statements.size() > 64) {
@@ -308,9 +322,9 @@ bool Table::runQuery(const QString& sql, const QVariantList& binds, QSqlQuery** 
         auto* fresh = new QSqlQuery(m_db->connection());
         fresh->setForwardOnly(true);
         if (!m_db->prepare(*fresh, sql)) {
-            const QString err = Database::errorText(fresh->lastError());
+            *error = m_db->failureText(fresh->lastError(), sql);
             delete fresh;
-            return fail(err);
+            return false;
         }
         it = m_statements.insert(sql, fresh);
     }
@@ -318,10 +332,10 @@ bool Table::runQuery(const QString& sql, const QVariantList& binds, QSqlQuery** 
     for (int i = 0; i < binds.size(); ++i)
         (*out)->bindValue(i, m_db->bindable(binds[i]));
     if (!(*out)->exec()) {
-        const QString err = Database::errorText((*out)->lastError());
+        const QSqlError e = (*out)->lastError();
         (*out)->finish();
-        m_db->noteFailure();
-        return fail(err);
+        *error = m_db->failureText(e, sql);
+        return false;
     }
     return true;
 }
@@ -756,9 +770,8 @@ bool Table::post()
         for (int i = 0; i < binds.size(); ++i)
             q.bindValue(i, m_db->bindable(binds[i]));
         if (!q.exec()) {
-            m_db->noteFailure();
             m_db->noteEngineError(q.lastError(), sql);
-            return fail(Database::errorText(q.lastError()));
+            return fail(m_db->failureText(q.lastError(), sql));
         }
         key = m_db->lastInsertId(q);
         if (!m_numIsRowid) {
@@ -782,20 +795,16 @@ bool Table::post()
         }
         if (!cols.isEmpty()) {
             QSqlQuery q(m_db->connection());
-            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"Num\" = ?")
-                                    .arg(quoted(m_def.name), cols.join(QLatin1Char(',')));
+            const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE \"Num\" = ?")
+                                       .arg(quoted(m_def.name), cols.join(QLatin1Char(',')));
             // A refused statement (a damaged file) fails here already.
-            if (!m_db->prepare(q, sql)) {
-                m_db->noteFailure();
-                return fail(Database::errorText(q.lastError()));
-            }
+            if (!m_db->prepare(q, update)) return fail(m_db->failureText(q.lastError(), update));
             for (int i = 0; i < binds.size(); ++i)
                 q.bindValue(i, m_db->bindable(binds[i]));
             q.bindValue(binds.size(), key);
             if (!q.exec()) {
-                m_db->noteFailure();
-                m_db->noteEngineError(q.lastError(), sql);
-                return fail(Database::errorText(q.lastError()));
+                m_db->noteEngineError(q.lastError(), update);
+                return fail(m_db->failureText(q.lastError(), update));
             }
             if (q.numRowsAffected() == 0)
                 return fail(QStringLiteral("Record/Key deleted."));
@@ -844,14 +853,11 @@ bool Table::remove()
         return fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
     QSqlQuery q(m_db->connection());
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE \"Num\" = ?").arg(quoted(m_def.name));
-    if (!m_db->prepare(q, sql)) {
-        m_db->noteFailure();
-        return fail(Database::errorText(q.lastError()));
-    }
+    if (!m_db->prepare(q, sql)) return fail(m_db->failureText(q.lastError(), sql));
     q.bindValue(0, rowKey());
     if (!q.exec()) {
         m_db->noteEngineError(q.lastError(), sql);
-        return fail(Database::errorText(q.lastError()));
+        return fail(m_db->failureText(q.lastError(), sql));
     }
     const Row old = m_current;
     const int oldRec = m_recNo;

@@ -86,6 +86,7 @@ private:
     QString seekSql(const Row& row, bool forward, QVariantList* binds) const;
     bool fetchOne(const QString& where, const QVariantList& binds, bool reverse, int offset, Row* out);
     bool runQuery(const QString& sql, const QVariantList& binds, QSqlQuery** out);
+    bool runQueryOnce(const QString& sql, const QVariantList& binds, QSqlQuery** out, QString* error);
     Row readRow(const QSqlQuery& q) const;
     bool loadByKey(const QVariant& num, Row* out);
     bool masterValue(QVariant* value) const;

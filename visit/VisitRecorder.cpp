@@ -22,6 +22,16 @@ const char* const kCountVisit =
 VisitRecorder::Outcome VisitRecorder::check(const QVariant& customerKey, bool entry, bool repeatAllowed,
                                             const QDateTime& now)
 {
+    Database& db = m_dm->database;
+    const int lostBefore = db.connectionsLost();
+    const Outcome out = checkOnce(customerKey, entry, repeatAllowed, now);
+    if (out.recorded || out.refused || db.connectionsLost() == lostBefore || db.lostOutcomeUnknown()) return out;
+    return checkOnce(customerKey, entry, repeatAllowed, now);
+}
+
+VisitRecorder::Outcome VisitRecorder::checkOnce(const QVariant& customerKey, bool entry, bool repeatAllowed,
+                                                const QDateTime& now)
+{
     Outcome out;
     out.entry = entry;
     const QString today = DateText::fromDate(now.date());
@@ -47,7 +57,8 @@ VisitRecorder::Outcome VisitRecorder::check(const QVariant& customerKey, bool en
     const QString gono = customer.value(0).toString();
     out.gono = gono;
     out.nameText = customer.value(1).toString() + (entry ? QStringLiteral("님 입장") : QStringLiteral("님 퇴장"));
-    customer.finish();
+    // Freed now, while the connection surely lives: freeing it on a dead one only fills the log.
+    customer = QSqlQuery();
 
     QSqlQuery newest;
     if (!db.exec(QLatin1String(kNewestVisit), {{QStringLiteral("gono"), gono}}, &error, &newest)) {
@@ -58,7 +69,7 @@ VisitRecorder::Outcome VisitRecorder::check(const QVariant& customerKey, bool en
     const QVariant newestNum = hasVisit ? newest.value(0) : QVariant();
     const QString newestDate = hasVisit ? newest.value(1).toString() : QString();
     const QString newestOut = hasVisit ? newest.value(2).toString() : QString();
-    newest.finish();
+    newest = QSqlQuery();
 
     bool appendRow = true;
     QVariantMap row{{QStringLiteral("gono"), gono},

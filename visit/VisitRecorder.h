@@ -12,7 +12,9 @@ class TDm;
 // the transaction, so a number changed meanwhile on another desk files the visit under the new
 // one. The visit row and the customer's count are written in one transaction, and the count is
 // raised in the statement itself, so a second desk checking the same member at the same moment
-// is counted too and a crash never leaves one without the other.
+// is counted too and a crash never leaves one without the other. A server connection found dead
+// before the check was committed took nothing with it: the check is made once more on a new
+// connection, without a word; only a commit whose outcome is unknown is told.
 class VisitRecorder
 {
 public:
@@ -42,5 +44,7 @@ public:
     }
 
 private:
+    Outcome checkOnce(const QVariant& customerKey, bool entry, bool repeatAllowed, const QDateTime& now);
+
     TDm* m_dm;
 };

@@ -44,6 +44,8 @@ private slots:
     void systemSettingsOutOfRangeGiveTheDefault_data();
     void systemSettingsOutOfRangeGiveTheDefault();
     void leftoverVerifiedCopiesGoWhenOld();
+    void runtimeFolderMustBePrivate_data();
+    void runtimeFolderMustBePrivate();
     void foldersFollowTheProgramFolder_data();
     void foldersFollowTheProgramFolder();
     void fileDialogListsInTheProgramLocale();
@@ -268,24 +270,71 @@ void TestCommon::systemSettingsOutOfRangeGiveTheDefault()
 
 void TestCommon::leftoverVerifiedCopiesGoWhenOld()
 {
+    // Where no memory file serves, copies go to the user's private runtime folder.
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const VerifiedCopy::Place oldPlace = VerifiedCopy::place();
+    VerifiedCopy::setPlace(VerifiedCopy::Place::RuntimeFolder);
+
     QTemporaryDir parent;
     VerifiedCopy copy;
     QFile source(parent.filePath(QStringLiteral("tool")));
     QVERIFY(source.open(QIODevice::WriteOnly) && source.write("#!/bin/sh\n") > 0);
     source.close();
     QVERIFY(copy.read(source.fileName()));
-    const QString kept = copy.writeCopy(parent.path(), QStringLiteral("tool"), true);
+    const QString kept = copy.placeCopy(QStringLiteral("tool"), true);
+    VerifiedCopy::setPlace(oldPlace);
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    QVERIFY2(kept.startsWith(runtime.path() + QLatin1Char('/')), qPrintable(kept));
     QVERIFY(QFile::exists(kept));
     copy.keepCopy();
-    QVERIFY(QDir(parent.path()).mkdir(QStringLiteral(".desks")));
+    QVERIFY(QDir(runtime.path()).mkdir(QStringLiteral(".desks")));
 
     // Young copies may still be starting a program; other folders are never touched.
-    QCOMPARE(VerifiedCopy::removeStale(parent.path(), 3600), 0);
+    QCOMPARE(VerifiedCopy::removeStale(runtime.path(), 3600), 0);
     QVERIFY(QFile::exists(kept));
-    QCOMPARE(VerifiedCopy::removeStale(parent.path(), 0), 1);
+    QCOMPARE(VerifiedCopy::removeStale(runtime.path(), 0), 1);
     QVERIFY(!QFile::exists(kept));
-    QVERIFY(QDir(parent.filePath(QStringLiteral(".desks"))).exists());
+    QVERIFY(QDir(runtime.filePath(QStringLiteral(".desks"))).exists());
     QVERIFY(QFile::exists(source.fileName()));
+}
+
+// A runtime folder that others may enter, or that is a link, is no place for checked code.
+void TestCommon::runtimeFolderMustBePrivate_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("owner only") << "private" << true;
+    QTest::newRow("open to the group") << "group" << false;
+    QTest::newRow("a link to a private folder") << "link" << false;
+}
+
+void TestCommon::runtimeFolderMustBePrivate()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, usable);
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString real = base.filePath(QStringLiteral("run"));
+    QVERIFY(QDir().mkpath(real));
+    QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                    (kind == QLatin1String("group") ? QFile::ReadGroup | QFile::ExeGroup
+                                                                    : QFileDevice::Permissions()));
+    QString given = real;
+    if (kind == QLatin1String("link")) {
+        given = base.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(real, given));
+    }
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(given));
+    QString error;
+    const QString folder = VerifiedCopy::privateRuntimeFolder(&error);
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    QCOMPARE(folder, usable ? given : QString());
+    QCOMPARE(error.isEmpty(), usable);
 }
 
 void TestCommon::foldersFollowTheProgramFolder_data()

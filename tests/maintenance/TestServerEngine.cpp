@@ -1,6 +1,8 @@
 // The data on a database server: connection errors, several desks at once, and archives that
 // move between the server and a data folder. Runs where the throwaway server is given.
+#include "CheckInDesk.h"
 #include "CustomerSearch.h"
+#include "DeskPrompts.h"
 #include "DataBackup.h"
 #include "DataFolder.h"
 #include "DataRestore.h"
@@ -21,7 +23,10 @@
 #include "TableFile.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 
+#include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -73,6 +78,78 @@ void fill(StoreFixture& fx)
     }
     fx.dm().database.exec("UPDATE Gomast SET Incount = 12, LastDate = '2026-03-12'");
 }
+
+// A real "pg_ctl restart -m fast" of the server, for a run on a server of its own
+// (ENTRYLOGIX_TEST_PG_RESTART=1): a shared one would cut the other tests' connections too.
+bool restartServer()
+{
+    QFile env(QString::fromLocal8Bit(qgetenv("ENTRYLOGIX_TEST_PG")));
+    if (!env.open(QIODevice::ReadOnly)) return false;
+    QHash<QString, QString> values;
+    for (const QByteArray& line : env.readAll().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0) values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+    }
+    QProcess p;
+    p.setWorkingDirectory(QStringLiteral("/"));
+    p.start(QStringLiteral("runuser"), {QStringLiteral("-u"), values.value(QStringLiteral("osuser")), QStringLiteral("--"),
+                                        values.value(QStringLiteral("pg_ctl")), QStringLiteral("restart"),
+                                        QStringLiteral("-D"), values.value(QStringLiteral("datadir")),
+                                        QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w")});
+    return p.waitForFinished(120000) && p.exitCode() == 0;
+}
+
+// The server ends the desk's connection, as a restart or a network cut does.
+bool endDeskConnection(Database& desk)
+{
+    if (qEnvironmentVariableIntValue("ENTRYLOGIX_TEST_PG_RESTART")) return restartServer();
+    QSqlQuery q;
+    if (!desk.exec("SELECT pg_backend_pid()", {}, nullptr, &q) || !q.next()) return false;
+    const int pid = q.value(0).toInt();
+    Database admin;
+    QString error;
+    if (!admin.open(TestServer::adminLocation(), &error)) return false;
+    return admin.exec("SELECT pg_terminate_backend(:pid)", {{"pid", pid}}, &error, &q) && q.next() &&
+           q.value(0).toBool();
+}
+
+// What the program writes to its log meanwhile.
+class LogCapture
+{
+public:
+    LogCapture() { s_previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(s_previous); }
+    QString text() const { return s_lines.join('\n'); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        s_lines << message;
+        if (s_previous) s_previous(type, context, message);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_lines;
+};
+
+// The desk's window, as far as these tests look at it.
+class DeskRecorder : public DeskPrompts
+{
+public:
+    bool ask(const QString& question) override
+    {
+        told << question;
+        return false;
+    }
+    bool askText(const QString&, const QString&, QString*) override { return false; }
+    void tell(const QString& error) override { told << error; }
+    void showNotice(const VisitRecorder::Outcome& outcome) override { notices << outcome; }
+    bool editCustomer() override { return false; }
+    bool registerCustomer(const QString&, const QString&) override { return false; }
+    void bringToFront() override {}
+
+    QStringList told;
+    QList<VisitRecorder::Outcome> notices;
+};
 } // namespace
 
 class TestServerEngine : public QObject
@@ -84,7 +161,10 @@ private slots:
     void desksStartingAtOnceMakeTheTablesOnce();
     void fourDesksCountEveryCheckOnce();
     void deskKilledDuringChecksLosesNothingReported();
-    void lostConnectionIsToldAndMadeAgain();
+    void lostConnectionIsMadeAgainSilently_data();
+    void lostConnectionIsMadeAgainSilently();
+    void commitCutOffIsToldNotRepeated();
+    void serverGoneIsToldInKorean();
     void archivesMoveBetweenEngines();
     void badArchiveLeavesTheServerAsItWas();
     void rebuildKeepsEveryRow();
@@ -236,34 +316,139 @@ void TestServerEngine::deskKilledDuringChecksLosesNothingReported()
     QCOMPARE(mismatched, 0);
 }
 
-void TestServerEngine::lostConnectionIsToldAndMadeAgain()
+void TestServerEngine::lostConnectionIsMadeAgainSilently_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("card at the desk") << "card";
+    QTest::newRow("check of the current member") << "check";
+    QTest::newRow("look-up of a member") << "look-up";
+    QTest::newRow("list") << "list";
+}
+
+// The server ends the desk's connection, as a restart does, while nothing is going on. The next
+// step finds the connection dead, makes it again and does its work once, without a word to the
+// user, and the dead connection's statements go without filling the output.
+void TestServerEngine::lostConnectionIsMadeAgainSilently()
+{
+    QFETCH(QString, step);
+    NEEDS_SERVER();
+    StoreFixture fx;
+    QVERIFY2(fx.isReady(), qPrintable(fx.error()));
+    fx.addCustomer("00001", "홍길동");
+    fx.addCustomer("00002", "김철수");
+    Database& db = fx.dm().database;
+    // Statements of the grids are prepared on the connection that is about to die.
+    QVERIFY(fx.dm().DbGomast.locate("Gono", "00002", false));
+    QVERIFY(fx.dm().DbGomast.locate("Gono", "00001", false));
+    Query list(&db);
+    list.setSql(QStringLiteral("SELECT Gono, gName FROM Gomast ORDER BY Gono"));
+    const int lostBefore = db.connectionsLost();
+    QVERIFY(endDeskConnection(db));
+
+    const LogCapture log;
+    const QDateTime now(QDate(2026, 3, 10), QTime(9, 0));
+    DeskRecorder prompts;
+    CheckInDesk desk(&fx.dm(), &prompts);
+    if (step == "card") {
+        FixedClock clock(now);
+        desk.serialReceived("00001\r");
+        QTRY_COMPARE(prompts.notices.size(), 1);
+        QVERIFY2(prompts.notices.first().recorded, qPrintable(prompts.notices.first().error));
+        QCOMPARE(fx.visitCount("00001"), 1);
+    } else if (step == "check") {
+        const VisitRecorder::Outcome out = VisitRecorder(&fx.dm()).check(true, now);
+        QVERIFY2(out.recorded, qPrintable(out.error));
+        QCOMPARE(fx.visitCount("00001"), 1);
+        QVERIFY(fx.dm().DbGomast.refresh());
+        QCOMPARE(fx.dm().DbGomast.field("Incount").asInteger(), 1);
+    } else if (step == "look-up") {
+        QVERIFY(desk.makeCurrent("00002"));
+        QCOMPARE(fx.dm().DbGomast.field("gName").asString(), QStringLiteral("김철수"));
+    } else {
+        QVERIFY2(list.open(), qPrintable(list.lastError()));
+        QCOMPARE(list.recordCount(), 2);
+    }
+    QCOMPARE(prompts.told, QStringList());
+    // The loss was met on the way, and once.
+    QCOMPARE(db.connectionsLost(), lostBefore + 1);
+    QVERIFY(!db.connectionLost());
+    QVERIFY2(!log.text().contains("Unable to free statement"), qPrintable(log.text()));
+}
+
+// The connection dies while the check's commit is on its way: the desk cannot know whether the
+// server took it, so it is told (in Korean only; the engine's words go to the log) and the check
+// is not made a second time.
+void TestServerEngine::commitCutOffIsToldNotRepeated()
 {
     StoreFixture fx;
     QVERIFY2(fx.isReady(), qPrintable(fx.error()));
     fx.addCustomer("00001", "홍길동");
     QVERIFY(fx.dm().DbGomast.locate("Gono", "00001", false));
-    QSqlQuery q;
-    QVERIFY(fx.dm().database.exec("SELECT pg_backend_pid()", {}, nullptr, &q) && q.next());
-    const int pid = q.value(0).toInt();
+    Database& db = fx.dm().database;
     {
-        // The server ends the desk's connection, as a restart or a network cut would.
-        Database admin;
-        QString error;
-        QVERIFY2(admin.open(DataFolder::path(), &error), qPrintable(error));
-        QVERIFY(admin.exec("SELECT pg_terminate_backend(:pid)", {{"pid", pid}}, &error, &q) && q.next());
-        QVERIFY(q.value(0).toBool());
+        // At commit the server ends the connection that commits, counting each try.
+        QSqlQuery q(db.connection());
+        QVERIFY2(q.exec("CREATE SEQUENCE commit_tries") &&
+                     q.exec("CREATE FUNCTION cut_at_commit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                            "PERFORM nextval('commit_tries'); PERFORM pg_terminate_backend(pg_backend_pid()); "
+                            "RETURN NULL; END $$") &&
+                     q.exec("CREATE CONSTRAINT TRIGGER cut_at_commit AFTER INSERT ON \"InOut\" DEFERRABLE INITIALLY "
+                            "DEFERRED FOR EACH ROW EXECUTE FUNCTION cut_at_commit()"),
+                 qPrintable(q.lastError().text()));
     }
+    const LogCapture log;
     const QDateTime now(QDate(2026, 3, 10), QTime(9, 0));
-    const VisitRecorder::Outcome lost = VisitRecorder(&fx.dm()).check(true, now);
-    QVERIFY(!lost.recorded);
-    QVERIFY2(lost.error.startsWith("데이터베이스 서버와의 연결이 끊어져 기록하지 못했습니다."), qPrintable(lost.error));
-    QVERIFY(fx.dm().database.connectionLost());
-    // The next check finds the connection made again and is recorded once.
+    const VisitRecorder::Outcome cut = VisitRecorder(&fx.dm()).check(true, now);
+    QVERIFY(!cut.recorded);
+    QCOMPARE(cut.error, Database::lostOutcomeUnknownText());
+    QVERIFY(db.lostOutcomeUnknown());
+    QVERIFY2(log.text().contains("57P01") || log.text().contains("terminating connection"), qPrintable(log.text()));
+
+    QSqlQuery q;
+    QVERIFY(db.exec("SELECT last_value FROM commit_tries", {}, nullptr, &q) && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    QVERIFY(db.exec("DROP TRIGGER cut_at_commit ON \"InOut\""));
+    // The next check is made as usual.
     const VisitRecorder::Outcome next = VisitRecorder(&fx.dm()).check(true, now.addSecs(60));
     QVERIFY2(next.recorded, qPrintable(next.error));
     QCOMPARE(fx.visitCount("00001"), 1);
-    QVERIFY(fx.dm().DbGomast.refresh());
-    QCOMPARE(fx.dm().DbGomast.field("Incount").asInteger(), 1);
+}
+
+// With the server refusing the desk after the loss, the desk says so in Korean: no engine text in
+// the box, and the next card after the server is back is recorded.
+void TestServerEngine::serverGoneIsToldInKorean()
+{
+    NEEDS_SERVER();
+    StoreFixture fx;
+    QVERIFY2(fx.isReady(), qPrintable(fx.error()));
+    fx.addCustomer("00001", "홍길동");
+    Database& db = fx.dm().database;
+    ServerAddress address;
+    QVERIFY(StoreLocation::parse(db.dataFolder(), &address));
+    const auto limit = [&](int connections) {
+        // A connection of its own each time: a real restart ends the earlier one too.
+        Database admin;
+        QString error;
+        if (!admin.open(TestServer::adminLocation(), &error)) return false;
+        QSqlQuery q(admin.connection());
+        return q.exec(QStringLiteral("ALTER DATABASE \"%1\" CONNECTION LIMIT %2").arg(address.database).arg(connections));
+    };
+    QVERIFY(limit(0));
+    QVERIFY(endDeskConnection(db));
+
+    DeskRecorder prompts;
+    CheckInDesk desk(&fx.dm(), &prompts);
+    desk.serialReceived("00001\r");
+    QTRY_COMPARE(prompts.told.size(), 1);
+    QCOMPARE(prompts.told.first(), CheckInDesk::settingsUnreadable(Database::lostUnreachable()));
+    QVERIFY(prompts.notices.isEmpty());
+
+    QVERIFY(limit(-1));
+    desk.serialReceived("00001\r");
+    QTRY_COMPARE(prompts.notices.size(), 1);
+    QVERIFY2(prompts.notices.first().recorded, qPrintable(prompts.notices.first().error));
+    QCOMPARE(prompts.told.size(), 1);
+    QCOMPARE(fx.visitCount("00001"), 1);
 }
 
 void TestServerEngine::archivesMoveBetweenEngines()

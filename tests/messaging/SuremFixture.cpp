@@ -86,6 +86,8 @@ void SuremFixture::login(TFrmSurem& window, const QString& id, const QString& pa
     window.findChild<QLineEdit*>(QStringLiteral("edtUserId"))->setText(id);
     window.findChild<QLineEdit*>(QStringLiteral("edtPassword"))->setText(password);
     window.findChild<QPushButton*>(QStringLiteral("btnLogIn"))->click();
+    // The login runs as a job; what it brings shows once it has finished.
+    waitForSend(window);
 }
 
 void SuremFixture::setMemo(TFrmSurem& window, const QString& text)

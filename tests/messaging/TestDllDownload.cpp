@@ -4,19 +4,26 @@
 #include "TFrmDllDownLoad.h"
 #include "TFrmSurem.h"
 #include "TrustedLibrary.h"
+#include "VerifiedCopy.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibrary>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
 #include <cstdio>
+#include <grp.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +58,53 @@ HttpScript notFound()
     return s;
 }
 
+// The account the attacks run as.
+constexpr uid_t kOtherAccount = 65534;
+
+// Every folder from path up to the root may be passed through by another account.
+void openTheWayTo(const QString& path)
+{
+    for (QDir d(path); !d.isRoot(); d.cdUp()) {
+        struct stat st;
+        if (::stat(QFile::encodeName(d.path()).constData(), &st) == 0)
+            ::chmod(QFile::encodeName(d.path()).constData(), (st.st_mode & 07777) | 0011);
+    }
+}
+
+// FolderSwapper run as another account: it renames away every new folder of checked copies in the
+// given folders and puts its own, holding the untrusted library, in its place.
+class Attacker
+{
+public:
+    bool start(const QString& library, const QString& fileName, const QStringList& folders)
+    {
+        m_process.setChildProcessModifier([] {
+            // No way back to this account's rights.
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherAccount) != 0 || ::setuid(kOtherAccount) != 0)
+                ::_exit(9);
+        });
+        m_process.start(QStringLiteral(FOLDER_SWAPPER), QStringList{library, fileName} + folders);
+        if (!m_process.waitForStarted(5000)) return false;
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
+        }
+        return m_process.readLine().trimmed() == "ready";
+    }
+    // Ends the attack; how many folders it swapped.
+    long finish()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000)) m_process.kill();
+        return m_process.readAllStandardOutput().trimmed().toLong();
+    }
+    ~Attacker()
+    {
+        if (m_process.state() != QProcess::NotRunning) finish();
+    }
+
+private:
+    QProcess m_process;
+};
+
 QString requestPath(const QByteArray& request)
 {
     return QString::fromLatin1(request.split(' ').value(1));
@@ -78,6 +132,9 @@ private slots:
     void windowOffersDownloadAndLoadsWhatCame();
     void closingTheDialogLoadsNothing();
     void swappingTheFileDuringLoadNeverRunsOtherCode();
+    void anotherAccountSwappingFoldersNeverRunsItsCode_data();
+    void anotherAccountSwappingFoldersNeverRunsItsCode();
+    void loadedBytesAreNowhereInTheProgramFolder();
 };
 
 void TestDllDownload::trustedLibraryIsSavedAndLoads()
@@ -261,7 +318,7 @@ void TestDllDownload::swappingTheFileDuringLoadNeverRunsOtherCode()
     // Most tries find the file gone (a refusal deletes it); go on until both kinds are plenty.
     QElapsedTimer budget;
     budget.start();
-    while ((loaded < 50 || refused < 50) && budget.elapsed() < 60000) {
+    while ((loaded < 150 || refused < 150) && budget.elapsed() < 90000) {
         TrustedLibrary library(QStringLiteral("surem"), QStringLiteral("SuremSha256"));
         QString message;
         if (library.load(&message)) {
@@ -285,6 +342,100 @@ void TestDllDownload::swappingTheFileDuringLoadNeverRunsOtherCode()
     QVERIFY(QFileInfo::exists(mark));
     direct.unload();
     qunsetenv("ENTRYLOGIX_UNTRUSTED_MARK");
+}
+
+void TestDllDownload::anotherAccountSwappingFoldersNeverRunsItsCode_data()
+{
+    QTest::addColumn<bool>("memory");
+    QTest::newRow("memory file") << true;
+    QTest::newRow("user's runtime folder") << false;
+}
+
+// Another account that may write the program folder renames away every new folder there and puts
+// its own in its place, holding a library that leaves a mark when any of its code runs. It
+// really can: a folder made as the checked copies were made is swapped within the test. Hundreds
+// of loads go on meanwhile; each loads the trusted library and the mark never appears.
+void TestDllDownload::anotherAccountSwappingFoldersNeverRunsItsCode()
+{
+    QFETCH(bool, memory);
+    const VerifiedCopy::Place place = memory ? VerifiedCopy::Place::Memory : VerifiedCopy::Place::RuntimeFolder;
+    if (::geteuid() != 0) QSKIP("acting as another account needs root");
+
+    SuremFixture fx;
+    QVERIFY(fx.isReady());
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const VerifiedCopy::Place oldPlace = VerifiedCopy::place();
+    VerifiedCopy::setPlace(place);
+    const QString mark = runtime.filePath(QStringLiteral("untrusted-ran"));
+    qputenv("ENTRYLOGIX_UNTRUSTED_MARK", QFile::encodeName(mark));
+
+    // The program folder is open to the other account, as a badly installed one is.
+    const QString programDir = AppPaths::dataDir();
+    openTheWayTo(programDir);
+    QVERIFY(QFile::setPermissions(programDir, QFileDevice::Permissions(0x7777)));
+    const QString untrusted = QDir(programDir).filePath(QStringLiteral("untrusted-bytes"));
+    QVERIFY(QFile::copy(QStringLiteral(UNTRUSTED_LIBRARY), untrusted));
+    QFile::setPermissions(untrusted, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+
+    Attacker attacker;
+    QVERIFY(attacker.start(untrusted, TrustedLibrary::platformFileName(QStringLiteral("surem")),
+                           {programDir, runtime.path()}));
+    // The attack works on an owner-only folder in the program folder, as the copies once were.
+    QByteArray decoy = QFile::encodeName(QDir(programDir).filePath(QStringLiteral(".verified-XXXXXX")));
+    QVERIFY(::mkdtemp(decoy.data()));
+    QTRY_VERIFY(QFileInfo(QFile::decodeName(decoy)).ownerId() == kOtherAccount);
+
+    int loaded = 0;
+    for (int i = 0; i < 300; ++i) {
+        TrustedLibrary library(QStringLiteral("surem"), QStringLiteral("SuremSha256"));
+        QString message;
+        QVERIFY2(library.load(&message), qPrintable(message + library.errorString()));
+        // The trusted simulator itself: it knows its accounts.
+        QVERIFY(library.resolve("UserLogin"));
+        ++loaded;
+        library.unload();
+    }
+    const long swapped = attacker.finish();
+    qInfo("%d loads, %ld folders swapped", loaded, swapped);
+
+    VerifiedCopy::setPlace(oldPlace);
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    qunsetenv("ENTRYLOGIX_UNTRUSTED_MARK");
+    QVERIFY2(!QFileInfo::exists(mark), "the other account's library ran");
+    QCOMPARE(swapped, 1L); // the decoy alone
+    QCOMPARE(loaded, 300);
+}
+
+// A loaded library leaves nothing of itself where other accounts may write, and nothing at all
+// in a folder once it is unloaded.
+void TestDllDownload::loadedBytesAreNowhereInTheProgramFolder()
+{
+    SuremFixture fx;
+    QVERIFY(fx.isReady());
+    const auto entries = [] {
+        return QDir(AppPaths::dataDir())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = entries();
+    {
+        TrustedLibrary library(QStringLiteral("surem"), QStringLiteral("SuremSha256"));
+        QString message;
+        QVERIFY2(library.load(&message), qPrintable(message + library.errorString()));
+        QCOMPARE(entries(), before);
+        // Nothing is in any folder at all: the bytes are an anonymous memory file.
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QString loadedFrom = QString::fromLocal8Bit(maps.readAll());
+        QVERIFY2(loadedFrom.contains(QStringLiteral("/memfd:") + library.fileName()), qPrintable(loadedFrom));
+        QVERIFY(!loadedFrom.contains(fx.libraryPath()));
+        // The original can go; what is loaded stays.
+        QVERIFY(QFile::remove(fx.libraryPath()));
+        QVERIFY(library.resolve("UserLogin"));
+    }
+    QVERIFY(!entries().contains(TrustedLibrary::platformFileName(QStringLiteral("surem"))));
 }
 
 QTEST_MAIN(TestDllDownload)

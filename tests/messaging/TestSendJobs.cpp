@@ -2,6 +2,7 @@
 // closing the window during a send stops the send cleanly before the window goes. The window's
 // event loop keeps running throughout, which is what lets these tests act in the middle.
 
+#include "SendDialog.h"
 #include "SuremFixture.h"
 #include "TFrmSurem.h"
 #include "TFrmXroshot.h"
@@ -13,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -106,6 +108,9 @@ private slots:
     void stopOrCloseHalfWay();
     void secondSendWaitsForTheFirst_data();
     void secondSendWaitsForTheFirst();
+    void closeClickedDuringASlowMessage();
+    void closeClickedDuringALogin_data();
+    void closeClickedDuringALogin();
 };
 
 void TestSendJobs::stopOrCloseHalfWay_data()
@@ -168,6 +173,106 @@ void TestSendJobs::secondSendWaitsForTheFirst()
     QCOMPARE(g->job(), first);
     QTRY_VERIFY_WITH_TIMEOUT(!g->job(), 15000);
     QCOMPARE(g->handedOver(), g->whole());
+}
+
+// As a user does it: the window runs modally, "전송 요청" is clicked, and "닫기" is clicked while
+// the service takes its time over the first of three messages. Every time, the window closes once
+// that message is done, and no other message goes.
+void TestSendJobs::closeClickedDuringASlowMessage()
+{
+    for (int run = 0; run < 12; ++run) {
+        SuremFixture fx;
+        fx.setScenario(QStringLiteral("[send]\ndelay_ms = 400\n"));
+        for (int i = 1; i <= 3; ++i)
+            fx.addMember(QStringLiteral("000%1").arg(i), QStringLiteral("회원%1").arg(i),
+                         QStringLiteral("010-2222-000%1").arg(i));
+        std::unique_ptr<TFrmSurem> w = fx.openWindow();
+        w->show();
+        SuremFixture::login(*w);
+        SuremFixture::setMemo(*w, QStringLiteral("안내"));
+        int handedAtClose = -1;
+        bool sendingAtClose = false;
+        QTimer::singleShot(0, w.get(), [&] {
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnSend")), Qt::LeftButton);
+            QTimer::singleShot(250, w.get(), [&] {
+                handedAtClose = int(fx.outbox().size());
+                sendingAtClose = w->isSending();
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnQuit")), Qt::LeftButton);
+            });
+        });
+        w->exec();
+        // The close came while the first message was with the service.
+        QVERIFY(sendingAtClose);
+        QCOMPARE(handedAtClose, 0);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->result(), int(QDialog::Rejected));
+        QCOMPARE(fx.outbox().size(), 1);
+        QCOMPARE(fx.dialogs.messages(), QStringList());
+    }
+}
+
+void TestSendJobs::closeClickedDuringALogin_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("surem login") << "login";
+    QTest::newRow("surem balance query") << "balance";
+    QTest::newRow("xroshot bind") << "bind";
+}
+
+// The service takes its time over a login or a balance query, and "닫기" is clicked meanwhile: the
+// window keeps hearing its events, the close waits for the call and then closes, without a box
+// and without taking the call's outcome into a window that is going.
+void TestSendJobs::closeClickedDuringALogin()
+{
+    QFETCH(QString, call);
+    std::unique_ptr<SuremFixture> suremFixture;
+    std::unique_ptr<XroshotFixture> xroshotFixture;
+    std::unique_ptr<QDialog> w;
+    QPushButton* start = nullptr;
+    QPushButton* quit = nullptr;
+    ScriptedDialogs* dialogs = nullptr;
+    if (call == QLatin1String("bind")) {
+        xroshotFixture = std::make_unique<XroshotFixture>();
+        XroshotFixture& xroshot = *xroshotFixture;
+        dialogs = &xroshot.dialogs;
+        xroshot.setScenario(QStringLiteral("[calls]\nbind_delay_ms = 400\n"));
+        auto x = xroshot.openWindow();
+        x->findChild<QLineEdit*>(QStringLiteral("edtUserId"))->setText(QStringLiteral("demo"));
+        x->findChild<QLineEdit*>(QStringLiteral("edtPassword"))->setText(QStringLiteral("pw"));
+        start = x->findChild<QPushButton*>(QStringLiteral("btnBind"));
+        quit = x->findChild<QPushButton*>(QStringLiteral("btnClose"));
+        w = std::move(x);
+    } else {
+        suremFixture = std::make_unique<SuremFixture>();
+        SuremFixture& surem = *suremFixture;
+        dialogs = &surem.dialogs;
+        surem.setScenario(call == QLatin1String("login") ? QStringLiteral("[login]\ndelay_ms = 400\n")
+                                                         : QStringLiteral("[balance]\ndelay_ms = 400\n"));
+        auto s = surem.openWindow();
+        s->findChild<QLineEdit*>(QStringLiteral("edtUserId"))->setText(QStringLiteral("demo"));
+        s->findChild<QLineEdit*>(QStringLiteral("edtPassword"))->setText(QStringLiteral("pw"));
+        if (call == QLatin1String("balance")) SuremFixture::login(*s);
+        start = s->findChild<QPushButton*>(call == QLatin1String("login") ? QStringLiteral("btnLogIn")
+                                                                          : QStringLiteral("btnJanpay"));
+        quit = s->findChild<QPushButton*>(QStringLiteral("btnQuit"));
+        w = std::move(s);
+    }
+    QVERIFY(start && quit && start->isEnabled());
+    auto* sendDialog = static_cast<SendDialog*>(w.get());
+    bool busyAtClose = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        QTest::mouseClick(start, Qt::LeftButton);
+        QTimer::singleShot(150, w.get(), [&] {
+            busyAtClose = sendDialog->isSending();
+            QTest::mouseClick(quit, Qt::LeftButton);
+        });
+    });
+    w->exec();
+    // The close came while the call was with the service, and was heard then.
+    QVERIFY(busyAtClose);
+    QVERIFY(!w->isVisible());
+    QVERIFY(!sendDialog->isSending());
+    QCOMPARE(dialogs->messages(), QStringList());
 }
 
 QTEST_MAIN(TestSendJobs)

@@ -614,7 +614,9 @@ void TestSuremWindow::keysAndPanel()
     id->setText(QStringLiteral("demo"));
     password->setText(QStringLiteral("pw"));
     QTest::keyClick(password, Qt::Key_Return);
+    QTRY_VERIFY(!w->isSending());
     QVERIFY(!button(*w, "btnLogIn")->isEnabled());
+    QVERIFY(button(*w, "btnSend")->isEnabled());
 
     reply->setReadOnly(false); // only to see which keys reach it
     reply->clear();

@@ -829,9 +829,10 @@ void TestXroshotWindow::keys()
     password->setText("pw");
     password->setFocus();
     QTest::keyClick(password, Qt::Key_Return);
-    QVERIFY(w->isBound());
+    QTRY_VERIFY(w->isBound());
     password->setFocus();
     QTest::keyClick(password, Qt::Key_Enter);
+    QTRY_VERIFY(!w->isSending());
     QCOMPARE(fx.logLines(*w).count(QStringLiteral("로그인   : (XR)성공")), 1);
 }
 

@@ -124,6 +124,8 @@ void XroshotFixture::bind(TFrmXroshot& window, const QString& id, const QString&
     window.findChild<QLineEdit*>(QStringLiteral("edtUserId"))->setText(id);
     window.findChild<QLineEdit*>(QStringLiteral("edtPassword"))->setText(password);
     window.findChild<QPushButton*>(QStringLiteral("btnBind"))->click();
+    // The bind runs as a job; what it brings shows once it has finished.
+    QTest::qWaitFor([&window] { return !window.isSending(); }, 60000);
 }
 
 void XroshotFixture::readList(TFrmXroshot& window)

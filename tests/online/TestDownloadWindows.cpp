@@ -199,6 +199,7 @@ private slots:
     void helpOpener();
     void updateOpener_data();
     void updateOpener();
+    void updateUtilityRunsFromTheCheckedBytes();
 
 private:
     std::unique_ptr<StoreFixture> m_store;
@@ -646,15 +647,13 @@ void TestDownloadWindows::updateOpener()
 
     UpdateOpener::run(nullptr);
 
-    // What starts is a private, owner-only copy of the bytes that were checked.
+    // What starts is the bytes that were checked, held in memory, in no folder another account
+    // could write.
     QCOMPARE(shell.started.size(), started ? 1 : 0);
     if (started) {
         QVERIFY(shell.started.first() != path);
-        QVERIFY(shell.started.first().startsWith(AppPaths::programDir() + '/'));
+        QVERIFY2(shell.started.first().startsWith(QStringLiteral("/proc/self/fd/")), qPrintable(shell.started.first()));
         QCOMPARE(shell.startedContents.first(), utility);
-        QCOMPARE(shell.startedPermissions.first() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                      QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
-                 QFileDevice::Permissions());
         QCOMPARE(shell.workingDirs, QStringList{AppPaths::programDir()});
     }
     QVERIFY(shell.opened.isEmpty());
@@ -670,6 +669,30 @@ void TestDownloadWindows::updateOpener()
     QCOMPARE(shown, window);
     // The program ends next, in every case without the automatic backup.
     QVERIFY(!LoginState::loggedIn());
+}
+
+// The utility really starts from the memory file, a script as well as a program: the script's
+// interpreter opens it by its descriptor after the start. The program folder is left as it was.
+void TestDownloadWindows::updateUtilityRunsFromTheCheckedBytes()
+{
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    const QString mark = outside.filePath(QStringLiteral("ran"));
+    const QByteArray utility = "#!/bin/sh\necho \"$0\" > '" + QFile::encodeName(mark) + "'\n";
+    IniFile(AppPaths::programFile(QStringLiteral("System.ini")))
+        .writeString(QStringLiteral("System"), QStringLiteral("UpdaterSha256"),
+                     QString::fromLatin1(QCryptographicHash::hash(utility, QCryptographicHash::Sha256).toHex()));
+    QVERIFY(writeFile(UpdateOpener::utilityPath(), utility));
+    const QStringList before = QDir(AppPaths::dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    UpdateOpener::run(nullptr);
+
+    QCOMPARE(m_dialogs->messages(), QStringList());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(mark).size() > 0, 10000);
+    QFile ran(mark);
+    QVERIFY(ran.open(QIODevice::ReadOnly));
+    QVERIFY(ran.readAll().startsWith("/proc/self/fd/"));
+    QCOMPARE(QDir(AppPaths::dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
 QTEST_MAIN(TestDownloadWindows)

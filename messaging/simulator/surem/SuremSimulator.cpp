@@ -21,6 +21,10 @@
 //   codes = 0            SMSClose results in the same way
 //   [send]
 //   delay_ms = 0         the service's own time per message
+//   [login]
+//   delay_ms = 0         the service's time for a login
+//   [balance]
+//   delay_ms = 0         the service's time for a balance query
 //   [results]            SMSSend result per telephone number (digits only); others give 1
 //   01012345678 = 11
 //
@@ -69,6 +73,8 @@ struct Scenario
     QList<int> connectCodes{0};
     QList<int> closeCodes{0};
     int delayMs = 0;
+    int loginDelayMs = 0;
+    int balanceDelayMs = 0;
     QHash<QString, int> results;
 };
 
@@ -121,6 +127,11 @@ Scenario parse(const QByteArray& source)
                                          s.closeCodes = codeList(value);
                                      } else if (section == QLatin1String("send") && k == QLatin1String("delay_ms")) {
                                          s.delayMs = value.toInt();
+                                     } else if (section == QLatin1String("login") && k == QLatin1String("delay_ms")) {
+                                         s.loginDelayMs = value.toInt();
+                                     } else if (section == QLatin1String("balance") &&
+                                                k == QLatin1String("delay_ms")) {
+                                         s.balanceDelayMs = value.toInt();
                                      } else if (section == QLatin1String("results")) {
                                          s.results.insert(k, value.toInt());
                                      }
@@ -163,6 +174,7 @@ SUREM_API int32_t SUREM_CALL UserLogin(const char* id, const char* password, cha
                                        char* reply3, int32_t* balance, int32_t* unitPrice)
 {
     State& st = refreshed();
+    if (st.scenario.loginDelayMs > 0) QThread::msleep(ulong(st.scenario.loginDelayMs));
     const QString user = fromCp949(id);
     if (!st.scenario.accounts.contains(user)) return 41;
     if (st.scenario.accounts.password(user) != fromCp949(password)) return 88;
@@ -179,6 +191,7 @@ SUREM_API int32_t SUREM_CALL UserCashCheck(const char* id, const char* partner, 
                                            int32_t* unitPrice)
 {
     State& st = refreshed();
+    if (st.scenario.balanceDelayMs > 0) QThread::msleep(ulong(st.scenario.balanceDelayMs));
     if (!st.scenario.accounts.contains(fromCp949(id))) return 41;
     if (!st.scenario.partner.isEmpty() && st.scenario.partner != fromCp949(partner)) return 68;
     if (balance) *balance = st.balance;

@@ -24,6 +24,7 @@
 //   user_info_status = 0
 //   money = 1
 //   money_status = 0
+//   bind_delay_ms = 0     the service's time for a bind
 //   [failures]            batch number = how many of its submissions are refused first
 //   2 = 99
 //   [submit]
@@ -91,6 +92,7 @@ struct Scenario
     int userInfoStatus = 0;
     int money = 1;
     int moneyStatus = 0;
+    int bindDelayMs = 0;
     QHash<int, int> failures;
     int failCode = 3;
     QHash<int, int> batchStatus;
@@ -226,6 +228,8 @@ Scenario parse(const QByteArray& source)
                                              s.money = value.toInt();
                                          else if (k == QLatin1String("money_status"))
                                              s.moneyStatus = value.toInt();
+                                         else if (k == QLatin1String("bind_delay_ms"))
+                                             s.bindDelayMs = value.toInt();
                                      } else if (section == QLatin1String("failures")) {
                                          s.failures.insert(k.toInt(), value.toInt());
                                      } else if (section == QLatin1String("submit") && k == QLatin1String("fail_code")) {
@@ -267,6 +271,12 @@ State& refreshed()
 XROSHOT_API int32_t XROSHOT_CALL fn_x_bind(int32_t, const char* id, const char* password, const char* domain, int32_t,
                                            ResultCallback callback, int32_t, int32_t, int32_t* status)
 {
+    int delayMs = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_stateLock);
+        delayMs = refreshed().scenario.bindDelayMs;
+    }
+    if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     std::lock_guard<std::mutex> lock(g_stateLock);
     State& st = refreshed();
     if (status) *status = 0;
