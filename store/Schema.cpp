@@ -53,6 +53,15 @@ IndexDef secondary(const QString& name, const QStringList& fields, const QString
     return ix;
 }
 
+void markDates(TableDef& t, const QStringList& names)
+{
+    for (const QString& n : names) {
+        const int i = t.fieldIndex(n);
+        if (i >= 0)
+            t.fields[i].dateText = true;
+    }
+}
+
 QStringList namesOf(const QList<FieldDef>& fields)
 {
     QStringList out;
@@ -116,6 +125,8 @@ TableDef makeGomast()
     t.moduleOrder = QStringList{"Num",     "Gono",   "gName", "BirthDay", "BEm",       "YbirthDay", "MarryDay", "MEm",
                                 "YMarryDay", "Sex",  "Nai",   "Zipcode",  "Juso1",     "Juso2",     "Tel1",     "HP",
                                 "Incount", "FirstDate", "LastDate", "Dmyn", "Memo", "Email", "CarNo1", "CarNo2"};
+    // The member's dates are typed or picked in the editor; the visit's are written by the program.
+    markDates(t, {"BirthDay", "YbirthDay", "MarryDay", "YMarryDay", "FirstDate", "LastDate"});
     t.indexes = {primaryIndex(), secondary(QStringLiteral("IgName"), {QStringLiteral("gName")}),
                  secondary(QStringLiteral("IGono"), {QStringLiteral("Gono")})};
     return t;
@@ -270,4 +281,20 @@ const TableDef* Schema::byName(const QString& tableName)
             return t;
     }
     return nullptr;
+}
+
+bool Schema::isDateField(const QString& fieldName)
+{
+    for (const TableDef* t : all()) {
+        const FieldDef* f = t->field(fieldName);
+        if (f && f->dateText)
+            return true;
+    }
+    return false;
+}
+
+QString Schema::dateValueSql(const QString& column)
+{
+    // Blanks and dashes alone compare as the empty text; other values (and NULL) stay as stored.
+    return QStringLiteral("(CASE WHEN TRIM(REPLACE(%1, '-', '')) = '' THEN '' ELSE %1 END)").arg(column);
 }
