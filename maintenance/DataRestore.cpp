@@ -2,6 +2,7 @@
 
 #include "DeskLocks.h"
 #include "Schema.h"
+#include "SchemaUpgrade.h"
 #include "ServerTransfer.h"
 #include "StoreLocation.h"
 #include "TDm.h"
@@ -116,7 +117,14 @@ int DataRestore::unpack(const QString& archivePath, const QString& dataFolder, Q
     ZipExtractor extractor;
     extractor.setProgressHandler(m_handler);
     extractor.setJournal(true);
-    return extractor.unpack(archivePath, dataFolder, error);
+    const int count = extractor.unpack(archivePath, dataFolder, error);
+    // An archive of an older version lacks the settings added since; the settings window would
+    // lose what it writes into them until the next start.
+    const QString setupFile = QDir(dataFolder).filePath(Schema::setup().fileName);
+    QString columnError;
+    if (count >= 0 && QFileInfo::exists(setupFile) && !SchemaUpgrade::addLaterColumns(setupFile, &columnError))
+        qWarning("settings columns not added after the restore: %s", qPrintable(columnError));
+    return count;
 }
 
 int DataRestore::unpackIntoServer(const QString& archivePath, const QString& location, QString* error)

@@ -220,7 +220,9 @@ TableDef makeSetup()
                 typed(QStringLiteral("BackupChk"), FieldType::Integer, QString(), true),
                 typed(QStringLiteral("VisitChk"), FieldType::Logical, QString(), true),
                 shown(QStringLiteral("Title"), 64, QString()),
-                shown(QStringLiteral("BackupPath"), 200, QString())};
+                shown(QStringLiteral("BackupPath"), 200, QString()),
+                // Added later (the start-up upgrade adds it): how many automatic backups to keep.
+                typed(QStringLiteral("BackupKeep"), FieldType::Integer, QString(), true)};
     t.moduleOrder = namesOf(t.fields);
     return t;
 }

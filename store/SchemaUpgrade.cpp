@@ -63,6 +63,47 @@ bool addIndexOnce(const QString& path, const SpeedIndex& ix, bool* added, QStrin
 }
 } // namespace
 
+QString SchemaUpgrade::laterColumnDefault(const QString& field)
+{
+    // The settings row of a new folder has the same (TableCreator).
+    if (field.compare(QStringLiteral("BackupKeep"), Qt::CaseInsensitive) == 0) return QStringLiteral("30");
+    return QString();
+}
+
+bool SchemaUpgrade::addLaterColumns(const QString& setupFile, QString* error)
+{
+    const QString name = QStringLiteral("columns_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(IndexBuildWaitMs));
+        QString uriPath = setupFile;
+        uriPath.replace(QLatin1Char('%'), QLatin1String("%25"));
+        uriPath.replace(QLatin1Char('?'), QLatin1String("%3f"));
+        uriPath.replace(QLatin1Char('#'), QLatin1String("%23"));
+        db.setDatabaseName(QStringLiteral("file:") + uriPath + QStringLiteral("?mode=rw"));
+        if (!db.open()) {
+            *error = db.lastError().databaseText();
+        } else {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("PRAGMA table_info(\"Setup\")"));
+            QStringList columns;
+            while (ok && q.next())
+                columns << q.value(1).toString();
+            q.finish();
+            // Only reading when nothing is missing, so later starts leave the file alone.
+            if (ok && !columns.contains(QStringLiteral("BackupKeep"), Qt::CaseInsensitive))
+                ok = q.exec(QStringLiteral("ALTER TABLE \"Setup\" ADD COLUMN BackupKeep INTEGER DEFAULT ") +
+                            laterColumnDefault(QStringLiteral("BackupKeep")));
+            if (!ok) *error = q.lastError().databaseText();
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
 bool SchemaUpgrade::addSpeedIndexes(const QString& dataFolder, bool* added, QString* error)
 {
     // Plain (binary) order: the period and join conditions compare that way, so the tables'
@@ -110,6 +151,10 @@ bool SchemaUpgrade::run(const QString& dataFolder, bool setupCreated)
         QSqlDatabase::removeDatabase(name);
     }
     ini.writeInteger(QStringLiteral("VerInfo"), QStringLiteral("Ver"), CurrentVersion);
+    // Whatever the program's version says: the folder may come from an older desk or archive.
+    QString columnError;
+    if (QFileInfo::exists(setupFile) && !addLaterColumns(setupFile, &columnError))
+        qWarning("settings columns not added: %s", qPrintable(columnError));
     // Lists are only slower without them: a failure is left for the next start.
     bool added = false;
     QString error;

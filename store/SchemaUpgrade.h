@@ -11,6 +11,11 @@ public:
     static constexpr int CurrentVersion = 110;
     // Returns whether the upgrade statement ran (and succeeded), for tests.
     static bool run(const QString& dataFolder, bool setupCreated);
+    // Settings columns of later versions (BackupKeep) on a settings file that lacks them; a
+    // missing value reads as the setting's default.
+    static bool addLaterColumns(const QString& setupFile, QString* error);
+    // The value that rows already there get when a later column is added ("DEFAULT ..."), or empty.
+    static QString laterColumnDefault(const QString& field);
     // The engine indexes that period lists need beside the tables' own ones: visits by date (with
     // both times, so the occupancy count and the visit charts read the index instead of the rows),
     // and members by their exact number for the join. Each is built once, when its file lacks it;
