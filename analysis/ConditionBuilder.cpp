@@ -1,5 +1,6 @@
 #include "ConditionBuilder.h"
 
+#include "Schema.h"
 #include "uQuerySQL.h"
 
 #include <limits>
@@ -73,7 +74,9 @@ bool ConditionBuilder::apply(TMyCollection& conditions, int kind, const FieldDef
     const QString param = QString(column).replace(QLatin1Char('.'), QLatin1Char('_'));
     const QString from = param + QStringLiteral("_from");
     const QString to = param + QStringLiteral("_to");
-    const QString filter = QStringLiteral("(%1 >= :%2) AND (%1 <= :%3)").arg(column, from, to);
+    // A blank date text (an empty date box) compares as the empty date it stands for.
+    const QString compared = field.dateText ? Schema::dateValueSql(column) : column;
+    const QString filter = QStringLiteral("(%1 >= :%2) AND (%1 <= :%3)").arg(compared, from, to);
     const QString label = QStringLiteral("(\"%1 <= 조건 <= %2\")").arg(low, high);
 
     if (conditions.indexOf(title) >= 0) conditions.remove(title);

@@ -308,7 +308,7 @@ ListExporter::Format ListExporter::resolve(const QString& typedName, const QStri
 
 QString ListExporter::displayText(const FieldDef& def, const QVariant& value)
 {
-    if (!value.isValid() || value.isNull()) return QString();
+    if (!value.isValid() || value.isNull() || def.isBlankDate(value)) return QString();
     if (def.type == FieldType::Logical) return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (!def.displayFormat.isEmpty()) return DataSetModel::formatNumber(value, def.displayFormat);
     if (value.typeId() == QMetaType::Double) return QString::number(value.toDouble(), 'g', 15);
@@ -378,6 +378,7 @@ void writeXlsxRow(XlsxWriter& writer, const QList<const FieldDef*>& defs, const 
             continue;
         }
         const QString text = ListExporter::displayText(*defs[i], v);
+        if (text.isEmpty()) continue;
         QDate date;
         int msecs = 0;
         if (asDate(text, &date))

@@ -385,7 +385,7 @@ void TFrmAnalyze::menuFilterClick()
     const QString title = m_model->columnTitle(column);
     TFrmFillter dialog(this);
     dialog.setWindowTitle(QStringLiteral("조건지정 [ ") + title + QStringLiteral(" ]"));
-    dialog.edtStart->setText(m_dm.QrAnalyze.field(def->name).asString());
+    dialog.edtStart->setText(m_dm.QrAnalyze.field(def->name).displayText());
     dialog.edtEnd->clear();
     const bool accepted = dialog.exec() == QDialog::Accepted;
     FormActivate();

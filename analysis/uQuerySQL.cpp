@@ -1,6 +1,7 @@
 #include "uQuerySQL.h"
 
 #include "Query.h"
+#include "Schema.h"
 
 #include <QRegularExpression>
 
@@ -37,7 +38,9 @@ bool orderPiece(int kind, const QString& column, const QString& direction, QStri
     const QString dir = direction.trimmed().toUpper();
     if (!dir.isEmpty() && dir != QLatin1String("ASC") && dir != QLatin1String("DESC"))
         return setError(error, QStringLiteral("Invalid sort direction: %1").arg(direction));
-    *piece = QStringLiteral("ORDER BY ") + uQuerySQL::qualifiedField(kind, column);
+    const QString field = uQuerySQL::qualifiedField(kind, column);
+    // Blank date texts sort with the empty dates.
+    *piece = QStringLiteral("ORDER BY ") + (Schema::isDateField(column) ? Schema::dateValueSql(field) : field);
     if (!dir.isEmpty()) *piece += QLatin1Char(' ') + dir;
     return true;
 }
@@ -99,7 +102,9 @@ uQuerySQL::QuickFilter uQuerySQL::quickFilter(int kind, const QDate& today, int 
         break;
     case LapsedKind:
         // A member who never came counts from the registration.
-        f.sql = QStringLiteral("COALESCE(NULLIF(LastDate, ''), FirstDate) < :qSince");
+        f.sql = QStringLiteral("COALESCE(NULLIF(%1, ''), %2) < :qSince")
+                    .arg(Schema::dateValueSql(QStringLiteral("LastDate")),
+                         Schema::dateValueSql(QStringLiteral("FirstDate")));
         f.params.insert(QStringLiteral("qSince"), today.addDays(-lapsedDays).toString(QStringLiteral("yyyy-MM-dd")));
         break;
     default:

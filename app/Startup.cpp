@@ -9,6 +9,7 @@
 #include "SchemaUpgrade.h"
 #include "SingleInstance.h"
 #include "SntpClient.h"
+#include "StorePreparation.h"
 #include "SuperJournalSweep.h"
 #include "TDm.h"
 #include "TFrmMain.h"
@@ -43,6 +44,9 @@ Startup::Startup(Seams seams) : m_seams(std::move(seams))
 
 Startup::~Startup()
 {
+    // A start given up while the tables were being prepared (a test that failed) ends with them.
+    if (m_preparationThread) m_preparationThread->wait();
+    m_preparation.reset();
     if (m_tableCheck) m_tableCheck->wait();
     m_main.reset();
     m_dm.reset();
@@ -50,13 +54,11 @@ Startup::~Startup()
     QThreadPool::globalInstance()->waitForDone();
 }
 
-TFrmMain* Startup::prepare(int* exitCode)
+bool Startup::beginStart(int* exitCode)
 {
     *exitCode = 0;
-    auto splash = std::make_unique<TFrmSplash>();
-    splash->show();
-    splash->repaint();
-    QApplication::processEvents();
+    m_splash = std::make_unique<TFrmSplash>();
+    m_splash->show();
 
     m_seams.syncClock();
 
@@ -64,7 +66,7 @@ TFrmMain* Startup::prepare(int* exitCode)
     if (!DataFolder::resolve(&message)) {
         Dialogs::error(nullptr, message);
         *exitCode = 1;
-        return nullptr;
+        return false;
     }
     // Private copies of checked code that a crash or the update utility left behind (older
     // versions kept them in the data folder).
@@ -73,18 +75,18 @@ TFrmMain* Startup::prepare(int* exitCode)
     VerifiedCopy::removeStale(AppPaths::dataDir());
     const QString folder = DataFolder::path();
     // A server keeps its own journals and locks; these belong to a folder of table files.
-    if (!StoreLocation::isServer(folder) && !recoverFolder(folder, exitCode)) return nullptr;
-    bool setupCreated = false;
-    if (!TableCreator::run(DataFolder::path(), &setupCreated, &message)) {
-        Dialogs::error(nullptr, message);
-        *exitCode = 1;
-        return nullptr;
-    }
-    SchemaUpgrade::run(DataFolder::path(), setupCreated);
+    return StoreLocation::isServer(folder) || recoverFolder(folder, exitCode);
+}
+
+TFrmMain* Startup::finishStart(int* exitCode)
+{
+    *exitCode = 0;
     QApplication::setApplicationName(QStringLiteral("출입 체크"));
 
+    QString message;
     m_dm = std::make_unique<TDm>();
     if (!m_dm->open(DataFolder::path(), &message)) {
+        m_splash.reset();
         Dialogs::error(nullptr, message);
         *exitCode = 1;
         return nullptr;
@@ -92,17 +94,81 @@ TFrmMain* Startup::prepare(int* exitCode)
 
     // A second copy on this computer ends here, silently.
     auto guard = std::make_unique<SingleInstance>(m_seams.instanceLockPath);
-    if (!guard->acquire(SingleInstance::DefaultWaitMs)) return nullptr;
+    if (!guard->acquire(SingleInstance::DefaultWaitMs)) {
+        m_splash.reset();
+        return nullptr;
+    }
     // The composition root: every service the windows reach across folders is made here.
     m_main = std::make_unique<TFrmMain>(m_dm.get(), m_seams.services ? m_seams.services() : AppServices::standard());
     m_main->holdInstanceGuard(std::move(guard));
 
-    splash->hide();
-    splash.reset();
+    m_splash->hide();
+    m_splash.reset();
     startTableCheck();
 
     m_seams.login(m_main.get());
     return m_main.get();
+}
+
+TFrmMain* Startup::prepare(int* exitCode)
+{
+    if (!beginStart(exitCode)) {
+        m_splash.reset();
+        return nullptr;
+    }
+    StorePreparation preparation(DataFolder::path());
+    QObject::connect(&preparation, &StorePreparation::stepChanged, m_splash.get(), &TFrmSplash::showStep);
+    preparation.run();
+    if (!preparation.succeeded()) {
+        m_splash.reset();
+        Dialogs::error(nullptr, preparation.error());
+        *exitCode = 1;
+        return nullptr;
+    }
+    return finishStart(exitCode);
+}
+
+bool Startup::start(int* exitCode, std::function<void(int)> ended)
+{
+    if (!beginStart(exitCode)) {
+        m_splash.reset();
+        return false;
+    }
+    m_preparation = std::make_unique<StorePreparation>(DataFolder::path());
+    StorePreparation* job = m_preparation.get();
+    // Emitted on the worker, shown on this thread.
+    QObject::connect(job, &StorePreparation::stepChanged, m_splash.get(), &TFrmSplash::showStep);
+    QObject::connect(
+        job, &StorePreparation::finished, job, [this, job, ended] { storeReady(job, ended); }, Qt::QueuedConnection);
+    m_preparationThread.reset(QThread::create([job] { job->run(); }));
+    m_preparationThread->start();
+    return true;
+}
+
+void Startup::storeReady(StorePreparation* job, std::function<void(int)> ended)
+{
+    // It has nothing left to do but end.
+    m_preparationThread->wait();
+    if (!job->succeeded()) {
+        m_splash.reset();
+        Dialogs::error(nullptr, job->error());
+        if (ended) ended(1);
+        return;
+    }
+    int exitCode = 0;
+    TFrmMain* main = finishStart(&exitCode);
+    if (!main) {
+        if (ended) ended(exitCode);
+        return;
+    }
+    main->show();
+}
+
+int Startup::run()
+{
+    int exitCode = 0;
+    if (!start(&exitCode, [](int code) { QCoreApplication::exit(code); })) return exitCode;
+    return QApplication::exec();
 }
 
 // Another desk restoring or rebuilding the data must finish first. A restore cut short by a
@@ -173,13 +239,4 @@ void Startup::startTableCheck()
 bool Startup::waitForTableCheck(int ms)
 {
     return !m_tableCheck || m_tableCheck->wait(QDeadlineTimer(ms));
-}
-
-int Startup::run()
-{
-    int exitCode = 0;
-    TFrmMain* main = prepare(&exitCode);
-    if (!main) return exitCode;
-    main->show();
-    return QApplication::exec();
 }

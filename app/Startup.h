@@ -7,6 +7,8 @@
 struct AppServices;
 class TDm;
 class TFrmMain;
+class TFrmSplash;
+class StorePreparation;
 class QThread;
 class QWidget;
 
@@ -27,11 +29,20 @@ public:
     explicit Startup(Seams seams);
     ~Startup();
 
-    // Every step up to and including the login. Returns the main window, or nullptr when the
-    // start ended early (exitCode then holds the process's exit code).
+    // Every step up to and including the login, all on this thread. Returns the main window, or
+    // nullptr when the start ended early (exitCode then holds the process's exit code).
     TFrmMain* prepare(int* exitCode);
-    // prepare(), then show the main window and run the event loop.
+    // The program's own start: the same steps, but the work on the tables (the upgrade's first
+    // visit index of a big folder takes half a minute) runs on a thread of its own while the
+    // splash names the step and shows how far it is, and the event loop keeps the window alive.
+    // False when the start ended before that work (exitCode set). Otherwise, once the work is
+    // done, the rest follows in the event loop: the login and the main window shown, or ended
+    // called with the exit code when the start ends early.
+    bool start(int* exitCode, std::function<void(int exitCode)> ended);
+    // start(), then the event loop.
     int run();
+    // The splash while the start shows it, else nullptr.
+    TFrmSplash* splash() const { return m_splash.get(); }
 
     TDm* dm() const { return m_dm.get(); }
     TFrmMain* mainWindow() const { return m_main.get(); }
@@ -39,6 +50,11 @@ public:
     bool waitForTableCheck(int ms);
 
 private:
+    // Splash, clock, data folder and its recovery: quick, and they may ask the user.
+    bool beginStart(int* exitCode);
+    // After the tables are ready: title, data module, main window behind the guard, login.
+    TFrmMain* finishStart(int* exitCode);
+    void storeReady(StorePreparation* job, std::function<void(int)> ended);
     void startTableCheck();
     bool recoverFolder(const QString& folder, int* exitCode);
 
@@ -46,4 +62,7 @@ private:
     std::unique_ptr<TDm> m_dm;
     std::unique_ptr<TFrmMain> m_main;
     std::unique_ptr<QThread> m_tableCheck;
+    std::unique_ptr<TFrmSplash> m_splash;
+    std::unique_ptr<StorePreparation> m_preparation;
+    std::unique_ptr<QThread> m_preparationThread;
 };

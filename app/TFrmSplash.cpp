@@ -3,8 +3,10 @@
 #include "AppPaths.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScreen>
 
 TFrmSplash::TFrmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
@@ -13,6 +15,46 @@ TFrmSplash::TFrmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt:
     setFixedSize(375, 250);
     m_fromFile = m_picture.load(AppPaths::programFile(QStringLiteral("pic/splash.jpg")));
     if (QScreen* s = QGuiApplication::primaryScreen()) move(s->geometry().center() - rect().center());
+
+    // On a band of their own, so they read on any picture.
+    lblStep = new QLabel(preparingText(), this);
+    lblStep->setObjectName(QStringLiteral("lblStep"));
+    lblStep->setGeometry(0, 196, width(), 26);
+    lblStep->setAlignment(Qt::AlignCenter);
+    lblStep->setAutoFillBackground(true);
+    QPalette band = lblStep->palette();
+    band.setColor(QPalette::Window, QColor(0, 0, 0, 90));
+    band.setColor(QPalette::WindowText, Qt::white);
+    lblStep->setPalette(band);
+    barProgress = new QProgressBar(this);
+    barProgress->setObjectName(QStringLiteral("barProgress"));
+    barProgress->setGeometry(24, 226, width() - 48, 14);
+    barProgress->setRange(0, 0);
+    barProgress->setTextVisible(false);
+}
+
+void TFrmSplash::showStep(const QString& step, int done, int total)
+{
+    lblStep->setText(
+        step + (total > 0 ? QStringLiteral("... %1%").arg(qBound(0, done * 100 / total, 100)) : QStringLiteral("...")));
+    if (total > 0) {
+        barProgress->setRange(0, total);
+        barProgress->setValue(qBound(0, done, total));
+    } else {
+        barProgress->setRange(0, 0);
+    }
+    emit stepShown(lblStep->text(), percent());
+}
+
+QString TFrmSplash::stepText() const
+{
+    return lblStep->text();
+}
+
+int TFrmSplash::percent() const
+{
+    const int total = barProgress->maximum() - barProgress->minimum();
+    return total > 0 ? (barProgress->value() - barProgress->minimum()) * 100 / total : -1;
 }
 
 void TFrmSplash::paintEvent(QPaintEvent*)
@@ -40,5 +82,4 @@ void TFrmSplash::paintEvent(QPaintEvent*)
     sub.setPixelSize(14);
     p.setFont(sub);
     p.drawText(QRect(0, 140, width(), 30), Qt::AlignCenter, QStringLiteral("Entrylogix"));
-    p.drawText(QRect(0, 200, width(), 30), Qt::AlignCenter, QStringLiteral("자료를 준비하고 있습니다..."));
 }

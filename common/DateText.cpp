@@ -24,6 +24,14 @@ bool DateText::isValid(const QString& text, QDate* date)
     return true;
 }
 
+bool DateText::isBlank(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('-')) return false;
+    }
+    return true;
+}
+
 QString DateText::weekdaySyllable(const QDate& date)
 {
     static const QString names[] = {QStringLiteral("월"), QStringLiteral("화"), QStringLiteral("수"),

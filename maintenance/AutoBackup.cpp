@@ -1,5 +1,6 @@
 #include "AutoBackup.h"
 
+#include "BackupRotation.h"
 #include "Clock.h"
 #include "DTCalc1.h"
 #include "DateText.h"
@@ -27,6 +28,12 @@ bool AutoBackup::isDue(const QString& backupDate, int backupChk, const QDate& to
     return days < 0 || days >= backupChk;
 }
 
+int AutoBackup::keepCount(const QVariant& backupKeep)
+{
+    if (!backupKeep.isValid() || backupKeep.isNull()) return BackupRotation::DefaultKeep;
+    return qMax(0, backupKeep.toInt());
+}
+
 void AutoBackup::run(QWidget* parent)
 {
     if (!LoginState::loggedIn()) return;
@@ -38,6 +45,7 @@ void AutoBackup::run(QWidget* parent)
                setup.field(QStringLiteral("BackupChk")).asInteger(), today))
         return;
 
+    const int keep = keepCount(setup.field(QStringLiteral("BackupKeep")).value());
     if (!setup.edit() || !setup.field(QStringLiteral("BackupDate")).setAsString(DateText::fromDate(today)) ||
         !setup.post()) {
         const QString error = setup.lastError();
@@ -45,5 +53,5 @@ void AutoBackup::run(QWidget* parent)
         Dialogs::error(parent, error);
         return;
     }
-    TFrmAutoBackup::execute(parent);
+    TFrmAutoBackup::execute(parent, keep);
 }

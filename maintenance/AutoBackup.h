@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 class QWidget;
 
@@ -15,6 +16,9 @@ public:
     // Whole days between the two dates, without sign.
     static qint64 daysSince(const QDate& lastBackup, const QDate& today);
     static bool isDue(const QString& backupDate, int backupChk, const QDate& today);
+    // BackupKeep as stored: how many automatic backups to keep, 0 for all; a row of an older
+    // version has no value and keeps the default.
+    static int keepCount(const QVariant& backupKeep);
 
     // The check itself, for the main window to call as it closes: nothing unless somebody is
     // logged in and the interval has passed; then BackupDate becomes today and is posted (so a

@@ -1,23 +1,26 @@
 #include "TFrmAutoBackup.h"
 
+#include "BackupRotation.h"
 #include "Clock.h"
 #include "DataBackup.h"
 #include "DataFolder.h"
 
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 
-TFrmAutoBackup::TFrmAutoBackup(QWidget* parent) : ArchiveWindow(QStringLiteral("자료저장"), true, parent)
+TFrmAutoBackup::TFrmAutoBackup(int keep, QWidget* parent)
+    : ArchiveWindow(QStringLiteral("자료저장"), true, parent), m_keep(keep)
 {
     setObjectName(QStringLiteral("FrmAutoBackup"));
     btnClose = addButton("btnClose", QStringLiteral("종료"));
     connect(btnClose, &QPushButton::clicked, this, &TFrmAutoBackup::close);
 }
 
-void TFrmAutoBackup::execute(QWidget* parent)
+void TFrmAutoBackup::execute(QWidget* parent, int keep)
 {
-    TFrmAutoBackup window(parent);
+    TFrmAutoBackup window(keep, parent);
     window.exec();
 }
 
@@ -45,9 +48,10 @@ void TFrmAutoBackup::FormActivate()
         showArchivePath(archive);
         const int count = backup.pack(DataFolder::path(), archive, &error);
         // No message box here: the program is on its way out.
-        if (count >= 0)
+        if (count >= 0) {
             setStatusText(QStringLiteral(" %1 개의 파일을 압축하였습니다.").arg(count));
-        else
+            keepNewestBackups(archive);
+        } else
             setStatusText(error.isEmpty() ? QString() : QLatin1Char(' ') + error);
     }
 
@@ -55,4 +59,18 @@ void TFrmAutoBackup::FormActivate()
     btnClose->setEnabled(true);
     m_done = true;
     emit backupDone();
+}
+
+void TFrmAutoBackup::keepNewestBackups(const QString& archive)
+{
+    // Only after a good archive, so a failing backup never thins out the ones that worked.
+    QString error;
+    if (!BackupRotation::note(archive, &error)) {
+        qWarning("automatic backup not noted for removal later: %s", qPrintable(error));
+        return;
+    }
+    const QStringList removed = BackupRotation::prune(QFileInfo(archive).absolutePath(), m_keep, &error);
+    for (const QString& name : removed)
+        qInfo("removed the older automatic backup %s", qPrintable(name));
+    if (!error.isEmpty()) qWarning("older automatic backups: %s", qPrintable(error));
 }

@@ -8,9 +8,10 @@ class TFrmAutoBackup : public ArchiveWindow
 {
     Q_OBJECT
 public:
-    explicit TFrmAutoBackup(QWidget* parent = nullptr);
+    // keep: how many automatic backups the backup folder keeps (BackupKeep; 0 keeps all).
+    explicit TFrmAutoBackup(int keep, QWidget* parent = nullptr);
 
-    static void execute(QWidget* parent);
+    static void execute(QWidget* parent, int keep);
 
     void FormActivate();
     bool isDone() const { return m_done; }
@@ -22,7 +23,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Notes the new archive as automatic and removes the oldest automatic ones beyond m_keep.
+    void keepNewestBackups(const QString& archive);
+
     QPushButton* btnClose;
+    int m_keep;
     bool m_started = false;
     bool m_done = false;
 };

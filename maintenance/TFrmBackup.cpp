@@ -1,5 +1,6 @@
 #include "TFrmBackup.h"
 
+#include "BackupRotation.h"
 #include "Clock.h"
 #include "DataBackup.h"
 #include "DataFolder.h"
@@ -46,6 +47,11 @@ void TFrmBackup::btnBackupClick()
         showArchivePath(archive);
         count = backup.pack(DataFolder::path(), archive, &error);
         packed = true;
+        // A manual backup under the name of an automatic one of the same minute is no
+        // automatic backup any more: it is never removed to keep their number.
+        QString listError;
+        if (count >= 0 && !BackupRotation::forget(archive, &listError))
+            qWarning("manual backup still listed as automatic: %s", qPrintable(listError));
         setStatusText(QString());
     }
     work.end();

@@ -76,6 +76,9 @@ TFrmSetup::TFrmSetup(QWidget* parent) : QDialog(parent)
     otherGroup->setObjectName(QStringLiteral("grpOther"));
     edtEventChk = numberBox(QStringLiteral("edtEventChk"));
     edtBackupChk = numberBox(QStringLiteral("edtBackupChk"));
+    edtBackupKeep = numberBox(QStringLiteral("edtBackupKeep"));
+    edtBackupKeep->setToolTip(
+        QStringLiteral("가장 최근의 자동 백업을 이 개수만큼 남기고 오래된 것부터 지웁니다. 0이면 모두 남깁니다."));
     edtBackupPath = new QLineEdit(otherGroup);
     edtBackupPath->setObjectName(QStringLiteral("edtBackupPath"));
     edtBackupPath->setMinimumWidth(260);
@@ -95,9 +98,11 @@ TFrmSetup::TFrmSetup(QWidget* parent) : QDialog(parent)
     otherGrid->addLayout(withUnit(edtEventChk, QStringLiteral("초")), 0, 1);
     otherGrid->addWidget(label(QStringLiteral("자동 백업 주기"), otherGroup), 1, 0);
     otherGrid->addLayout(withUnit(edtBackupChk, QStringLiteral("일")), 1, 1);
-    otherGrid->addWidget(label(QStringLiteral("백업경로"), otherGroup), 2, 0);
-    otherGrid->addWidget(edtBackupPath, 2, 1);
-    otherGrid->addWidget(chkVisitChk, 3, 1);
+    otherGrid->addWidget(label(QStringLiteral("자동 백업 보관"), otherGroup), 2, 0);
+    otherGrid->addLayout(withUnit(edtBackupKeep, QStringLiteral("개 (0: 모두 보관)")), 2, 1);
+    otherGrid->addWidget(label(QStringLiteral("백업경로"), otherGroup), 3, 0);
+    otherGrid->addWidget(edtBackupPath, 3, 1);
+    otherGrid->addWidget(chkVisitChk, 4, 1);
     otherGrid->setColumnStretch(1, 1);
 
     auto* note =
@@ -123,7 +128,8 @@ TFrmSetup::TFrmSetup(QWidget* parent) : QDialog(parent)
     setTabOrder(edtReadStart, edtReadEnd);
     setTabOrder(edtReadEnd, edtEventChk);
     setTabOrder(edtEventChk, edtBackupChk);
-    setTabOrder(edtBackupChk, edtBackupPath);
+    setTabOrder(edtBackupChk, edtBackupKeep);
+    setTabOrder(edtBackupKeep, edtBackupPath);
     setTabOrder(edtBackupPath, chkVisitChk);
     setTabOrder(chkVisitChk, btnOk);
 
@@ -133,6 +139,7 @@ TFrmSetup::TFrmSetup(QWidget* parent) : QDialog(parent)
     new FieldBinding(edtReadEnd, ds, QStringLiteral("ReadEnd"), this);
     new FieldBinding(edtEventChk, ds, QStringLiteral("EventChk"), this);
     new FieldBinding(edtBackupChk, ds, QStringLiteral("BackupChk"), this);
+    new FieldBinding(edtBackupKeep, ds, QStringLiteral("BackupKeep"), this);
     new FieldBinding(edtBackupPath, ds, QStringLiteral("BackupPath"), this);
     new FieldBinding(chkVisitChk, ds, QStringLiteral("VisitChk"), this);
 

@@ -32,6 +32,7 @@ private:
     QLineEdit* edtReadEnd;
     QLineEdit* edtEventChk;
     QLineEdit* edtBackupChk;
+    QLineEdit* edtBackupKeep;
     QLineEdit* edtBackupPath;
     QCheckBox* chkVisitChk;
     QPushButton* btnOk;

@@ -153,6 +153,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     if (!row)
         return QVariant();
     const QVariant v = row->value(f);
+    if (def.isBlankDate(v))
+        return QString();
     if (role == Qt::EditRole)
         return v;
     if (def.type == FieldType::Logical && v.isValid() && !v.isNull())

@@ -40,6 +40,12 @@ QString Field::asString() const
     return v.toString();
 }
 
+QString Field::displayText() const
+{
+    const FieldDef* d = def();
+    return d && d->isBlankDate(value()) ? QString() : asString();
+}
+
 int Field::asInteger() const
 {
     const QVariant v = value();

@@ -21,6 +21,8 @@ public:
     QVariant value() const;
     bool isNull() const;
     QString asString() const;
+    // The value as a box shows it: a blank date text is no date.
+    QString displayText() const;
     int asInteger() const;
     double asFloat() const;
     bool asBoolean() const;

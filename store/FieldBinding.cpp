@@ -73,7 +73,8 @@ void FieldBinding::load()
     m_dirty = false;
     Field f = ds->field(m_field);
     m_loading = true;
-    const QString text = f.asString();
+    // Only a typed change is written back, so a blank date shown empty stays as stored.
+    const QString text = f.displayText();
     if (auto* e = qobject_cast<QLineEdit*>(m_control)) {
         if (e->text() != text)
             e->setText(text);

@@ -1,5 +1,7 @@
 #include "Query.h"
 
+#include "Schema.h"
+
 #include "Database.h"
 
 #include <QAtomicInt>
@@ -380,6 +382,9 @@ bool Query::open()
     for (FieldDef& f : m_fields) {
         if (f.isNumeric())
             f.displayFormat = m_numericFormat;
+        // Lists name the member's date fields as the table does.
+        else if (f.isText())
+            f.dateText = Schema::isDateField(f.name);
     }
     QSqlQuery count(cache());
     count.exec(QStringLiteral("SELECT COUNT(*) FROM temp.\"%1\"").arg(name));

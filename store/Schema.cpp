@@ -53,6 +53,15 @@ IndexDef secondary(const QString& name, const QStringList& fields, const QString
     return ix;
 }
 
+void markDates(TableDef& t, const QStringList& names)
+{
+    for (const QString& n : names) {
+        const int i = t.fieldIndex(n);
+        if (i >= 0)
+            t.fields[i].dateText = true;
+    }
+}
+
 QStringList namesOf(const QList<FieldDef>& fields)
 {
     QStringList out;
@@ -118,6 +127,8 @@ TableDef makeGomast()
     t.moduleOrder = QStringList{"Num",     "Gono",   "gName", "BirthDay", "BEm",       "YbirthDay", "MarryDay", "MEm",
                                 "YMarryDay", "Sex",  "Nai",   "Zipcode",  "Juso1",     "Juso2",     "Tel1",     "HP",
                                 "Incount", "FirstDate", "LastDate", "Dmyn", "Memo", "Email", "CarNo1", "CarNo2"};
+    // The member's dates are typed or picked in the editor; the visit's are written by the program.
+    markDates(t, {"BirthDay", "YbirthDay", "MarryDay", "YMarryDay", "FirstDate", "LastDate"});
     t.indexes = {primaryIndex(), secondary(QStringLiteral("IgName"), {QStringLiteral("gName")}),
                  secondary(QStringLiteral("IGono"), {QStringLiteral("Gono")})};
     return t;
@@ -216,9 +227,11 @@ TableDef makeSetup()
                 typed(QStringLiteral("BackupChk"), FieldType::Integer, QString(), true),
                 typed(QStringLiteral("VisitChk"), FieldType::Logical, QString(), true),
                 shown(QStringLiteral("Title"), 64, QString()),
-                shown(QStringLiteral("BackupPath"), 200, QString())};
+                shown(QStringLiteral("BackupPath"), 200, QString()),
+                // Added later (the start-up upgrade adds it): how many automatic backups to keep.
+                typed(QStringLiteral("BackupKeep"), FieldType::Integer, QString(), true)};
     t.moduleOrder = namesOf(t.fields);
-    t.laterFields = {QStringLiteral("VisitChk")};
+    t.laterFields = {QStringLiteral("VisitChk"), QStringLiteral("BackupKeep")};
     return t;
 }
 
@@ -278,4 +291,20 @@ const TableDef* Schema::byName(const QString& tableName)
             return t;
     }
     return nullptr;
+}
+
+bool Schema::isDateField(const QString& fieldName)
+{
+    for (const TableDef* t : all()) {
+        const FieldDef* f = t->field(fieldName);
+        if (f && f->dateText)
+            return true;
+    }
+    return false;
+}
+
+QString Schema::dateValueSql(const QString& column)
+{
+    // Blanks and dashes alone compare as the empty text; other values (and NULL) stay as stored.
+    return QStringLiteral("(CASE WHEN TRIM(REPLACE(%1, '-', '')) = '' THEN '' ELSE %1 END)").arg(column);
 }

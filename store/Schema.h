@@ -16,4 +16,9 @@ public:
     // In creation order: Damdang, Gomast, InOut, Zipcode, Emoticon, User, Setup.
     static QList<const TableDef*> all();
     static const TableDef* byName(const QString& tableName);
+    // A field of that name is a date text in our tables (lists name the fields as the tables do).
+    static bool isDateField(const QString& fieldName);
+    // A date column as conditions and sorting compare it: a blank date text reads as the empty
+    // text, so an empty date box sorts and matches like an empty date. Both engines.
+    static QString dateValueSql(const QString& column);
 };

@@ -8,9 +8,12 @@
 
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 const QString SchemaUpgrade::VisitDateIndex = QStringLiteral("InOut_GDate");
 const QString SchemaUpgrade::MemberNumberIndex = QStringLiteral("Gomast_Gono");
@@ -24,9 +27,47 @@ struct SpeedIndex
     QString file;
     QString name;
     QString sql;
+    QString table;
+    int columns;
+    QString step; // what the splash says while it is built
 };
 
-bool addIndexOnce(const QString& path, const SpeedIndex& ix, bool* added, QString* error)
+// The engine runs about eight steps a row plus one a column to index a table (measured, and
+// steady from thousands to millions of rows), and calls back every so many steps: that count
+// against the table's largest row number gives the share done. The sort in the middle makes no
+// steps, so the bar pauses there for a moment.
+struct BuildMeter
+{
+    static constexpr int StepsPerCall = 10000;
+    const SchemaUpgrade::Progress* progress = nullptr;
+    QString step;
+    double expectedCalls = 1;
+    qint64 calls = 0;
+    int shown = -1;
+
+    static int tick(void* self)
+    {
+        auto* m = static_cast<BuildMeter*>(self);
+        ++m->calls;
+        // Never 100 before the build has ended: the estimate may run short.
+        const int percent = qMin(99, int(100.0 * double(m->calls) / m->expectedCalls));
+        if (percent != m->shown) {
+            m->shown = percent;
+            (*m->progress)(m->step, percent, 100);
+        }
+        return 0;
+    }
+};
+
+sqlite3* nativeHandle(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+bool addIndexOnce(const QString& path, const SpeedIndex& ix, bool* added, QString* error,
+                  const SchemaUpgrade::Progress& progress)
 {
     const QString name = QStringLiteral("index_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
@@ -50,7 +91,26 @@ bool addIndexOnce(const QString& path, const SpeedIndex& ix, bool* added, QStrin
             // The check keeps a later start from writing at all; IF NOT EXISTS covers a desk
             // that built it between the check and this statement.
             if (ok && !present) {
+                BuildMeter meter;
+                sqlite3* handle = progress ? nativeHandle(db) : nullptr;
+                if (handle) {
+                    QSqlQuery rows(db);
+                    const double lastRow =
+                        rows.exec(QStringLiteral("SELECT MAX(rowid) FROM \"%1\"").arg(ix.table)) && rows.next()
+                            ? rows.value(0).toDouble()
+                            : 0;
+                    rows.finish();
+                    meter.progress = &progress;
+                    meter.step = ix.step;
+                    meter.expectedCalls = qMax(1.0, lastRow * (8 + ix.columns) / BuildMeter::StepsPerCall);
+                    progress(ix.step, 0, 100);
+                    sqlite3_progress_handler(handle, BuildMeter::StepsPerCall, &BuildMeter::tick, &meter);
+                }
                 ok = q.exec(ix.sql);
+                if (handle) {
+                    sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+                    if (ok) progress(ix.step, 100, 100);
+                }
                 if (ok) *added = true;
             }
             if (!ok) *error = q.lastError().databaseText();
@@ -71,21 +131,63 @@ QList<SpeedIndex> speedIndexes()
     return {
         {Schema::inOut().fileName, SchemaUpgrade::VisitDateIndex,
          QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"InOut\" (\"GDate\", \"INTime\", \"OUTTime\")")
-             .arg(SchemaUpgrade::VisitDateIndex)},
+             .arg(SchemaUpgrade::VisitDateIndex),
+         QStringLiteral("InOut"), 3, SchemaUpgrade::visitIndexStep()},
         {Schema::gomast().fileName, SchemaUpgrade::MemberNumberIndex,
-         QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"Gomast\" (\"Gono\")")
-             .arg(SchemaUpgrade::MemberNumberIndex)},
+         QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"Gomast\" (\"Gono\")").arg(SchemaUpgrade::MemberNumberIndex),
+         QStringLiteral("Gomast"), 1, SchemaUpgrade::memberIndexStep()},
     };
 }
 } // namespace
 
-bool SchemaUpgrade::addSpeedIndexes(const QString& dataFolder, bool* added, QString* error)
+QString SchemaUpgrade::laterColumnDefault(const QString& field)
+{
+    // The settings row of a new folder has the same (TableCreator).
+    if (field.compare(QStringLiteral("BackupKeep"), Qt::CaseInsensitive) == 0) return QStringLiteral("30");
+    return QString();
+}
+
+bool SchemaUpgrade::addLaterColumns(const QString& setupFile, QString* error)
+{
+    const QString name = QStringLiteral("columns_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(IndexBuildWaitMs));
+        QString uriPath = setupFile;
+        uriPath.replace(QLatin1Char('%'), QLatin1String("%25"));
+        uriPath.replace(QLatin1Char('?'), QLatin1String("%3f"));
+        uriPath.replace(QLatin1Char('#'), QLatin1String("%23"));
+        db.setDatabaseName(QStringLiteral("file:") + uriPath + QStringLiteral("?mode=rw"));
+        if (!db.open()) {
+            *error = db.lastError().databaseText();
+        } else {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("PRAGMA table_info(\"Setup\")"));
+            QStringList columns;
+            while (ok && q.next())
+                columns << q.value(1).toString();
+            q.finish();
+            // Only reading when nothing is missing, so later starts leave the file alone.
+            if (ok && !columns.contains(QStringLiteral("BackupKeep"), Qt::CaseInsensitive))
+                ok = q.exec(QStringLiteral("ALTER TABLE \"Setup\" ADD COLUMN BackupKeep INTEGER DEFAULT ") +
+                            laterColumnDefault(QStringLiteral("BackupKeep")));
+            if (!ok) *error = q.lastError().databaseText();
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+bool SchemaUpgrade::addSpeedIndexes(const QString& dataFolder, bool* added, QString* error, const Progress& progress)
 {
     *added = false;
     // A server's schema is made with them.
     if (StoreLocation::isServer(dataFolder)) return true;
     for (const SpeedIndex& ix : speedIndexes()) {
-        if (!addIndexOnce(dataFolder + QLatin1Char('/') + ix.file, ix, added, error)) return false;
+        if (!addIndexOnce(dataFolder + QLatin1Char('/') + ix.file, ix, added, error, progress)) return false;
     }
     return true;
 }
@@ -94,12 +196,12 @@ bool SchemaUpgrade::addSpeedIndexes(const QString& path, const TableDef& def, QS
 {
     bool added = false;
     for (const SpeedIndex& ix : speedIndexes()) {
-        if (ix.file == def.fileName && !addIndexOnce(path, ix, &added, error)) return false;
+        if (ix.file == def.fileName && !addIndexOnce(path, ix, &added, error, {})) return false;
     }
     return true;
 }
 
-bool SchemaUpgrade::run(const QString& dataFolder, bool setupCreated)
+bool SchemaUpgrade::run(const QString& dataFolder, bool setupCreated, const Progress& progress)
 {
     IniFile ini(AppPaths::configFile(QStringLiteral("Entrylogix.ini")));
     const int version = ini.fileExists() ? ini.readInteger(QStringLiteral("VerInfo"), QStringLiteral("Ver"), 100) : 100;
@@ -126,9 +228,14 @@ bool SchemaUpgrade::run(const QString& dataFolder, bool setupCreated)
         QSqlDatabase::removeDatabase(name);
     }
     ini.writeInteger(QStringLiteral("VerInfo"), QStringLiteral("Ver"), CurrentVersion);
+    // Whatever the program's version says: the folder may come from an older desk or archive.
+    QString columnError;
+    if (QFileInfo::exists(setupFile) && !addLaterColumns(setupFile, &columnError))
+        qWarning("settings columns not added: %s", qPrintable(columnError));
     // Lists are only slower without them: a failure is left for the next start.
     bool added = false;
     QString error;
-    if (!addSpeedIndexes(dataFolder, &added, &error)) qWarning("speed indexes not added: %s", qPrintable(error));
+    if (!addSpeedIndexes(dataFolder, &added, &error, progress))
+        qWarning("speed indexes not added: %s", qPrintable(error));
     return altered;
 }

@@ -100,6 +100,23 @@ bool ServerSchema::create(Database& db, bool* setupCreated, QString* error)
                     {{QStringLiteral("t"), def->name}}, &found, error);
         const bool created = ok && !found;
         if (created) ok = db.exec(createTableSql(*def), {}, error);
+        // Columns added by later versions, on a server made before them.
+        if (ok && !created) {
+            QSqlQuery q;
+            ok = db.exec(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                                        "current_schema() AND table_name = :t"),
+                         {{QStringLiteral("t"), def->name}}, error, &q);
+            QStringList columns;
+            while (ok && q.next()) columns << q.value(0).toString();
+            for (const FieldDef& f : def->fields) {
+                if (!ok || columns.contains(f.name)) continue;
+                const QString value = SchemaUpgrade::laterColumnDefault(f.name);
+                ok = db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                     .arg(quoted(def->name), quoted(f.name), serverType(f.type)) +
+                                 (value.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + value),
+                             {}, error);
+            }
+        }
         QList<IndexDef> indexes;
         for (const IndexDef& ix : def->indexes) {
             if (!ix.primary) indexes << ix;

@@ -6,6 +6,7 @@
 #include "DateText.h"
 #include "RestoreJournal.h"
 #include "Schema.h"
+#include "SchemaUpgrade.h"
 #include "ServerSchema.h"
 #include "StoreLocation.h"
 #include "TableFile.h"
@@ -56,8 +57,8 @@ bool TableCreator::run(const QString& dataFolder, bool* setupCreated, QString* e
 namespace {
 const char* const kDefaultSettings =
     "INSERT INTO \"Setup\" (Reader, Port, ReadStart, ReadEnd, CashRate, CreditRate, EventChk, BackupDate, "
-    "BackupPath, BackupChk, VisitChk, Title) VALUES (:Reader, :Port, :ReadStart, :ReadEnd, :CashRate, "
-    ":CreditRate, :EventChk, :BackupDate, :BackupPath, :BackupChk, :VisitChk, :Title)";
+    "BackupPath, BackupChk, VisitChk, Title, BackupKeep) VALUES (:Reader, :Port, :ReadStart, :ReadEnd, :CashRate, "
+    ":CreditRate, :EventChk, :BackupDate, :BackupPath, :BackupChk, :VisitChk, :Title, :BackupKeep)";
 
 QVariantMap defaultSettings()
 {
@@ -72,7 +73,8 @@ QVariantMap defaultSettings()
             {QStringLiteral("BackupPath"), AppPaths::dataFile(QStringLiteral("Backup"))},
             {QStringLiteral("BackupChk"), 0},
             {QStringLiteral("VisitChk"), 0},
-            {QStringLiteral("Title"), QString()}};
+            {QStringLiteral("Title"), QString()},
+            {QStringLiteral("BackupKeep"), SchemaUpgrade::laterColumnDefault(QStringLiteral("BackupKeep")).toInt()}};
 }
 } // namespace
 

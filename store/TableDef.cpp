@@ -1,5 +1,12 @@
 #include "TableDef.h"
 
+#include "DateText.h"
+
+bool FieldDef::isBlankDate(const QVariant& value) const
+{
+    return dateText && value.isValid() && !value.isNull() && DateText::isBlank(value.toString());
+}
+
 int TableDef::fieldIndex(const QString& f) const
 {
     for (int i = 0; i < fields.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // Field kinds of the tables; text widths count CP949 bytes.
 enum class FieldType { Text, AutoInc, Integer, Number, Logical, Memo };
@@ -19,10 +20,14 @@ struct FieldDef
     // Raw bytes kept as one character each (U+0000..U+00FF): the width counts characters and no
     // CP949 cut applies, which would split or drop such characters.
     bool byteText = false;
+    // A "YYYY-MM-DD" text, where blanks and dashes alone (an empty date box) mean no date.
+    bool dateText = false;
 
     bool isNumeric() const { return type == FieldType::AutoInc || type == FieldType::Integer || type == FieldType::Number; }
     bool isText() const { return type == FieldType::Text || type == FieldType::Memo; }
     QString title() const { return label.isEmpty() ? name : label; }
+    // A stored value of this field that reads as an empty date (shown and exported as nothing).
+    bool isBlankDate(const QVariant& value) const;
 };
 
 struct IndexDef

@@ -158,6 +158,8 @@ private slots:
     void rtfTableFitsItsPage();
     void printedPagesCarryTitleDateAndPageNumbers();
     void widePrintKeepsEveryValueWhole();
+    void blankDatesExportAsEmptyCells_data();
+    void blankDatesExportAsEmptyCells();
 };
 
 void TestExport::eachFileReadsBackInItsOwnReader_data()
@@ -623,6 +625,54 @@ void TestExport::widePrintKeepsEveryValueWhole()
     }
     for (const QString& t : titles)
         QVERIFY2(printed.contains(t), qPrintable(t));
+}
+
+void TestExport::blankDatesExportAsEmptyCells_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("txt") << int(ListExporter::Format::Text) << QString(kReadTxt);
+    QTest::newRow("csv") << int(ListExporter::Format::Csv) << QString(kReadCsv);
+    QTest::newRow("htm") << int(ListExporter::Format::Html) << QString(kReadHtml);
+    QTest::newRow("rtf") << int(ListExporter::Format::Rtf) << QString(kReadRtf);
+    QTest::newRow("xls") << int(ListExporter::Format::Xls) << QString(kReadXls);
+    QTest::newRow("xlsx") << int(ListExporter::Format::Xlsx) << QString(kReadXlsx);
+}
+
+// Empty date boxes are stored as blanks and two dashes; a file shows them as empty cells, and a
+// workbook leaves the cell out instead of writing a text cell.
+void TestExport::blankDatesExportAsEmptyCells()
+{
+    QFETCH(int, format);
+    QFETCH(QString, reader);
+    AnalysisFixture f;
+    f.addMember({{"Gono", "00001"}, {"BirthDay", "    -  -  "}, {"MarryDay", "2001-10-09"}, {"gName", "가"}});
+    f.addMember({{"Gono", "00002"}, {"BirthDay", "1980-05-17"}, {"MarryDay", "    -  -  "}, {"gName", "나"}});
+    Query& q = f.store.dm().QrAnalyze;
+    QString error;
+    QVERIFY(uQuerySQL::OpenMemberList(q, TMyCollection(), "Gono", "ASC", nullptr, &error));
+    const QString path = f.store.dir().filePath("dates." + ListExporter::extension(ListExporter::Format(format)));
+    QVERIFY2(ListExporter::write(q, columnsOf(q, {"Gono", "BirthDay", "MarryDay", "gName"}),
+                                 ListExporter::Format(format), path, {}, &error),
+             qPrintable(error));
+    QString out;
+    QVERIFY2(runPython(reader, {path}, &out), qPrintable(out));
+    QStringList rows;
+    for (const QStringList& r : parseJson(out))
+        rows << r.join('|');
+    const bool workbook = format == int(ListExporter::Format::Xlsx);
+    QCOMPARE(rows, QStringList({"고객번호|생년월일|기념일|성명",
+                                workbook ? "00001||2001-10-09 00:00:00|가" : "00001||2001-10-09|가",
+                                workbook ? "00002|1980-05-17 00:00:00||나" : "00002|1980-05-17||나"}));
+    if (workbook) {
+        const char* const script = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(ws['B2'].value is None, ws['C3'].value is None)
+)";
+        QVERIFY2(runPython(script, {path}, &out), qPrintable(out));
+        QCOMPARE(out.trimmed(), "True True");
+    }
 }
 
 QTEST_MAIN(TestExport)

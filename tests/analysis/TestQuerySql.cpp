@@ -1,4 +1,5 @@
 #include "AnalysisFixture.h"
+#include "AnalysisModel.h"
 #include "ColumnSum.h"
 #include "ConditionBuilder.h"
 #include "Schema.h"
@@ -77,6 +78,7 @@ private slots:
     void hostileConditionValuesActOnlyAsValues();
     void failedStatementLeavesTheQueryClosed();
     void sumCoversTheListAsShown();
+    void blankDateTextIsAnEmptyDate();
 };
 
 void TestQuerySql::memberStatementPieces_data()
@@ -379,6 +381,53 @@ void TestQuerySql::sumCoversTheListAsShown()
     QVERIFY(q.isActive());
     QCOMPARE(q.recordCount(), 4);
     QVERIFY(!ColumnSum::compute(q, f.store.dm().QrTotal, "Incount) FROM Gomast; --", &sum, &error));
+}
+
+// An empty date box is stored as its text, blanks and two dashes: the lists show, compare and
+// count it as the empty date it is, while the row keeps what was stored.
+void TestQuerySql::blankDateTextIsAnEmptyDate()
+{
+    const QString mask = QStringLiteral("    -  -  ");
+    AnalysisFixture f;
+    f.addMember({{"Gono", "00001"}, {"BirthDay", mask}, {"FirstDate", "2026-03-01"}, {"LastDate", mask}});
+    f.addMember({{"Gono", "00002"}, {"BirthDay", ""}, {"FirstDate", "2026-01-02"}, {"LastDate", "2026-01-05"}});
+    f.addMember({{"Gono", "00003"}, {"BirthDay", "1980-05-17"}, {"FirstDate", "2026-03-01"}, {"LastDate", ""}});
+    Query& q = f.store.dm().QrAnalyze;
+    QString error;
+
+    // Shown empty in the grid, and preset empty in the condition box.
+    QVERIFY2(uQuerySQL::OpenMemberList(q, TMyCollection(), "Gono", "ASC", nullptr, &error), qPrintable(error));
+    AnalysisModel model(&q);
+    model.setTitles(uQuerySQL::TitleMemberColumns());
+    const int birth = model.columnOfField("BirthDay");
+    QVERIFY(birth >= 0);
+    QCOMPARE(model.data(model.index(0, birth)).toString(), QString());
+    QCOMPARE(model.data(model.index(0, birth), Qt::EditRole).toString(), QString());
+    QCOMPARE(model.data(model.index(2, birth)).toString(), "1980-05-17");
+    QVERIFY(q.first());
+    QCOMPARE(q.field("BirthDay").asString(), mask); // kept as stored
+    QCOMPARE(q.field("BirthDay").displayText(), QString());
+
+    // A condition for empty dates finds both kinds of empty; a range of real dates neither.
+    const FieldDef birthDef = q.fields().at(q.fieldIndex("BirthDay"));
+    const QList<QPair<QStringList, QStringList>> ranges{{{"", ""}, {"00001", "00002"}},
+                                                        {{"1900-01-01", "1999-12-31"}, {"00003"}}};
+    for (const auto& [bounds, gonos] : ranges) {
+        TMyCollection list;
+        QVERIFY(
+            ConditionBuilder::apply(list, uQuerySQL::MemberKind, birthDef, "생년월일", bounds[0], bounds[1], nullptr));
+        QVERIFY2(uQuerySQL::OpenMemberList(q, list, "Gono", "ASC", nullptr, &error), qPrintable(error));
+        QCOMPARE(column(q, "Gono"), gonos);
+    }
+    // Sorted, a blank date stands with the empty ones, before every real date.
+    QVERIFY2(uQuerySQL::OpenMemberList(q, TMyCollection(), "BirthDay", "DESC", nullptr, &error), qPrintable(error));
+    QCOMPARE(column(q, "Gono").first(), "00003");
+
+    // Not seen for 30 days on 2026-03-15: a blank last visit counts from the registration, so the
+    // member registered on 2026-03-01 is no lapsed member; the one last seen in January is.
+    const uQuerySQL::QuickFilter lapsed = uQuerySQL::quickFilter(uQuerySQL::LapsedKind, QDate(2026, 3, 15), 30);
+    QVERIFY2(uQuerySQL::OpenMemberList(q, TMyCollection(), "Gono", "ASC", nullptr, &error, lapsed), qPrintable(error));
+    QCOMPARE(column(q, "Gono"), QStringList{"00002"});
 }
 
 QTEST_MAIN(TestQuerySql)

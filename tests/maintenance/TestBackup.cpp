@@ -64,6 +64,8 @@ private slots:
     void automaticBackupFollowsTheInterval_data();
     void automaticBackupFollowsTheInterval();
     void automaticBackupDateIsWrittenFirst();
+    void automaticBackupsKeepTheNewest_data();
+    void automaticBackupsKeepTheNewest();
 
 private:
     // Clicks "백업" on a shown backup window; returns the window for reading.
@@ -311,6 +313,63 @@ void TestBackup::automaticBackupDateIsWrittenFirst()
 
     m_fx->clock.advanceDays(1);
     QVERIFY(!runAutoBackup().has_value());
+}
+
+void TestBackup::automaticBackupsKeepTheNewest_data()
+{
+    QTest::addColumn<QVariant>("keep");         // BackupKeep as stored; null for a row of an older version
+    QTest::addColumn<QStringList>("automatic"); // the automatic backups left, oldest first
+    const QStringList all{"240316_0930.zip", "240317_0930.zip", "240318_0930.zip", "240319_0930.zip"};
+    QTest::newRow("keep 3") << QVariant(3) << all.mid(1);
+    QTest::newRow("keep 1") << QVariant(1) << all.mid(3);
+    QTest::newRow("0 keeps all") << QVariant(0) << all;
+    QTest::newRow("no value keeps 30") << QVariant() << all;
+}
+
+// Five closes on five days with a backup at every close. Only archives that the automatic backup
+// wrote are removed: a manual backup (even one that replaced an automatic one of the same
+// minute), the safety copy of a restore, a copy kept aside, an archive of another program, a link
+// and a hand-written line of the list all stay.
+void TestBackup::automaticBackupsKeepTheNewest()
+{
+    QFETCH(QVariant, keep);
+    QFETCH(QStringList, automatic);
+    LoginState::setLoggedIn(true);
+    QVERIFY(m_fx->setSetup(QStringLiteral("BackupChk"), 0));
+    QVERIFY(m_fx->setSetup(QStringLiteral("BackupKeep"), keep));
+    m_fx->dm().DbSetUp.refresh();
+    QCOMPARE(m_fx->dm().DbSetUp.field(QStringLiteral("BackupKeep")).value(), keep);
+    const QDir backups(m_fx->backupDir());
+    QVERIFY(backups.mkpath(QStringLiteral(".")));
+    const QStringList foreign{"Auto_240101_0900.zip", "231231_2359.zip", "240315_0930 (1).zip", "readme.txt"};
+    for (const QString& name : foreign)
+        QVERIFY(writeFile(backups.filePath(name), "not ours"));
+    QTemporaryDir elsewhere;
+    const QString target = QDir(elsewhere.path()).filePath(QStringLiteral("240101_0000.zip"));
+    QVERIFY(writeFile(target, "somebody's archive"));
+    QVERIFY(QFile::link(target, backups.filePath(QStringLiteral("240101_0000.zip"))));
+    QVERIFY(writeFile(backups.filePath(QStringLiteral("AutoBackup.lst")), "240101_0000.zip\n../escape.zip\n"));
+    QVERIFY(writeFile(m_fx->store.dir().filePath(QStringLiteral("escape.zip")), "outside"));
+
+    for (int day = 0; day < 5; ++day) {
+        QVERIFY(runAutoBackup().has_value());
+        // The first day's automatic archive is replaced by a manual one of the same minute.
+        if (day == 0) QVERIFY(backUp());
+        m_fx->clock.advanceDays(1);
+    }
+
+    QStringList expected = automatic;
+    expected << foreign << "240101_0000.zip"
+             << "240315_0930.zip"
+             << "AutoBackup.lst";
+    expected.sort();
+    QCOMPARE(backups.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name), expected);
+    QVERIFY(QFileInfo(backups.filePath(QStringLiteral("240101_0000.zip"))).isSymLink());
+    QVERIFY(QFileInfo::exists(target));
+    QVERIFY(QFileInfo::exists(m_fx->store.dir().filePath(QStringLiteral("escape.zip"))));
+    for (const QString& name : foreign)
+        QCOMPARE(readFile(backups.filePath(name)), QByteArray("not ours"));
+    QCOMPARE(m_fx->dialogs.messages(), QStringList{QStringLiteral("7 개의 파일을 압축하였습니다.")});
 }
 
 QTEST_MAIN(TestBackup)

@@ -159,6 +159,7 @@ private slots:
     void badConnectionSettingsAreNamed_data();
     void badConnectionSettingsAreNamed();
     void desksStartingAtOnceMakeTheTablesOnce();
+    void serverOfAnOlderVersionGetsTheNewSettingsColumn();
     void fourDesksCountEveryCheckOnce();
     void deskKilledDuringChecksLosesNothingReported();
     void lostConnectionIsMadeAgainSilently_data();
@@ -234,6 +235,40 @@ void TestServerEngine::desksStartingAtOnceMakeTheTablesOnce()
     QStringList names;
     while (q.next()) names << q.value(0).toString();
     QCOMPARE(names, QStringList({"Gomast_Gono", "IGono", "Idong", "IgName", "InOut_GDate", "iGono_Gdate"}));
+}
+
+// A server made before the number of automatic backups to keep was a setting: the next start
+// adds the column, with the default for the row already there.
+void TestServerEngine::serverOfAnOlderVersionGetsTheNewSettingsColumn()
+{
+    NEEDS_SERVER();
+    QString error;
+    const QString location = TestServer::newDatabase(&error);
+    QVERIFY2(!location.isEmpty(), qPrintable(error));
+    bool setupMade = false;
+    QVERIFY2(ServerSchema::create(location, &setupMade, &error), qPrintable(error));
+    QVERIFY(setupMade);
+    Database db;
+    QVERIFY2(db.open(location, &error), qPrintable(error));
+    QVERIFY2(db.exec("ALTER TABLE \"Setup\" DROP COLUMN \"BackupKeep\"", {}, &error), qPrintable(error));
+    QSqlQuery q;
+    QVERIFY(db.exec("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = current_schema() AND "
+                    "table_name = 'Setup' AND column_name = 'BackupKeep'",
+                    {}, &error, &q) &&
+            q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+
+    QVERIFY2(ServerSchema::create(location, &setupMade, &error), qPrintable(error));
+    QVERIFY(!setupMade);
+    QVERIFY2(db.exec("SELECT BackupKeep FROM Setup", {}, &error, &q), qPrintable(error));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 30);
+    QVERIFY(!q.next());
+    QVERIFY2(db.exec("UPDATE Setup SET BackupKeep = 4", {}, &error), qPrintable(error));
+    // A start that finds it changes nothing.
+    QVERIFY2(ServerSchema::create(location, &setupMade, &error), qPrintable(error));
+    QVERIFY(db.exec("SELECT BackupKeep FROM Setup", {}, &error, &q) && q.next());
+    QCOMPARE(q.value(0).toInt(), 4);
 }
 
 namespace {

@@ -155,6 +155,7 @@ void TestStoreSetup::firstStartMakesEverything()
     QCOMPARE(dm.DbSetUp.field("EventChk").asInteger(), 1);
     QCOMPARE(dm.DbSetUp.field("BackupDate").asString(), QStringLiteral("2026-03-04"));
     QCOMPARE(dm.DbSetUp.field("BackupChk").asInteger(), 0);
+    QCOMPARE(dm.DbSetUp.field("BackupKeep").value(), QVariant(30));
     QCOMPARE(dm.DbSetUp.field("VisitChk").asBoolean(), false);
     QCOMPARE(dm.DbSetUp.field("Title").asString(), QString());
     QCOMPARE(dm.DbSetUp.field("BackupPath").asString(), dir.filePath("Backup"));
@@ -203,6 +204,12 @@ void TestStoreSetup::oldSettingsTableIsUpgradedOnce()
         QCOMPARE(dm.DbSetUp.field("Reader").asString(), QStringLiteral("JST1320"));
         QVERIFY(dm.DbSetUp.field("VisitChk").isNull());
         QCOMPARE(dm.DbSetUp.field("VisitChk").asBoolean(), false);
+        // The number of automatic backups to keep came later still: the row gets its default,
+        // and the settings window can store another.
+        QCOMPARE(dm.DbSetUp.field("BackupKeep").value(), QVariant(30));
+        QVERIFY(dm.DbSetUp.edit() && dm.DbSetUp.field("BackupKeep").setAsInteger(5) && dm.DbSetUp.post());
+        dm.DbSetUp.refresh();
+        QCOMPARE(dm.DbSetUp.field("BackupKeep").asInteger(), 5);
     }
     const QByteArray after = fileHash(setup);
     QVERIFY(runStoreStartup(&error, &upgraded));

@@ -1,0 +1,183 @@
+#include "AppServices.h"
+#include "DataFolder.h"
+#include "LoginState.h"
+#include "SchemaUpgrade.h"
+#include "Startup.h"
+#include "StoreFixture.h"
+#include "StorePreparation.h"
+#include "TFrmMain.h"
+#include "TFrmSplash.h"
+#include "TempProgramDir.h"
+#include "TestServer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+namespace {
+Startup::Seams quietSeams(const QDir& lockDir, int* logins)
+{
+    Startup::Seams s;
+    s.syncClock = [] {};
+    s.login = [logins](QWidget*) {
+        ++*logins;
+        LoginState::set("홍길동", LoginState::masterLevel());
+        LoginState::setLoggedIn(true);
+    };
+    s.instanceLockPath = lockDir.filePath("instance.lock");
+    s.services = [] {
+        AppServices services = AppServices::standard();
+        services.autoBackup = {};
+        return services;
+    };
+    return s;
+}
+
+// A folder of an older version: many visits and no visit date index yet.
+bool makeOldVisitFolder(int visits, QString* error)
+{
+    const QString name = QUuid::createUuid().toString();
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(DataFolder::filePath("InOut.DB"));
+        QSqlQuery q(db);
+        ok = db.open() && q.exec("DROP INDEX IF EXISTS \"" + SchemaUpgrade::VisitDateIndex + "\"") &&
+             q.exec(QString("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1) "
+                            "INSERT INTO InOut (Gono, GWeek, GDate, INTime, OUTTime) SELECT printf('%05d', i % 5000), "
+                            "'월', date('2020-01-01', '+' || (i % 1500) || ' days'), '09:00:00', '' FROM c")
+                        .arg(visits));
+        if (!ok) *error = q.lastError().text() + db.lastError().text();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+int visitIndexCount()
+{
+    const QString name = QUuid::createUuid().toString();
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(DataFolder::filePath("InOut.DB"));
+        QSqlQuery q(db);
+        if (db.open() && q.exec("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '" +
+                                SchemaUpgrade::VisitDateIndex + "'") &&
+            q.next())
+            count = q.value(0).toInt();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return count;
+}
+
+struct Shown
+{
+    QString text;
+    int percent;
+    qint64 ticks; // of a 10 ms timer of the event loop, when it was shown
+};
+} // namespace
+
+class SplashStartTests : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { LoginState::clear(); }
+    void indexBuildShowsItsStepAndProgressWhileTheLoopRuns();
+    void startEndsLoggedInOnEitherEngine();
+};
+
+// The first start on a big folder of an older version builds the visit date index: the splash
+// names it and its bar moves while the event loop goes on, and the start then ends as always.
+void SplashStartTests::indexBuildShowsItsStepAndProgressWhileTheLoopRuns()
+{
+    if (TestServer::wanted()) QSKIP("a server's indexes are made with its tables");
+    TempProgramDir dir;
+    QString error;
+    QVERIFY2(runStoreStartup(&error), qPrintable(error));
+    QVERIFY2(makeOldVisitFolder(400000, &error), qPrintable(error));
+    QCOMPARE(visitIndexCount(), 0);
+
+    qint64 ticks = 0;
+    QTimer loop;
+    connect(&loop, &QTimer::timeout, [&ticks] { ++ticks; });
+    loop.start(10);
+
+    int logins = 0;
+    int ended = -1;
+    Startup startup(quietSeams(dir.path(), &logins));
+    int code = -1;
+    QVERIFY(startup.start(&code, [&ended](int c) { ended = c; }));
+    QVERIFY(startup.splash() && startup.splash()->isVisible());
+    QCOMPARE(startup.splash()->stepText(), TFrmSplash::preparingText());
+    QList<Shown> shown;
+    connect(startup.splash(), &TFrmSplash::stepShown, [&](const QString& text, int percent) {
+        shown.append({text, percent, ticks});
+    });
+    QVERIFY(!startup.mainWindow());
+
+    QTRY_VERIFY_WITH_TIMEOUT(startup.mainWindow() && startup.mainWindow()->isVisible(), 300000);
+    QCOMPARE(ended, -1);
+    QCOMPARE(logins, 1);
+    QVERIFY(!startup.splash());
+
+    QList<Shown> build;
+    for (const Shown& s : shown) {
+        if (s.text.startsWith(SchemaUpgrade::visitIndexStep())) build << s;
+    }
+    QVERIFY2(build.size() >= 5, qPrintable(QString::number(build.size())));
+    QCOMPARE(build.first().percent, 0);
+    QCOMPARE(build.last().percent, 100);
+    QCOMPARE(build.last().text, SchemaUpgrade::visitIndexStep() + "... 100%");
+    int between = 0;
+    for (int i = 1; i < build.size(); ++i) {
+        QVERIFY(build[i].percent >= build[i - 1].percent);
+        if (build[i].percent > 0 && build[i].percent < 100) ++between;
+    }
+    QVERIFY(between >= 3);
+    // The loop's timer kept firing while the index was built.
+    QVERIFY2(build.last().ticks - build.first().ticks >= 5,
+             qPrintable(QString::number(build.last().ticks - build.first().ticks)));
+    QCOMPARE(shown.first().text, StorePreparation::tablesStep() + "...");
+    QCOMPARE(shown.first().percent, -1);
+
+    QCOMPARE(visitIndexCount(), 1);
+    startup.mainWindow()->close();
+}
+
+void SplashStartTests::startEndsLoggedInOnEitherEngine()
+{
+    TempProgramDir dir;
+    QString error;
+    if (TestServer::wanted()) QVERIFY2(TestServer::useForAlias(&error), qPrintable(error));
+    int logins = 0;
+    int ended = -1;
+    Startup startup(quietSeams(dir.path(), &logins));
+    int code = -1;
+    QVERIFY(startup.start(&code, [&ended](int c) { ended = c; }));
+    QStringList texts;
+    connect(startup.splash(), &TFrmSplash::stepShown, [&texts](const QString& text, int) { texts << text; });
+    QTRY_VERIFY_WITH_TIMEOUT(startup.mainWindow() && startup.mainWindow()->isVisible(), 120000);
+    QCOMPARE(ended, -1);
+    QCOMPARE(logins, 1);
+    QVERIFY(!texts.isEmpty());
+    QCOMPARE(texts.first(),
+             (TestServer::wanted() ? StorePreparation::serverStep() : StorePreparation::tablesStep()) + "...");
+    QCOMPARE(startup.dm()->database.isServer(), TestServer::wanted());
+    QVERIFY(startup.dm()->DbSetUp.isActive());
+    QCOMPARE(startup.dm()->DbSetUp.field("BackupKeep").asInteger(), 30);
+    startup.mainWindow()->close();
+}
+
+QTEST_MAIN(SplashStartTests)
+#include "SplashStartTests.moc"
