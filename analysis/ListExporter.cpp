@@ -8,9 +8,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringList>
-#include <QTemporaryFile>
 #include <QTime>
 #include <filesystem>
 #include <memory>
@@ -220,7 +220,10 @@ private:
 class XlsSink : public Sink
 {
 public:
-    XlsSink(const QStringList& titles, const QList<int>& widths) : m_writer(titles, charWidths(widths)) {}
+    XlsSink(const QStringList& titles, const QList<int>& widths, const QString& listTitle)
+        : m_writer(titles, charWidths(widths), listTitle)
+    {
+    }
     void begin(const QStringList&) override {}
     void row(const QList<const FieldDef*>& defs, const Row& values, const QList<int>& fields) override
     {
@@ -391,20 +394,37 @@ void writeXlsxRow(XlsxWriter& writer, const QList<const FieldDef*>& defs, const 
 }
 
 // The workbook library writes to a path of its own, so it gets a fresh temporary name beside the
-// target that replaces the target only once the workbook is complete.
+// target that replaces the target only once the workbook is complete. The name is made by a plain
+// new file, not a private temporary one, so the workbook gets the permissions of any new file
+// under the umask (or those of the file it replaces), as the other formats do.
+bool reserveBeside(const QString& path, QString* temp, QString* error)
+{
+    const QDir dir = QFileInfo(path).absoluteDir();
+    QString reason;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString name = dir.filePath(
+            QStringLiteral(".entrylogix-%1.xlsx").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            file.close();
+            if (QFileInfo::exists(path)) QFile::setPermissions(name, QFile::permissions(path));
+            *temp = name;
+            return true;
+        }
+        reason = file.errorString();
+        if (QFileInfo::exists(name)) continue; // taken: another name
+        break;
+    }
+    *error = openError(path, reason);
+    return false;
+}
+
 bool writeXlsx(DataSet& dataSet, const QStringList& titles, const QList<const FieldDef*>& defs,
-               const QList<int>& fields, const QString& path, const ListExporter::Progress& progress, QString* error)
+               const QList<int>& fields, const QString& path, const QString& listTitle,
+               const ListExporter::Progress& progress, QString* error)
 {
     QString temp;
-    {
-        QTemporaryFile reserve(QFileInfo(path).absoluteDir().filePath(QStringLiteral(".entrylogix-XXXXXX.xlsx")));
-        reserve.setAutoRemove(false);
-        if (!reserve.open()) {
-            *error = openError(path, reserve.errorString());
-            return false;
-        }
-        temp = reserve.fileName();
-    }
+    if (!reserveBeside(path, &temp, error)) return false;
     struct RemoveOnFailure
     {
         QString path;
@@ -416,7 +436,7 @@ bool writeXlsx(DataSet& dataSet, const QStringList& titles, const QList<const Fi
 
     XlsxWriter writer;
     QString reason;
-    if (!writer.open(temp, titles, &reason)) {
+    if (!writer.open(temp, titles, listTitle, &reason)) {
         *error = openError(path, reason);
         return false;
     }
@@ -450,7 +470,7 @@ bool writeXlsx(DataSet& dataSet, const QStringList& titles, const QList<const Fi
 } // namespace
 
 bool ListExporter::write(DataSet& dataSet, const QList<Column>& columns, Format format, const QString& path,
-                         const Progress& progress, QString* error)
+                         const Progress& progress, QString* error, const QString& listTitle)
 {
     if (!dataSet.isActive()) {
         *error = QStringLiteral("Dataset is not open");
@@ -467,7 +487,7 @@ bool ListExporter::write(DataSet& dataSet, const QList<Column>& columns, Format 
         fields << c.field;
         defs << &dataSet.fields().at(c.field);
     }
-    if (format == Format::Xlsx) return writeXlsx(dataSet, titles, defs, fields, path, progress, error);
+    if (format == Format::Xlsx) return writeXlsx(dataSet, titles, defs, fields, path, listTitle, progress, error);
 
     std::unique_ptr<Sink> sink;
     switch (format) {
@@ -485,7 +505,7 @@ bool ListExporter::write(DataSet& dataSet, const QList<Column>& columns, Format 
         break;
     case Format::Xls:
     case Format::Xlsx:
-        sink = std::make_unique<XlsSink>(titles, widths);
+        sink = std::make_unique<XlsSink>(titles, widths, listTitle);
         break;
     }
 

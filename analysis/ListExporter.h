@@ -46,8 +46,10 @@ public:
     // gives the format and its extension is appended.
     static Format resolve(const QString& typedName, const QString& selectedFilter, QString* fileName);
 
+    // listTitle names the sheets of the Excel formats. A new file gets the permissions any new file
+    // gets under the user's umask; a replaced one keeps its own.
     static bool write(DataSet& dataSet, const QList<Column>& columns, Format format, const QString& path,
-                      const Progress& progress, QString* error);
+                      const Progress& progress, QString* error, const QString& listTitle = QString());
     // What a cell shows for this value of the field (numbers by the field's display format).
     static QString displayText(const FieldDef& def, const QVariant& value);
 };

@@ -8,6 +8,7 @@
 #include "DateText.h"
 #include "Dialogs.h"
 #include "GridBinding.h"
+#include "PreviewWindow.h"
 #include "Skin.h"
 #include "TDm.h"
 #include "TFrmDspSum.h"
@@ -525,23 +526,28 @@ void TFrmAnalyze::btnSaveClick()
     QString error;
     const bool ok = ListExporter::write(
         m_dm.QrAnalyze, visibleColumns(), format, name,
-        [this](qint64 done, qint64 total) { showProgress(done, total); }, &error);
+        [this](qint64 done, qint64 total) { showProgress(done, total); }, &error, listTitle());
     hideProgress();
     if (!ok) Dialogs::error(this, error);
 }
 
+QString TFrmAnalyze::listTitle() const
+{
+    if (m_kind == uQuerySQL::MemberKind) return ComboBox1->currentText();
+    if (m_kind == uQuerySQL::VisitKind || m_kind == uQuerySQL::TodayVisitKind)
+        return ComboBox1->currentText() + QLatin1Char('[') + firstDay() + QLatin1Char('~') + lastDay() +
+               QLatin1Char(']');
+    if (m_kind == uQuerySQL::LapsedKind) return ComboBox1->currentText() + QStringLiteral("[%1일]").arg(m_lapsedDays);
+    if (m_kind != uQuerySQL::NoKind)
+        return ComboBox1->currentText() + QLatin1Char('[') + Clock::today().toString(QStringLiteral("yyyy-MM")) +
+               QLatin1Char(']');
+    return QString();
+}
+
 GridPrintLayout TFrmAnalyze::printLayout()
 {
-    if (m_kind == uQuerySQL::MemberKind)
-        m_printTitle = ComboBox1->currentText();
-    else if (m_kind == uQuerySQL::VisitKind || m_kind == uQuerySQL::TodayVisitKind)
-        m_printTitle =
-            ComboBox1->currentText() + QLatin1Char('[') + firstDay() + QLatin1Char('~') + lastDay() + QLatin1Char(']');
-    else if (m_kind == uQuerySQL::LapsedKind)
-        m_printTitle = ComboBox1->currentText() + QStringLiteral("[%1일]").arg(m_lapsedDays);
-    else if (m_kind != uQuerySQL::NoKind)
-        m_printTitle = ComboBox1->currentText() + QLatin1Char('[') +
-                       Clock::today().toString(QStringLiteral("yyyy-MM")) + QLatin1Char(']');
+    // With no kind chosen the title stays as it was.
+    if (m_kind != uQuerySQL::NoKind) m_printTitle = listTitle();
     GridPrintLayout layout;
     layout.setTitle(m_printTitle);
     layout.setTextBeforeGrid(QStringLiteral("출력일 : ") + DateText::fromDate(Clock::today()));
@@ -583,7 +589,7 @@ void TFrmAnalyze::BtnPrintClick()
     preview.setObjectName(QStringLiteral("PrintPreview"));
     preview.setWindowTitle(QStringLiteral("출력"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&layout](QPrinter* p) { layout.print(p); });
-    preview.setWindowState(Qt::WindowMaximized);
+    PreviewWindow::prepare(&preview);
     preview.exec();
     FormActivate();
 }

@@ -56,6 +56,8 @@ public:
     AnalysisModel* model() const { return m_model; }
     // The print layout of the list as it stands, as BtnPrint would preview it.
     GridPrintLayout printLayout();
+    // The list's title as printed: its kind, and the period or the month where it has one.
+    QString listTitle() const;
 
     // Handlers, named after their controls.
     void FormActivate();

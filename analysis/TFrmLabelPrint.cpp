@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "LabelSheet.h"
+#include "PreviewWindow.h"
 #include "Skin.h"
 #include "TDm.h"
 
@@ -98,6 +99,6 @@ void TFrmLabelPrint::btnPrintClick()
     const QList<LabelList::Label> labels = RxDmlabel.labels();
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [&labels](QPrinter* p) { LabelSheet::print(p, labels); });
-    preview.setWindowState(Qt::WindowMaximized);
+    PreviewWindow::prepare(&preview);
     preview.exec();
 }

@@ -1,13 +1,16 @@
 #include "TFrmVisitStats.h"
 
+#include "ChartScale.h"
 #include "Clock.h"
 #include "DateText.h"
 #include "Dialogs.h"
+#include "PreviewWindow.h"
 #include "Skin.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
@@ -15,6 +18,7 @@
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -117,6 +121,7 @@ void TFrmVisitStats::btnFindClick()
 {
     const QDate from = edtFrom->date();
     const QDate to = edtTo->date();
+    m_from = from;
     QString firstProblem;
     for (int c = 0; c < VisitStatistics::ChartCount; ++c) {
         QString error;
@@ -125,8 +130,8 @@ void TFrmVisitStats::btnFindClick()
         showChart(c, error);
     }
     dspMessage->setText(firstProblem.isEmpty() ? QStringLiteral("%1 ~ %2  방문 %3")
-                                                     .arg(DateText::fromDate(from), DateText::fromDate(to))
-                                                     .arg(m_series[VisitStatistics::PerDay].total())
+                                                     .arg(DateText::fromDate(from), DateText::fromDate(to),
+                                                          QLocale().toString(m_series[VisitStatistics::PerDay].total()))
                                                : firstProblem);
 }
 
@@ -153,27 +158,40 @@ void TFrmVisitStats::showChart(int chart, const QString& problem)
         series->append(set);
         series->setBarWidth(0.8);
         c->addSeries(series);
-        auto* x = new QBarCategoryAxis;
-        // A long day chart names every seventh day only, or the labels overlap; the others must still
-        // differ (equal categories merge), so they are made of zero-width spaces.
-        QStringList labels = s.labels;
-        if (labels.size() > 31)
-            for (int i = 0; i < labels.size(); ++i)
-                if (i % 7) labels[i] = QString(i, QChar(0x200B));
-        x->append(labels);
-        // Dates stand upright so that each is read whole.
-        if (chart == VisitStatistics::PerDay || chart == VisitStatistics::NewMembersPerMonth) x->setLabelsAngle(-90);
-        if (chart == VisitStatistics::PerHour) x->setTitleText(QStringLiteral("시"));
-        c->addAxis(x, Qt::AlignBottom);
-        series->attachAxis(x);
+        if (chart == VisitStatistics::PerDay || chart == VisitStatistics::NewMembersPerMonth) {
+            // Bars stand at 0, 1, 2...; a long period names weeks, months or quarters under them,
+            // upright so that each is read whole.
+            const int count = int(s.values.size());
+            auto* x = new QCategoryAxis;
+            x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+            x->setGridLineVisible(false);
+            x->setRange(-0.5, count - 0.5);
+            x->setStartValue(-0.5);
+            const QList<ChartScale::Span> spans = chart == VisitStatistics::PerDay
+                                                      ? ChartScale::daySpans(m_from, count)
+                                                      : ChartScale::monthSpans(m_from, count);
+            for (const ChartScale::Span& span : spans)
+                x->append(span.label, span.last + 0.5);
+            x->setLabelsAngle(-90);
+            c->addAxis(x, Qt::AlignBottom);
+            series->attachAxis(x);
+        } else {
+            auto* x = new QBarCategoryAxis;
+            x->append(s.labels);
+            if (chart == VisitStatistics::PerHour) x->setTitleText(QStringLiteral("시"));
+            c->addAxis(x, Qt::AlignBottom);
+            series->attachAxis(x);
+        }
         auto* y = new QValueAxis;
-        // Whole-number steps, about five of them, so every tick names a count.
-        const int step = qMax(1, (top + 4) / 5);
+        // Round steps (1, 2 or 5 times a power of ten) with thousands separators.
         y->setTickType(QValueAxis::TicksDynamic);
         y->setTickAnchor(0);
-        y->setTickInterval(step);
-        y->setRange(0, (top / step + 1) * step);
-        y->setLabelFormat(QStringLiteral("%d"));
+        y->setTickInterval(double(ChartScale::step(top)));
+        y->setRange(0, double(ChartScale::axisTop(top)));
+        // "%.0f" is the integer form the chart localizes (it leaves "%d" blank).
+        y->setLabelFormat(QStringLiteral("%.0f"));
+        c->setLocale(QLocale());
+        c->setLocalizeNumbers(true);
         c->addAxis(y, Qt::AlignLeft);
         series->attachAxis(y);
     }
@@ -235,5 +253,6 @@ void TFrmVisitStats::btnPrintClick()
     preview.setObjectName(QStringLiteral("PrintPreview"));
     preview.setWindowTitle(QStringLiteral("출력"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, chart](QPrinter* p) { printChart(chart, p); });
+    PreviewWindow::prepare(&preview);
     preview.exec();
 }

@@ -44,6 +44,7 @@ private:
     VisitStatistics m_statistics;
     VisitStatistics::Series m_series[VisitStatistics::ChartCount];
     QChartView* m_views[VisitStatistics::ChartCount] = {};
+    QDate m_from; // first day of the counted period
     QDateEdit* edtFrom;
     QDateEdit* edtTo;
     QPushButton* btnFind;

@@ -1,6 +1,7 @@
 #include "XlsWriter.h"
 
 #include "CompoundFile.h"
+#include "SheetName.h"
 
 #include <QtEndian>
 
@@ -139,7 +140,8 @@ bool isNumber(const QVariant& v)
 }
 } // namespace
 
-XlsWriter::XlsWriter(const QStringList& titles, const QList<int>& widths) : m_titles(titles), m_widths(widths)
+XlsWriter::XlsWriter(const QStringList& titles, const QList<int>& widths, const QString& listTitle)
+    : m_titles(titles), m_widths(widths), m_listTitle(listTitle)
 {
     startSheet();
 }
@@ -340,7 +342,7 @@ QByteArray XlsWriter::workbookStream() const
         Bytes b;
         b.u32(0); // filled in below
         b.u16(0);
-        b.data += shortString(QStringLiteral("Sheet%1").arg(i + 1));
+        b.data += shortString(SheetName::of(m_listTitle, i + 1));
         record(globals, kBoundSheet, b.data);
     }
     appendSst(globals);

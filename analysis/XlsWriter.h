@@ -13,8 +13,8 @@
 class XlsWriter
 {
 public:
-    // Column widths in characters.
-    XlsWriter(const QStringList& titles, const QList<int>& widths);
+    // Column widths in characters; the sheets are named after the list's title.
+    XlsWriter(const QStringList& titles, const QList<int>& widths, const QString& listTitle = QString());
 
     // Numbers (int, double...) become number cells, everything else a text cell; an empty or
     // null value leaves the cell empty.
@@ -42,6 +42,7 @@ private:
 
     QStringList m_titles;
     QList<int> m_widths;
+    QString m_listTitle;
     QList<Sheet> m_sheets;
     QStringList m_strings;
     QHash<QString, int> m_stringIndex;

@@ -1,5 +1,7 @@
 #include "XlsxWriter.h"
 
+#include "SheetName.h"
+
 #include <QDate>
 #include <QTime>
 #include <xlsxwriter.h>
@@ -28,7 +30,7 @@ XlsxWriter::~XlsxWriter()
     if (m_book) workbook_close(m_book);
 }
 
-bool XlsxWriter::open(const QString& path, const QStringList& titles, QString* error)
+bool XlsxWriter::open(const QString& path, const QStringList& titles, const QString& listTitle, QString* error)
 {
     lxw_workbook_options options = {};
     // Rows go to a temporary file as they come, so 100,000 rows need no more memory than ten.
@@ -45,6 +47,7 @@ bool XlsxWriter::open(const QString& path, const QStringList& titles, QString* e
     m_time = workbook_add_format(m_book);
     format_set_num_format(m_time, "hh:mm:ss");
     m_titles = titles;
+    m_listTitle = listTitle;
     m_widths.clear();
     for (const QString& t : titles)
         m_widths << textWidth(t) + 2;
@@ -59,8 +62,8 @@ void XlsxWriter::startSheet()
         for (int c = 0; c < m_widths.size(); ++c)
             worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), qMin(m_widths[c], 80.0), nullptr);
     }
-    m_sheet = workbook_add_worksheet(m_book, nullptr);
     ++m_sheets;
+    m_sheet = workbook_add_worksheet(m_book, SheetName::of(m_listTitle, m_sheets).toUtf8().constData());
     worksheet_freeze_panes(m_sheet, 1, 0);
     for (int c = 0; c < m_titles.size(); ++c)
         worksheet_write_string(m_sheet, 0, lxw_col_t(c), m_titles[c].toUtf8().constData(), m_bold);

@@ -23,7 +23,8 @@ public:
     XlsxWriter(const XlsxWriter&) = delete;
     XlsxWriter& operator=(const XlsxWriter&) = delete;
 
-    bool open(const QString& path, const QStringList& titles, QString* error);
+    // The sheets are named after the list's title.
+    bool open(const QString& path, const QStringList& titles, const QString& listTitle, QString* error);
     // double/int: a number; QDate, QTime: a date or a time; text: text as it stands (leading
     // zeros kept); invalid or null: an empty cell.
     void addRow(const QVariantList& cells);
@@ -48,6 +49,7 @@ private:
     lxw_format* m_date = nullptr;
     lxw_format* m_time = nullptr;
     QStringList m_titles;
+    QString m_listTitle;
     QList<double> m_widths;
     int m_row = 0;
     unsigned m_current = 0; // the row the writes fill

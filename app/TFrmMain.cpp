@@ -17,6 +17,7 @@
 #include "SellerInfo.h"
 #include "SingleInstance.h"
 #include "Skin.h"
+#include "StatusPanel.h"
 #include "SwitchButton.h"
 #include "TDm.h"
 #include "TFrmAbout.h"
@@ -387,14 +388,14 @@ void TFrmMain::buildStatusBar()
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(false);
-    const int widths[] = {50, 100, 50, 100, 50, 200, 200, 50};
+    // The last panel runs to the window's edge; on a narrow window it keeps room enough to show the
+    // start of the data folder while the others give way. Panels 0, 2 and 4 are captions.
+    const int widths[] = {50, 100, 50, 100, 50, 200, 200, 140};
     for (int i = 0; i < 8; ++i) {
-        auto* l = new QLabel(bar);
+        const StatusPanel::Give give =
+            i == 7 ? StatusPanel::Keeps : (i % 2 == 0 && i < 6 ? StatusPanel::Caption : StatusPanel::Shrinks);
+        auto* l = new StatusPanel(widths[i], give, bar);
         l->setObjectName(QStringLiteral("pnlStatus%1").arg(i));
-        l->setMinimumWidth(widths[i]);
-        if (i < 7) l->setFixedWidth(widths[i]);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
         bar->addWidget(l, i == 7 ? 1 : 0);
         m_panels << l;
     }
@@ -403,7 +404,7 @@ void TFrmMain::buildStatusBar()
     m_panels[4]->setText(QStringLiteral("판매자"));
 }
 
-QLabel* TFrmMain::statusPanel(int i) const
+StatusPanel* TFrmMain::statusPanel(int i) const
 {
     return m_panels.value(i);
 }

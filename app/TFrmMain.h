@@ -20,6 +20,7 @@ class QPlainTextEdit;
 class QTableView;
 class QToolButton;
 class SingleInstance;
+class StatusPanel;
 class SwitchButton;
 class TDm;
 
@@ -58,7 +59,7 @@ public:
     QTableView* customerGrid() const { return m_grid1; }
     QTableView* visitGrid() const { return m_grid2; }
     QListWidget* monitorList() const { return m_monitor; }
-    QLabel* statusPanel(int i) const;
+    StatusPanel* statusPanel(int i) const;
     // Members inside now and today's visits, counted again after every check, at every
     // activation and every half minute (another desk may share the folder).
     QLabel* occupancyLabel() const { return dspOccupancy; }
@@ -126,7 +127,7 @@ private:
     QListWidget* m_monitor = nullptr;
     QWidget* m_bottom = nullptr;
     QWidget* m_toolbar = nullptr;
-    QList<QLabel*> m_panels;
+    QList<StatusPanel*> m_panels;
     QLabel* dspOccupancy = nullptr;
     DeskSounds* m_sounds = nullptr;
     QAction* menuSetup = nullptr;

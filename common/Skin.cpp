@@ -16,6 +16,7 @@ QWidget { font-family: "NanumGothic", "Malgun Gothic", sans-serif; font-size: 10
 QMainWindow, QDialog { background: #eef2f7; }
 QPushButton, QToolButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #dfe6ef);
     border: 1px solid #8da2bd; border-radius: 5px; padding: 4px 10px; color: #1d2b3a; }
+QFileDialog QToolButton, QPrintPreviewDialog QToolButton { padding: 1px; border-radius: 3px; }
 QPushButton:hover, QToolButton:hover { background: #e3edf9; border-color: #4d7bb3; }
 QPushButton:pressed, QToolButton:pressed { background: #c9d9ee; }
 QPushButton:disabled, QToolButton:disabled { color: #9aa5b1; border-color: #c3ccd6; }

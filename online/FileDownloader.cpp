@@ -35,7 +35,7 @@ void FileDownloader::start(const QUrl& url)
     // The download host has always seen this agent; keep it so its rules still apply.
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/3.0 (compatible; Indy Library)"));
 
-    emit status(QStringLiteral("Connecting to %1.").arg(url.host()));
+    emit status(QStringLiteral("%1에 연결하는 중입니다.").arg(url.host()));
     m_reply = m_manager->get(request);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &FileDownloader::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &FileDownloader::onReadyRead);
@@ -44,7 +44,7 @@ void FileDownloader::start(const QUrl& url)
 
 void FileDownloader::abort()
 {
-    fail(QStringLiteral("Operation aborted."));
+    fail(QStringLiteral("받기를 멈추었습니다."));
 }
 
 void FileDownloader::fail(const QString& error)
@@ -66,9 +66,9 @@ void FileDownloader::onMetaData()
     m_status = code.toInt();
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     const qint64 expected = length.isValid() ? length.toLongLong() : -1;
-    emit status(QStringLiteral("Connected."));
+    emit status(QStringLiteral("연결되었습니다."));
     emit workBegin(expected);
-    if (expected > m_maximumSize) fail(QStringLiteral("File too large (%1 bytes).").arg(expected));
+    if (expected > m_maximumSize) fail(QStringLiteral("파일이 너무 큽니다 (%1바이트).").arg(expected));
 }
 
 void FileDownloader::onReadyRead()
@@ -78,7 +78,7 @@ void FileDownloader::onReadyRead()
     if (!m_reply) return;
     const QByteArray chunk = m_reply->readAll();
     if (m_data.size() + chunk.size() > m_maximumSize) {
-        fail(QStringLiteral("File too large (more than %1 bytes).").arg(m_maximumSize));
+        fail(QStringLiteral("파일이 너무 큽니다 (%1바이트 넘음).").arg(m_maximumSize));
         return;
     }
     m_data += chunk;
@@ -103,12 +103,12 @@ void FileDownloader::onFinished()
         if (m_status < 200 || m_status > 299) {
             const QString reason =
                 QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-            finish(false, QStringLiteral("%1 %2").arg(m_status).arg(reason).trimmed());
+            finish(false, QStringLiteral("서버 응답: %1 %2").arg(m_status).arg(reason).trimmed());
             return;
         }
     }
     if (reply->error() != QNetworkReply::NoError) {
-        finish(false, reply->errorString());
+        finish(false, QStringLiteral("받지 못했습니다: ") + reply->errorString());
         return;
     }
     finish(true, QString());
@@ -120,14 +120,14 @@ void FileDownloader::finish(bool ok, const QString& error)
     m_error = error;
     if (!ok) m_data.clear();
     if (m_begun) emit workEnd();
-    emit status(ok ? QStringLiteral("Disconnected.") : error);
+    emit status(ok ? QStringLiteral("연결을 끊었습니다.") : error);
     emit finished(ok);
 }
 
 bool FileDownloader::saveTo(const QString& fileName, QString* error) const
 {
     if (!m_succeeded) {
-        if (error) *error = m_error.isEmpty() ? QStringLiteral("Nothing was downloaded.") : m_error;
+        if (error) *error = m_error.isEmpty() ? QStringLiteral("받은 파일이 없습니다.") : m_error;
         return false;
     }
     QSaveFile file(fileName);

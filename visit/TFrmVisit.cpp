@@ -45,6 +45,11 @@ TFrmVisit::TFrmVisit(const VisitRecorder::Outcome& outcome, DisplaySeconds displ
     };
     dspGName = label("dspGName", 139);
     dspTime = label("dspTime", 177);
+    // The greeting above them: the picture itself carries no text.
+    dspWelcome = label("dspWelcome", 74);
+    dspWelcome->setText(outcome.entry ? QStringLiteral("환영합니다") : QStringLiteral("안녕히 가세요"));
+    dspWelcome->setStyleSheet(
+        dspWelcome->styleSheet().replace(QStringLiteral("color: white"), QStringLiteral("color: #ffd75a")));
     // Holds the focus above the visible area so that Enter can close the notice.
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));

@@ -46,6 +46,7 @@ private:
     bool m_started = false;
     QDateTime m_start;
     QImage m_picture;
+    QLabel* dspWelcome;
     QLabel* dspGName;
     QLabel* dspTime;
     QLineEdit* Edit1;

@@ -1,6 +1,7 @@
 #include "AnalysisFixture.h"
 #include "GridPrintLayout.h"
 #include "ListExporter.h"
+#include "SheetName.h"
 #include "XlsWriter.h"
 #include "uQuerySQL.h"
 
@@ -17,6 +18,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 using Table2 = QList<QStringList>;
@@ -160,6 +162,12 @@ private slots:
     void widePrintKeepsEveryValueWhole();
     void blankDatesExportAsEmptyCells_data();
     void blankDatesExportAsEmptyCells();
+    void everyFileTakesTheUmaskPermissions_data();
+    void everyFileTakesTheUmaskPermissions();
+    void sheetNameComesFromTheListTitle_data();
+    void sheetNameComesFromTheListTitle();
+    void workbookSheetsAreNamedAfterTheList_data();
+    void workbookSheetsAreNamedAfterTheList();
 };
 
 void TestExport::eachFileReadsBackInItsOwnReader_data()
@@ -256,6 +264,11 @@ print(len(a.cell_value(1, 2)), a.cell_value(1, 2)[-2:], a.cell_value(9001, 2) ==
     QCOMPARE(lines[0], "65536 4002 이름 65534.0 회원65534 가나다라마바사아자차카타파하");
     QCOMPARE(lines[1], "긴 글 65535.0 회원69534 가나다라마바사아자차카타파하");
     QCOMPARE(lines[2], "5001 한끝 True");
+    QCOMPARE(lines.size(), 3);
+    QString names;
+    QVERIFY(
+        runPython("import sys, xlrd\nprint('|'.join(xlrd.open_workbook(sys.argv[1]).sheet_names()))", {path}, &names));
+    QCOMPARE(names.trimmed(), "목록|목록 (2)"); // no title given
 }
 
 void TestExport::unwritablePathReportsAndKeepsTheList()
@@ -673,6 +686,108 @@ print(ws['B2'].value is None, ws['C3'].value is None)
         QVERIFY2(runPython(script, {path}, &out), qPrintable(out));
         QCOMPARE(out.trimmed(), "True True");
     }
+
+// A shared office folder: an export must be readable by whoever may read a file newly made there,
+// whatever the format, and a file written over keeps the permissions it had.
+void TestExport::everyFileTakesTheUmaskPermissions_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("mask");
+    for (int f = int(ListExporter::Format::Text); f <= int(ListExporter::Format::Xlsx); ++f)
+        for (const int mask : {022, 007})
+            QTest::addRow("%s, umask %03o", qPrintable(ListExporter::extension(ListExporter::Format(f))), mask)
+                << f << mask;
+}
+
+void TestExport::everyFileTakesTheUmaskPermissions()
+{
+    QFETCH(int, format);
+    QFETCH(int, mask);
+    AnalysisFixture f;
+    fillMembers(f);
+    Query& q = f.store.dm().QrAnalyze;
+    QString error;
+    QVERIFY(uQuerySQL::OpenMemberList(q, TMyCollection(), QString(), QString(), nullptr, &error));
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath("new." + ListExporter::extension(ListExporter::Format(format)));
+    const QString kept = dir.filePath("old." + ListExporter::extension(ListExporter::Format(format)));
+    const mode_t saved = ::umask(mode_t(mask));
+    {
+        QFile old(kept);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(::chmod(QFile::encodeName(kept).constData(), 0640), 0);
+    const bool written =
+        ListExporter::write(q, columnsOf(q, {"Gono", "gName"}), ListExporter::Format(format), fresh, {}, &error) &&
+        ListExporter::write(q, columnsOf(q, {"Gono", "gName"}), ListExporter::Format(format), kept, {}, &error);
+    ::umask(saved);
+    QVERIFY2(written, qPrintable(error));
+    struct stat made = {};
+    QCOMPARE(::stat(QFile::encodeName(fresh).constData(), &made), 0);
+    QCOMPARE(made.st_mode & 0777, 0666u & ~unsigned(mask));
+    QCOMPARE(::stat(QFile::encodeName(kept).constData(), &made), 0);
+    QCOMPARE(made.st_mode & 0777, 0640u);
+    QVERIFY(QFileInfo(kept).size() > 0);
+}
+
+void TestExport::sheetNameComesFromTheListTitle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("sheet");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("member list") << "고객 등록 현황" << 1 << "고객 등록 현황";
+    QTest::newRow("a period fits exactly")
+        << "기간 출입 현황[2024-03-01~2024-03-31]" << 1 << "기간 출입 현황(2024-03-01~2024-03-31)";
+    QTest::newRow("second sheet is cut for its number")
+        << "기간 출입 현황[2024-03-01~2024-03-31]" << 2 << "기간 출입 현황(2024-03-01~2024-03 (2)";
+    QTest::newRow("characters a sheet may not hold") << "a/b\\c?d*e:f" << 1 << "abcdef";
+    QTest::newRow("long title") << QString(40, QChar(u'가')) << 1 << QString(31, QChar(u'가'));
+    QTest::newRow("surrogate pair at the cut")
+        << QString(30, QChar(u'가')) + QString::fromUcs4(U"\U0001F600") << 1 << QString(30, QChar(u'가'));
+    QTest::newRow("apostrophes at the ends") << "'목록 A'" << 1 << "목록 A";
+    QTest::newRow("brackets only") << "[]" << 1 << "()";
+    QTest::newRow("empty") << "" << 3 << "목록 (3)";
+    QTest::newRow("reserved") << "history" << 1 << "목록";
+}
+
+void TestExport::sheetNameComesFromTheListTitle()
+{
+    QFETCH(QString, title);
+    QFETCH(int, sheet);
+    QFETCH(QString, name);
+    const QString made = SheetName::of(title, sheet);
+    QCOMPARE(made, name);
+    QVERIFY(made.size() <= 31);
+}
+
+// The names reach the files: Excel shows the list's title on the sheet's tab, not "Sheet1".
+void TestExport::workbookSheetsAreNamedAfterTheList_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("script");
+    QTest::newRow("xls") << int(ListExporter::Format::Xls)
+                         << "import sys, xlrd\nprint('|'.join(xlrd.open_workbook(sys.argv[1]).sheet_names()))";
+    QTest::newRow("xlsx") << int(ListExporter::Format::Xlsx)
+                          << "import sys, openpyxl\nprint('|'.join(openpyxl.load_workbook(sys.argv[1]).sheetnames))";
+}
+
+void TestExport::workbookSheetsAreNamedAfterTheList()
+{
+    QFETCH(int, format);
+    QFETCH(QString, script);
+    AnalysisFixture f;
+    fillMembers(f);
+    Query& q = f.store.dm().QrAnalyze;
+    QString error;
+    QVERIFY(uQuerySQL::OpenMemberList(q, TMyCollection(), QString(), QString(), nullptr, &error));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list." + ListExporter::extension(ListExporter::Format(format)));
+    QVERIFY2(ListExporter::write(q, columnsOf(q, {"Gono", "gName"}), ListExporter::Format(format), path, {}, &error,
+                                 "기간 출입 현황[2024-03-01~2024-03-31]"),
+             qPrintable(error));
+    QString out;
+    QVERIFY2(runPython(script, {path}, &out), qPrintable(out));
+    QCOMPARE(out.trimmed(), "기간 출입 현황(2024-03-01~2024-03-31)");
 }
 
 QTEST_MAIN(TestExport)

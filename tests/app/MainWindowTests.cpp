@@ -7,6 +7,7 @@
 #include "LoginState.h"
 #include "ScriptedDialogs.h"
 #include "Startup.h"
+#include "StatusPanel.h"
 #include "StoreFixture.h"
 #include "TFrmInside.h"
 #include "TFrmMain.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -72,6 +74,8 @@ private slots:
     void skinFollowsLumwaveIni_data();
     void skinFollowsLumwaveIni();
     void occupancyFollowsChecksAndItsListChoosesTheMember();
+    void statusPanelsFitFromEightHundredPixels_data();
+    void statusPanelsFitFromEightHundredPixels();
 };
 
 void MainWindowTests::startToLoggedInMainWindow()
@@ -451,6 +455,64 @@ void MainWindowTests::occupancyFollowsChecksAndItsListChoosesTheMember()
     QTest::mouseClick(label, Qt::LeftButton);
     QCOMPARE(listed, QStringList{"00002 이둘 1시간 0분 전"});
     QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("00002"));
+}
+
+void MainWindowTests::statusPanelsFitFromEightHundredPixels_data()
+{
+    QTest::addColumn<int>("width");
+    for (const int width : {800, 900, 1024, 1280})
+        QTest::addRow("%d px", width) << width;
+}
+
+// Every panel lies inside the status bar, apart from its neighbours, and shows its text whole or
+// cut with "…" within its frame, the whole text then in its tooltip; the captions stay whole.
+void MainWindowTests::statusPanelsFitFromEightHundredPixels()
+{
+    QFETCH(int, width);
+    TempProgramDir dir;
+    IniFile sale(dir.path() + QStringLiteral("/SaleInfo.ini"));
+    QVERIFY(sale.writeString("SalesInfo", "Name", "모라빅시스템 정보통신 강남지사"));
+    QVERIFY(sale.writeString("SalesInfo", "Tel", "02-1234-5678"));
+    Startup startup(quietSeams(dir.path(), [](QWidget*) {
+        LoginState::set("홍길동", LoginState::masterLevel());
+        LoginState::setLoggedIn(true);
+    }));
+    int code = -1;
+    TFrmMain* w = startup.prepare(&code);
+    QVERIFY(w);
+    w->show();
+    QTRY_VERIFY(w->isMaximized());
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(width, 600);
+    QTRY_COMPARE(w->width(), width);
+    QStatusBar* bar = w->statusBar();
+    QTRY_COMPARE(bar->width(), width);
+    QTest::qWait(20);
+    QVERIFY2(w->statusPanel(5)->text().startsWith(QStringLiteral("모라빅시스템 정보통신 강남지사")),
+             qPrintable(w->statusPanel(5)->text()));
+    int elided = 0;
+    for (int i = 0; i < 8; ++i) {
+        StatusPanel* p = w->statusPanel(i);
+        const QRect g = p->geometry();
+        QVERIFY2(p->isVisible() && g.left() >= 0 && g.right() < bar->width(),
+                 qPrintable(
+                     QStringLiteral("panel %1 at %2..%3 of %4").arg(i).arg(g.left()).arg(g.right()).arg(bar->width())));
+        if (i > 0) QVERIFY2(g.left() > w->statusPanel(i - 1)->geometry().right() + 1, qPrintable(QString::number(i)));
+        const QString shown = p->shownText();
+        QVERIFY2(p->fontMetrics().horizontalAdvance(shown) < p->contentsRect().width(), qPrintable(shown));
+        if (shown == p->text()) continue;
+        ++elided;
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.size() > 3,
+                 qPrintable(QStringLiteral("panel %1: %2 of %3 in %4 px").arg(i).arg(shown, p->text()).arg(g.width())));
+        QVERIFY(p->text().startsWith(shown.chopped(1)));
+        QCOMPARE(p->toolTip(), p->text());
+    }
+    for (const int caption : {0, 2, 4})
+        QCOMPARE(w->statusPanel(caption)->shownText(), w->statusPanel(caption)->text());
+    // The data folder is long enough to be cut at 800 pixels, and whole at 1280.
+    if (width == 800) QVERIFY(elided > 0);
+    if (width == 1280) QCOMPARE(w->statusPanel(6)->shownText(), w->statusPanel(6)->text());
+    w->close();
 }
 
 QTEST_MAIN(MainWindowTests)

@@ -16,13 +16,16 @@
 #include "VisitRecorder.h"
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 void save(QWidget* w, const QString& folder, const QString& name)
@@ -62,9 +65,10 @@ int main(int argc, char* argv[])
     }
     for (int d = 1; d <= 9; ++d)
         q.exec(QString("INSERT INTO InOut (Gono, GWeek, GDate, INTime, OUTTime) VALUES ('00001','월','2026-12-0%1','09:1%1:00','18:0%1:00')").arg(d));
-    // Four weeks of visits up to today for the charts; today five members came and three are still in.
+    // A year of visits up to today for the charts; today five members came and three are still in.
     const QDate today = Clock::today();
-    for (int back = 27; back >= 0; --back) {
+    dm.database.begin();
+    for (int back = 364; back >= 0; --back) {
         const QDate day = today.addDays(-back);
         const int count = 3 + (day.dayOfWeek() * 7 + back) % 6 + (day.dayOfWeek() >= 6 ? 4 : 0);
         for (int k = 0; k < count; ++k) {
@@ -78,6 +82,7 @@ int main(int argc, char* argv[])
             q.exec();
         }
     }
+    dm.database.commit();
     dm.DbGomast.refresh();
 
     {
@@ -106,6 +111,18 @@ int main(int argc, char* argv[])
         save(&stats, out, QStringLiteral("visitstats.png"));
         stats.setCurrentChart(VisitStatistics::PerDay);
         save(&stats, out, QStringLiteral("visitstats-day.png"));
+        // A year: the day chart names months, the counts step by round numbers.
+        stats.setPeriod(today.addDays(-364), today);
+        save(&stats, out, QStringLiteral("visitstats-year.png"));
+        // Its print preview, over the whole screen with every button.
+        QTimer::singleShot(800, &app, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* preview = qobject_cast<QPrintPreviewDialog*>(w); preview && preview->isVisible()) {
+                    preview->grab().save(QDir(out).filePath(QStringLiteral("visitstats-print.png")));
+                    preview->reject();
+                }
+        });
+        stats.findChild<QPushButton*>(QStringLiteral("btnPrint"))->click();
     }
     {
         TFrmSetup setup(&main);

@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "KoreanUi.h"
 #include "ScriptedDialogs.h"
+#include "Skin.h"
 #include "SystemSettings.h"
 #include "TempProgramDir.h"
 #include "VerifiedCopy.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -49,6 +51,7 @@ private slots:
     void foldersFollowTheProgramFolder_data();
     void foldersFollowTheProgramFolder();
     void fileDialogListsInTheProgramLocale();
+    void fileDialogShowsItsColumnsAndButtonsWhole();
 };
 
 void TestCommon::cp949Width_data()
@@ -417,6 +420,80 @@ void TestCommon::fileDialogListsInTheProgramLocale()
         else
             QVERIFY2(!text(2).contains(QStringLiteral("File")), qPrintable(text(2)));
     }
+}
+
+// Under the skin, as the program's windows open it: the size, type and date columns are as wide as
+// their Korean texts, sizes read without "KiB", and every tool button shows its icon.
+void TestCommon::fileDialogShowsItsColumnsAndButtonsWhole()
+{
+    const QLocale before;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    KoreanUi::install(qApp);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("백업"));
+    QFile file(dir.filePath("240315_0931.zip"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1536, 'x'));
+    file.close();
+    QCOMPARE(FileListTexts::sizeText(1536), QStringLiteral("1.5 KB"));
+    QCOMPARE(FileListTexts::sizeText(512), QStringLiteral("512 바이트"));
+    QCOMPARE(FileListTexts::sizeText(3 * 1024 * 1024 + 200 * 1024), QStringLiteral("3.2 MB"));
+
+    // A desk with a larger font than the dialog's built-in column widths expect.
+    QWidget owner;
+    Skin::apply(&owner);
+    QVERIFY(!owner.styleSheet().isEmpty());
+    owner.setStyleSheet(owner.styleSheet() + QStringLiteral("QFileDialog QTreeView { font-size: 13pt; }"));
+    QFileDialog dialog(&owner, QStringLiteral("자료 복구"), dir.path(), QStringLiteral("*.ZIP (*.zip *.ZIP)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FileListTexts::attach(&dialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.resize(900, 420);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* view = dialog.findChild<QTreeView*>("treeView");
+    QVERIFY(view);
+    const QAbstractItemModel* model = view->model();
+    QTRY_COMPARE(model->rowCount(view->rootIndex()), 2);
+    // The view leaves this much on each side of a cell's text before it cuts it.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const auto fits = [&] {
+        for (int row = 0; row < 2; ++row)
+            for (const int column : {1, 2, 3}) {
+                const QString text = model->index(row, column, view->rootIndex()).data().toString();
+                if (view->fontMetrics().horizontalAdvance(text) + 2 * margin > view->header()->sectionSize(column))
+                    return false;
+            }
+        return true;
+    };
+    QTRY_VERIFY(fits());
+    for (int row = 0; row < 2; ++row) {
+        const QString size = model->index(row, 1, view->rootIndex()).data().toString();
+        QVERIFY2(!size.contains("KiB") && !size.contains("bytes"), qPrintable(size));
+        if (!size.isEmpty()) QCOMPARE(size, QStringLiteral("1.5 KB"));
+    }
+    QVERIFY(view->header()->sectionSize(0) > 100);
+
+    // An icon squeezed out by the skin's padding draws nothing: the button looks the same without it.
+    int buttons = 0;
+    for (const char* name :
+         {"backButton", "forwardButton", "toParentButton", "newFolderButton", "listModeButton", "detailModeButton"}) {
+        auto* button = dialog.findChild<QToolButton*>(name);
+        QVERIFY2(button, name);
+        ++buttons;
+        const QIcon icon = button->icon();
+        QVERIFY(!icon.isNull());
+        const QImage with = button->grab().toImage();
+        button->setIcon(QIcon());
+        const QImage without = button->grab().toImage();
+        button->setIcon(icon);
+        int drawn = 0; // pixels the icon changes
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                drawn += with.pixel(x, y) != without.pixel(x, y);
+        QVERIFY2(drawn >= 30, qPrintable(QStringLiteral("%1: %2 pixels").arg(name).arg(drawn)));
+    }
+    QCOMPARE(buttons, 6);
 }
 
 QTEST_MAIN(TestCommon)

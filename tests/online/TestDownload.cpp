@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 Q_DECLARE_METATYPE(HttpScript)
 
@@ -122,10 +123,10 @@ void TestDownload::transfer_data()
     oversized.hangAtEnd = true;
     QTest::newRow("body longer than announced") << oversized << qint64(0) << true << HttpScript::body(10) << "";
 
-    QTest::newRow("no length, more than allowed")
-        << HttpScript::answer("HTTP/1.1 200 OK", file, -1) << qint64(50000) << false << QByteArray() << "too large";
-    QTest::newRow("announced more than allowed")
-        << HttpScript::answer("HTTP/1.1 200 OK", file) << qint64(50000) << false << QByteArray() << "too large";
+    QTest::newRow("no length, more than allowed") << HttpScript::answer("HTTP/1.1 200 OK", file, -1) << qint64(50000)
+                                                  << false << QByteArray() << "파일이 너무 큽니다";
+    QTest::newRow("announced more than allowed") << HttpScript::answer("HTTP/1.1 200 OK", file) << qint64(50000)
+                                                 << false << QByteArray() << "파일이 너무 큽니다";
 }
 
 void TestDownload::transfer()
@@ -147,10 +148,22 @@ void TestDownload::transfer()
     if (maximumSize > 0) downloader.setMaximumSize(maximumSize);
     QSignalSpy finished(&downloader, &FileDownloader::finished);
     QSignalSpy ends(&downloader, &FileDownloader::workEnd);
-    downloader.start(server.url(QStringLiteral("/zipcode/Zipcode.DB")));
+    QSignalSpy statuses(&downloader, &FileDownloader::status);
+    const QUrl url = server.url(QStringLiteral("/zipcode/Zipcode.DB"));
+    downloader.start(url);
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), ok);
+    // The status lines of the download windows speak Korean; the server's own answer may follow.
+    QVERIFY(statuses.size() >= 2);
+    QCOMPARE(statuses.first().at(0).toString(), url.host() + QStringLiteral("에 연결하는 중입니다."));
+    for (const QList<QVariant>& line : statuses) {
+        const QString text = line.at(0).toString();
+        QVERIFY2(std::any_of(text.begin(), text.end(),
+                             [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; }),
+                 qPrintable(text));
+    }
+    if (ok) QCOMPARE(statuses.last().at(0).toString(), QStringLiteral("연결을 끊었습니다."));
     QCOMPARE(downloader.succeeded(), ok);
     QVERIFY(!downloader.isRunning());
     QVERIFY2(downloader.errorString().contains(errorContains), qPrintable(downloader.errorString()));

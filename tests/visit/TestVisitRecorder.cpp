@@ -49,6 +49,8 @@ private slots:
     void aFailedCheckStaysUpWithTheError();
     void enterAndDoubleClickCloseTheNotice();
     void outlineCutsTheCornerColour();
+    void noticeGreetsInKorean_data();
+    void noticeGreetsInKorean();
     void twoDesksCheckingTogetherAreBothCounted();
     void aCheckSurvivesAKill();
 };
@@ -200,6 +202,47 @@ void TestVisitRecorder::enterAndDoubleClickCloseTheNotice()
         QTest::mouseDClick(&notice, Qt::LeftButton, {}, QPoint(200, 150));
         QVERIFY(!notice.isVisible());
     }
+}
+
+void TestVisitRecorder::noticeGreetsInKorean_data()
+{
+    QTest::addColumn<bool>("entry");
+    QTest::addColumn<QString>("greeting");
+    QTest::newRow("entry") << true << QStringLiteral("환영합니다");
+    QTest::newRow("exit") << false << QStringLiteral("안녕히 가세요");
+}
+
+// The greeting is a Korean label over the picture; the picture has no words of its own (it once
+// said "WELCOME"): the band above the name is the panel's one colour.
+void TestVisitRecorder::noticeGreetsInKorean()
+{
+    QFETCH(bool, entry);
+    QFETCH(QString, greeting);
+    FixedClock clock(kNow);
+    VisitRecorder::Outcome out;
+    out.entry = entry;
+    out.nameText = entry ? "김철수님 입장" : "김철수님 퇴장";
+    out.timeText = "2024-01-07 10:00";
+    out.recorded = true;
+    TFrmVisit notice(out, [] { return 60; });
+    notice.show();
+    auto* welcome = notice.findChild<QLabel*>("dspWelcome");
+    QVERIFY(welcome);
+    QCOMPARE(welcome->text(), greeting);
+    QVERIFY(welcome->isVisible());
+    QVERIFY(notice.rect().contains(welcome->geometry()));
+    QVERIFY(welcome->fontMetrics().horizontalAdvance(greeting) <= welcome->width());
+    QVERIFY(welcome->geometry().bottom() < notice.findChild<QLabel*>("dspGName")->geometry().top());
+
+    const QImage picture = QImage(":/visit/pic/visit.png").convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(picture.size(), QSize(469, 303));
+    const QRgb panel = picture.pixel(200, 45);
+    QVERIFY(panel != picture.pixel(0, 0));
+    int other = 0;
+    for (int y = 40; y < 135; ++y)
+        for (int x = 125; x < 440; ++x)
+            if (picture.pixel(x, y) != panel) ++other;
+    QCOMPARE(other, 0);
 }
 
 void TestVisitRecorder::outlineCutsTheCornerColour()
