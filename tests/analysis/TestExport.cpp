@@ -686,6 +686,7 @@ print(ws['B2'].value is None, ws['C3'].value is None)
         QVERIFY2(runPython(script, {path}, &out), qPrintable(out));
         QCOMPARE(out.trimmed(), "True True");
     }
+}
 
 // A shared office folder: an export must be readable by whoever may read a file newly made there,
 // whatever the format, and a file written over keeps the permissions it had.
