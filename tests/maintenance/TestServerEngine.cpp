@@ -241,7 +241,6 @@ void TestServerEngine::desksStartingAtOnceMakeTheTablesOnce()
 // adds the column, with the default for the row already there.
 void TestServerEngine::serverOfAnOlderVersionGetsTheNewSettingsColumn()
 {
-    NEEDS_SERVER();
     QString error;
     const QString location = TestServer::newDatabase(&error);
     QVERIFY2(!location.isEmpty(), qPrintable(error));
@@ -366,7 +365,6 @@ void TestServerEngine::lostConnectionIsMadeAgainSilently_data()
 void TestServerEngine::lostConnectionIsMadeAgainSilently()
 {
     QFETCH(QString, step);
-    NEEDS_SERVER();
     StoreFixture fx;
     QVERIFY2(fx.isReady(), qPrintable(fx.error()));
     fx.addCustomer("00001", "홍길동");
@@ -453,7 +451,6 @@ void TestServerEngine::commitCutOffIsToldNotRepeated()
 // the box, and the next card after the server is back is recorded.
 void TestServerEngine::serverGoneIsToldInKorean()
 {
-    NEEDS_SERVER();
     StoreFixture fx;
     QVERIFY2(fx.isReady(), qPrintable(fx.error()));
     fx.addCustomer("00001", "홍길동");
