@@ -24,15 +24,6 @@ constexpr const char* kPackStatements[] = {
     "REINDEX",
 };
 
-QString uriFor(const QString& path)
-{
-    QString p = path;
-    p.replace(QLatin1Char('%'), QLatin1String("%25"));
-    p.replace(QLatin1Char('?'), QLatin1String("%3f"));
-    p.replace(QLatin1Char('#'), QLatin1String("%23"));
-    return QStringLiteral("file:") + p + QStringLiteral("?mode=rw");
-}
-
 QString engineText(const QSqlError& e)
 {
     return e.databaseText().isEmpty() ? e.text() : e.databaseText();
@@ -89,7 +80,7 @@ bool TableRebuild::packTable(const QString& path, QString* error, bool* damaged)
     bool ok = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(uriFor(path));
+        db.setDatabaseName(StoreLocation::fileUri(path));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
         if (!db.open()) {
             ok = false;

@@ -1,6 +1,7 @@
 #include "ArchivedTable.h"
 
 #include "SqlDialect.h"
+#include "StoreLocation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,16 +10,6 @@
 
 namespace {
 using SqlDialect::quoted;
-
-QString uriFor(const QString& path)
-{
-    QString p = path;
-    p.replace(QLatin1Char('%'), QLatin1String("%25"));
-    p.replace(QLatin1Char('?'), QLatin1String("%3f"));
-    p.replace(QLatin1Char('#'), QLatin1String("%23"));
-    // Read-only, and the file is taken as it is: no journal beside it is looked for or played.
-    return QStringLiteral("file:") + p + QStringLiteral("?mode=ro&immutable=1");
-}
 
 QString text(const unsigned char* s)
 {
@@ -79,7 +70,7 @@ bool ArchivedTable::open(const QString& path, const TableDef& def, QString* erro
         *error = refusal(QStringLiteral("자료 파일이 아닙니다 (%1)").arg(why));
         return false;
     }
-    if (sqlite3_open_v2(QFile::encodeName(uriFor(path)).constData(), &m_db,
+    if (sqlite3_open_v2(QFile::encodeName(StoreLocation::fileUri(path, QStringLiteral("mode=ro&immutable=1"))).constData(), &m_db,
                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         *error = refusal(QStringLiteral("열 수 없습니다 (%1)")
                              .arg(m_db ? text(reinterpret_cast<const unsigned char*>(sqlite3_errmsg(m_db)))

@@ -25,15 +25,6 @@
 Q_LOGGING_CATEGORY(lcServer, "entrylogix.store.server")
 
 namespace {
-QString uriFor(const QString& path)
-{
-    QString p = path;
-    p.replace(QLatin1Char('%'), QLatin1String("%25"));
-    p.replace(QLatin1Char('?'), QLatin1String("%3f"));
-    p.replace(QLatin1Char('#'), QLatin1String("%23"));
-    return QStringLiteral("file:") + p + QStringLiteral("?mode=rw");
-}
-
 QString schemaFor(const TableDef& def)
 {
     return def.name == Schema::gomast().name ? QStringLiteral("main") : def.name;
@@ -363,7 +354,7 @@ bool Database::open(const QString& dataFolder, QString* error)
     }
     QSqlDatabase db = connection();
     // Gomast is the main file: a transaction over several files then commits atomically.
-    db.setDatabaseName(uriFor(dataFolder + QLatin1Char('/') + Schema::gomast().fileName));
+    db.setDatabaseName(StoreLocation::fileUri(dataFolder + QLatin1Char('/') + Schema::gomast().fileName));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!db.open()) {
         *error = errorText(db.lastError());
@@ -374,7 +365,7 @@ bool Database::open(const QString& dataFolder, QString* error)
             continue;
         QSqlQuery q(db);
         q.prepare(QStringLiteral("ATTACH DATABASE :file AS \"") + def->name + QLatin1Char('"'));
-        q.bindValue(QStringLiteral(":file"), uriFor(dataFolder + QLatin1Char('/') + def->fileName));
+        q.bindValue(QStringLiteral(":file"), StoreLocation::fileUri(dataFolder + QLatin1Char('/') + def->fileName));
         if (!q.exec()) {
             *error = errorText(q.lastError());
             db.close();

@@ -74,11 +74,7 @@ bool addIndexOnce(const QString& path, const SpeedIndex& ix, bool* added, QStrin
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(IndexBuildWaitMs));
-        QString uriPath = path;
-        uriPath.replace(QLatin1Char('%'), QLatin1String("%25"));
-        uriPath.replace(QLatin1Char('?'), QLatin1String("%3f"));
-        uriPath.replace(QLatin1Char('#'), QLatin1String("%23"));
-        db.setDatabaseName(QStringLiteral("file:") + uriPath + QStringLiteral("?mode=rw"));
+        db.setDatabaseName(StoreLocation::fileUri(path));
         if (!db.open()) {
             *error = db.lastError().databaseText();
         } else {
@@ -154,11 +150,7 @@ bool SchemaUpgrade::addLaterColumns(const QString& setupFile, QString* error)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(IndexBuildWaitMs));
-        QString uriPath = setupFile;
-        uriPath.replace(QLatin1Char('%'), QLatin1String("%25"));
-        uriPath.replace(QLatin1Char('?'), QLatin1String("%3f"));
-        uriPath.replace(QLatin1Char('#'), QLatin1String("%23"));
-        db.setDatabaseName(QStringLiteral("file:") + uriPath + QStringLiteral("?mode=rw"));
+        db.setDatabaseName(StoreLocation::fileUri(setupFile));
         if (!db.open()) {
             *error = db.lastError().databaseText();
         } else {

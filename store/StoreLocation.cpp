@@ -67,3 +67,12 @@ QString StoreLocation::describe(const QString& location)
     if (!a.service.isEmpty()) return QStringLiteral("서비스 %1").arg(a.service);
     return QStringLiteral("%1:%2의 %3").arg(a.host).arg(a.port).arg(a.database);
 }
+
+QString StoreLocation::fileUri(const QString& path, const QString& query)
+{
+    QString p = path;
+    p.replace(QLatin1Char('%'), QLatin1String("%25"));
+    p.replace(QLatin1Char('?'), QLatin1String("%3f"));
+    p.replace(QLatin1Char('#'), QLatin1String("%23"));
+    return QStringLiteral("file:") + p + QLatin1Char('?') + query;
+}

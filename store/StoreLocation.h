@@ -26,4 +26,7 @@ QString describe(const QString& location);
 // throwaway server's start script writes it for the tests and benchmarks. passFile gets the
 // password file to hand to PostgreSQL (PGPASSFILE). False when the file names no server.
 bool readServerFile(const QString& path, ServerAddress* address, QString* passFile);
+// The URI that opens a table file, with the characters that mean something in a URI escaped;
+// query is what follows "?" ("mode=rw", "mode=ro&immutable=1").
+QString fileUri(const QString& path, const QString& query = QStringLiteral("mode=rw"));
 } // namespace StoreLocation

@@ -2,6 +2,7 @@
 
 #include "ArchivedTable.h"
 #include "SqlDialect.h"
+#include "StoreLocation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,7 +51,7 @@ public:
         // Never create a file that should already exist.
         db.setConnectOptions(create ? QString() : QStringLiteral("QSQLITE_OPEN_URI"));
         if (!create)
-            db.setDatabaseName(QStringLiteral("file:") + QUrlPath(path) + QStringLiteral("?mode=rw"));
+            db.setDatabaseName(StoreLocation::fileUri(path));
         if (!db.open())
             m_error = errorText(db.lastError());
     }
@@ -79,16 +80,6 @@ public:
     }
 
 private:
-    static QString QUrlPath(const QString& path)
-    {
-        // Characters with a meaning in a URI are escaped.
-        QString p = path;
-        p.replace(QLatin1Char('%'), QLatin1String("%25"));
-        p.replace(QLatin1Char('?'), QLatin1String("%3f"));
-        p.replace(QLatin1Char('#'), QLatin1String("%23"));
-        return p;
-    }
-
     QString m_name;
     QString m_error;
 };
