@@ -236,7 +236,13 @@ QString Database::failureText(const QSqlError& e, const QString& statement)
 {
     const QString engine = errorText(e);
     const bool wasLost = m_lost;
-    noteFailure();
+    // A reason of the server's own (a refused row, a constraint, a transaction already failed)
+    // came over a live connection; only a connection error or none at all may mean it is gone.
+    // Asking "SELECT 1" then would fail in the aborted transaction and read as a lost server.
+    const QString state = e.nativeErrorCode();
+    const bool serverAnswered = m_server && !state.isEmpty() && !state.startsWith(QLatin1String("08")) &&
+                                !state.startsWith(QLatin1String("57P"));
+    if (!serverAnswered) noteFailure();
     if (!m_lost) return engine;
     if (wasLost) return lostNothingWritten();
     // The engine's own words are for whoever looks after the server, not for the desk.
