@@ -1003,7 +1003,9 @@ void TestCardEntry::anotherDesksBackupGivesEachCardANoticeNotABox()
         for (auto it = upSince.begin(); it != upSince.end();)
             it = up.contains(it.key()) ? std::next(it) : upSince.erase(it);
         for (TFrmVisit* n : up) {
-            if (!upSince.contains(n)) {
+            // Marked on the notice itself: the next notice may be made at the address of the last.
+            if (!n->property("seenByTest").toBool()) {
+                n->setProperty("seenByTest", true);
                 upSince.insert(n, clock.elapsed());
                 seen << n->outcome().nameText + "|" + n->outcome().timeText;
             } else if (clock.elapsed() - upSince.value(n) > 5000) {
