@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -66,10 +67,11 @@ sqlite3* nativeHandle(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(v.constData());
 }
 
-bool addIndexOnce(const QString& path, const SpeedIndex& ix, bool* added, QString* error,
-                  const SchemaUpgrade::Progress& progress)
+// Runs work on a connection of its own to one table file, opened for writing and waiting for
+// other desks; the connection is gone afterwards. work returns false with error set.
+bool onFile(const QString& path, QString* error, const std::function<bool(QSqlDatabase&)>& work)
 {
-    const QString name = QStringLiteral("index_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString name = QStringLiteral("upgrade_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -78,44 +80,53 @@ bool addIndexOnce(const QString& path, const SpeedIndex& ix, bool* added, QStrin
         if (!db.open()) {
             *error = db.lastError().databaseText();
         } else {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = :name"));
-            q.bindValue(QStringLiteral(":name"), ix.name);
-            ok = q.exec();
-            const bool present = ok && q.next();
-            q.finish();
-            // The check keeps a later start from writing at all; IF NOT EXISTS covers a desk
-            // that built it between the check and this statement.
-            if (ok && !present) {
-                BuildMeter meter;
-                sqlite3* handle = progress ? nativeHandle(db) : nullptr;
-                if (handle) {
-                    QSqlQuery rows(db);
-                    const double lastRow =
-                        rows.exec(QStringLiteral("SELECT MAX(rowid) FROM \"%1\"").arg(ix.table)) && rows.next()
-                            ? rows.value(0).toDouble()
-                            : 0;
-                    rows.finish();
-                    meter.progress = &progress;
-                    meter.step = ix.step;
-                    meter.expectedCalls = qMax(1.0, lastRow * (8 + ix.columns) / BuildMeter::StepsPerCall);
-                    progress(ix.step, 0, 100);
-                    sqlite3_progress_handler(handle, BuildMeter::StepsPerCall, &BuildMeter::tick, &meter);
-                }
-                ok = q.exec(ix.sql);
-                if (handle) {
-                    sqlite3_progress_handler(handle, 0, nullptr, nullptr);
-                    if (ok) progress(ix.step, 100, 100);
-                }
-                if (ok) *added = true;
-            }
-            if (!ok) *error = q.lastError().databaseText();
-            q.finish();
+            ok = work(db);
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+bool addIndexOnce(const QString& path, const SpeedIndex& ix, bool* added, QString* error,
+                  const SchemaUpgrade::Progress& progress)
+{
+    return onFile(path, error, [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = :name"));
+        q.bindValue(QStringLiteral(":name"), ix.name);
+        bool ok = q.exec();
+        const bool present = ok && q.next();
+        q.finish();
+        // The check keeps a later start from writing at all; IF NOT EXISTS covers a desk
+        // that built it between the check and this statement.
+        if (ok && !present) {
+            BuildMeter meter;
+            sqlite3* handle = progress ? nativeHandle(db) : nullptr;
+            if (handle) {
+                QSqlQuery rows(db);
+                const double lastRow =
+                    rows.exec(QStringLiteral("SELECT MAX(rowid) FROM \"%1\"").arg(ix.table)) && rows.next()
+                        ? rows.value(0).toDouble()
+                        : 0;
+                rows.finish();
+                meter.progress = &progress;
+                meter.step = ix.step;
+                meter.expectedCalls = qMax(1.0, lastRow * (8 + ix.columns) / BuildMeter::StepsPerCall);
+                progress(ix.step, 0, 100);
+                sqlite3_progress_handler(handle, BuildMeter::StepsPerCall, &BuildMeter::tick, &meter);
+            }
+            ok = q.exec(ix.sql);
+            if (handle) {
+                sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+                if (ok) progress(ix.step, 100, 100);
+            }
+            if (ok) *added = true;
+        }
+        if (!ok) *error = q.lastError().databaseText();
+        q.finish();
+        return ok;
+    });
 }
 } // namespace
 
@@ -145,32 +156,21 @@ QString SchemaUpgrade::laterColumnDefault(const QString& field)
 
 bool SchemaUpgrade::addLaterColumns(const QString& setupFile, QString* error)
 {
-    const QString name = QStringLiteral("columns_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(IndexBuildWaitMs));
-        db.setDatabaseName(StoreLocation::fileUri(setupFile));
-        if (!db.open()) {
-            *error = db.lastError().databaseText();
-        } else {
-            QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("PRAGMA table_info(\"Setup\")"));
-            QStringList columns;
-            while (ok && q.next())
-                columns << q.value(1).toString();
-            q.finish();
-            // Only reading when nothing is missing, so later starts leave the file alone.
-            if (ok && !columns.contains(QStringLiteral("BackupKeep"), Qt::CaseInsensitive))
-                ok = q.exec(QStringLiteral("ALTER TABLE \"Setup\" ADD COLUMN BackupKeep INTEGER DEFAULT ") +
-                            laterColumnDefault(QStringLiteral("BackupKeep")));
-            if (!ok) *error = q.lastError().databaseText();
-            q.finish();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+    return onFile(setupFile, error, [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        bool ok = q.exec(QStringLiteral("PRAGMA table_info(\"Setup\")"));
+        QStringList columns;
+        while (ok && q.next())
+            columns << q.value(1).toString();
+        q.finish();
+        // Only reading when nothing is missing, so later starts leave the file alone.
+        if (ok && !columns.contains(QStringLiteral("BackupKeep"), Qt::CaseInsensitive))
+            ok = q.exec(QStringLiteral("ALTER TABLE \"Setup\" ADD COLUMN BackupKeep INTEGER DEFAULT ") +
+                        laterColumnDefault(QStringLiteral("BackupKeep")));
+        if (!ok) *error = q.lastError().databaseText();
+        q.finish();
+        return ok;
+    });
 }
 
 bool SchemaUpgrade::addSpeedIndexes(const QString& dataFolder, bool* added, QString* error, const Progress& progress)
