@@ -419,7 +419,7 @@ QString TFrmMain::versionText()
 
 QString TFrmMain::iniPath() const
 {
-    return AppPaths::configFile(QStringLiteral("Entrylogix.ini"));
+    return AppPaths::deskIniFile();
 }
 
 void TFrmMain::saveGridLayouts()
