@@ -9,13 +9,14 @@
 #include "SchemaUpgrade.h"
 #include "SingleInstance.h"
 #include "SntpClient.h"
+#include "StoreLocation.h"
 #include "StorePreparation.h"
 #include "SuperJournalSweep.h"
+#include "SystemSettings.h"
 #include "TDm.h"
 #include "TFrmMain.h"
 #include "TFrmSplash.h"
 #include "TableCheck.h"
-#include "StoreLocation.h"
 #include "TableCreator.h"
 #include "VerifiedCopy.h"
 
@@ -33,7 +34,9 @@ Startup::Startup(Seams seams) : m_seams(std::move(seams))
 {
     if (!m_seams.syncClock) m_seams.syncClock = [] { SntpClient().synchronize(); };
     if (!m_seams.login) {
-        m_seams.login = [](QWidget* parent) { TFrmLogIn::execute(parent); };
+        m_seams.login = [this](QWidget* parent, LoginState& login) {
+            TFrmLogIn::execute(parent, m_dm->DbDamdang, login);
+        };
     }
     if (m_seams.instanceLockPath.isEmpty()) {
         // Tests that start the real program keep their guard apart from a running desk.
@@ -44,6 +47,7 @@ Startup::Startup(Seams seams) : m_seams(std::move(seams))
 
 Startup::~Startup()
 {
+    if (LoginState::sharedWithStaticCallers() == &m_login) LoginState::shareWithStaticCallers(nullptr);
     // A start given up while the tables were being prepared (a test that failed) ends with them.
     if (m_preparationThread) m_preparationThread->wait();
     m_preparation.reset();
@@ -60,9 +64,17 @@ bool Startup::beginStart(int* exitCode)
     m_splash = std::make_unique<TFrmSplash>();
     m_splash->show();
 
+    // The scramble key, the initial password and the desk's own settings come from here: a file
+    // that is there but cannot be read must not turn into the built-in values unnoticed.
+    QString message;
+    if (!SystemSettings::check(&message)) {
+        Dialogs::error(nullptr, message);
+        *exitCode = 1;
+        return false;
+    }
+
     m_seams.syncClock();
 
-    QString message;
     if (!DataFolder::resolve(&message)) {
         Dialogs::error(nullptr, message);
         *exitCode = 1;
@@ -99,14 +111,18 @@ TFrmMain* Startup::finishStart(int* exitCode)
         return nullptr;
     }
     // The composition root: every service the windows reach across folders is made here.
-    m_main = std::make_unique<TFrmMain>(m_dm.get(), m_seams.services ? m_seams.services() : AppServices::standard());
+    m_main = std::make_unique<TFrmMain>(m_dm.get(), m_login,
+                                        m_seams.services ? m_seams.services() : AppServices::standard());
+    // The automatic backup and the restore window still read and clear the login through
+    // LoginState's static functions: they act on this one.
+    LoginState::shareWithStaticCallers(&m_login);
     m_main->holdInstanceGuard(std::move(guard));
 
     m_splash->hide();
     m_splash.reset();
     startTableCheck();
 
-    m_seams.login(m_main.get());
+    m_seams.login(m_main.get(), m_login);
     return m_main.get();
 }
 

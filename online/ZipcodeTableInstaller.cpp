@@ -78,7 +78,7 @@ bool replaceFile(const QString& from, const QString& to, QString* error)
 
 } // namespace
 
-bool ZipcodeTableInstaller::installOnServer(const QByteArray& content, const QString& location, QString* error)
+bool ZipcodeTableInstaller::installOnServer(const QByteArray& content, const QString& location, QString* error, TDm* dm)
 {
     // Checked as a file first, then loaded in one transaction: a bad download leaves the rows.
     QTemporaryDir staging;
@@ -94,7 +94,6 @@ bool ZipcodeTableInstaller::installOnServer(const QByteArray& content, const QSt
     }
     f.close();
     if (!TableFile::check(staged, error) || !checkColumns(staged, error)) return false;
-    TDm* dm = TDm::instance();
     Database own;
     Database* db = dm && dm->database.isOpen() && dm->database.dataFolder() == location ? &dm->database : &own;
     if (db == &own && !own.open(location, error)) return false;
@@ -113,9 +112,9 @@ QString ZipcodeTableInstaller::fileName()
     return Schema::zipcode().fileName;
 }
 
-bool ZipcodeTableInstaller::install(const QByteArray& content, const QString& dataFolder, QString* error)
+bool ZipcodeTableInstaller::install(const QByteArray& content, const QString& dataFolder, QString* error, TDm* dm)
 {
-    if (StoreLocation::isServer(dataFolder)) return installOnServer(content, dataFolder, error);
+    if (StoreLocation::isServer(dataFolder)) return installOnServer(content, dataFolder, error, dm);
     const QString target = QDir(dataFolder).filePath(fileName());
     const QString staged = target + QStringLiteral(".download");
     QFile::remove(staged);
@@ -138,8 +137,7 @@ bool ZipcodeTableInstaller::install(const QByteArray& content, const QString& da
         return false;
     }
 
-    TDm* dm = TDm::instance();
-    const bool wasOpen = dm && dm->database.isOpen();
+    const bool wasOpen = dm && dm->database.isOpen() && dm->database.dataFolder() == dataFolder;
     if (wasOpen) {
         dm->closeAll();
         dm->closeDatabase();

@@ -195,7 +195,7 @@ bool SchemaUpgrade::addSpeedIndexes(const QString& path, const TableDef& def, QS
 
 bool SchemaUpgrade::run(const QString& dataFolder, bool setupCreated, const Progress& progress)
 {
-    IniFile ini(AppPaths::configFile(QStringLiteral("Entrylogix.ini")));
+    IniFile ini(AppPaths::deskIniFile());
     const int version = ini.fileExists() ? ini.readInteger(QStringLiteral("VerInfo"), QStringLiteral("Ver"), 100) : 100;
     const QString setupFile = dataFolder + QLatin1Char('/') + QStringLiteral("Setup.DB");
     bool altered = false;

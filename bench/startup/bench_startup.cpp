@@ -1,9 +1,10 @@
 // From the program's start to the login window, and from the login to the first painted member
 // grid, on the bench data folder (100,000 members, 5,000,000 visits). Prints the median of 5 runs.
+#include "AppServices.h"
 #include "BenchData.h"
 #include "LoginState.h"
-#include "AppServices.h"
 #include "Startup.h"
+#include "TDm.h"
 #include "TFrmLogIn.h"
 #include "TFrmMain.h"
 
@@ -46,7 +47,6 @@ int main(int argc, char* argv[])
     QTemporaryDir lock;
     QList<double> toLogin, toGrid;
     for (int run = 0; run < 5; ++run) {
-        LoginState::clear();
         QElapsedTimer clock;
         clock.start();
         double loginShown = 0;
@@ -59,15 +59,14 @@ int main(int argc, char* argv[])
             services.autoBackup = {};
             return services;
         };
-        seams.login = [&](QWidget* parent) {
-            TFrmLogIn login(parent);
+        seams.login = [&](QWidget* parent, LoginState& state) {
+            TFrmLogIn login(qobject_cast<TFrmMain*>(parent)->dm()->DbDamdang, state, parent);
             PaintWatch watch(&login);
             login.show();
             while (!watch.painted)
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
             loginShown = clock.nsecsElapsed() / 1e6;
-            LoginState::set(QStringLiteral("마스터"), LoginState::masterLevel());
-            LoginState::setLoggedIn(true);
+            state.logIn(QStringLiteral("마스터"), LoginState::masterLevel());
         };
         Startup startup(seams);
         int code = 0;
