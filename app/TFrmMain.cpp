@@ -379,7 +379,8 @@ void TFrmMain::buildMenus()
     connect(user, &QAction::triggered, this, &TFrmMain::menuUserClick);
     connect(userList, &QAction::triggered, this, &TFrmMain::menuUserListClick);
     connect(logOff, &QAction::triggered, this, &TFrmMain::menuLogOffClick);
-    connect(eventDay, &QAction::triggered, this, [this] { openModal([this] { TFrmBirthDayCalcu::execute(this); }); });
+    connect(eventDay, &QAction::triggered, this,
+            [this] { openModal([this] { TFrmBirthDayCalcu::execute(this, m_dm->DbGomast); }); });
     connect(zipcode, &QAction::triggered, this, [this] { openModal([this] { TFrmZipcode::execute(this); }); });
 }
 
