@@ -575,7 +575,7 @@ void TFrmMain::openMaintenance(const std::function<bool()>& open)
 void TFrmMain::analyze()
 {
     if (LoginState::staffLevel() == LoginState::restrictedLevel()) return;
-    TFrmAnalyze::execute(this, m_services.messages);
+    TFrmAnalyze::execute(this, *m_dm, m_services.messages);
     afterModal();
 }
 
