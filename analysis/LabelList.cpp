@@ -21,23 +21,52 @@ void LabelList::append(const Label& label)
     m_labels.append(l);
 }
 
-bool LabelList::appendFrom(DataSet& mailing, QString* error, const std::function<void(int)>& step)
+bool LabelList::labelFields(DataSet& mailing, QList<Field>* fields, QString* error)
 {
     const QStringList names{QStringLiteral("gono"), QStringLiteral("Juso1"), QStringLiteral("Juso2"),
                             QStringLiteral("gname"), QStringLiteral("zipcode")};
-    QList<Field> fields;
+    fields->clear();
     for (const QString& n : names) {
         Field f = mailing.field(n);
         if (!f.isValid()) {
             if (error) *error = QStringLiteral("Field '%1' not found").arg(n);
             return false;
         }
-        fields << f;
-    }
-    for (bool more = mailing.first(); more; more = mailing.next()) {
-        append({fields[0].asString(), fields[1].asString(), fields[2].asString(), fields[3].asString(),
-                fields[4].asString()});
-        if (step) step(mailing.recNo() + 1);
+        *fields << f;
     }
     return true;
+}
+
+void LabelList::appendCurrent(const QList<Field>& fields)
+{
+    append(
+        {fields[0].asString(), fields[1].asString(), fields[2].asString(), fields[3].asString(), fields[4].asString()});
+}
+
+LabelFillJob::LabelFillJob(DataSet& mailing, LabelList& labels, int blanks, QObject* parent)
+    : Job(Mode::Steps, parent), m_mailing(mailing), m_labels(labels), m_blanks(blanks)
+{
+}
+
+LabelFillJob::~LabelFillJob() = default;
+
+Job::Outcome LabelFillJob::step()
+{
+    if (!m_begun) {
+        m_begun = true;
+        for (int i = 0; i < m_blanks; ++i)
+            m_labels.appendBlank();
+        QString error;
+        if (!LabelList::labelFields(m_mailing, &m_fields, &error)) return fail(error);
+        m_total = qint64(m_mailing.recordCount()) + 1;
+        reportProgress(1, m_total);
+        m_more = m_mailing.first();
+        return m_more ? Outcome::Running : Outcome::Succeeded;
+    }
+    for (int i = 0; i < RowsPerStep && m_more; ++i) {
+        m_labels.appendCurrent(m_fields);
+        m_more = m_mailing.next();
+    }
+    reportProgress(m_more ? m_mailing.recNo() + 1 : m_total, m_total);
+    return m_more ? Outcome::Running : Outcome::Succeeded;
 }

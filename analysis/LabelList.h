@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Field.h"
+#include "Job.h"
+
 #include <QList>
 #include <QString>
-#include <functional>
 
 class DataSet;
 
@@ -23,13 +25,40 @@ public:
 
     void appendBlank();
     void append(const Label& label);
-    // Appends every row of a mailing list from its first row to its end, calling step after each
-    // with the data set's row number. False (with error) when a field is missing.
-    bool appendFrom(DataSet& mailing, QString* error, const std::function<void(int)>& step = {});
+    // The fields of a mailing list a label is made of; false (with error) when one is missing.
+    static bool labelFields(DataSet& mailing, QList<Field>* fields, QString* error);
+    // Appends the mailing list's current row, read through its labelFields().
+    void appendCurrent(const QList<Field>& fields);
     const QList<Label>& labels() const { return m_labels; }
     int count() const { return int(m_labels.size()); }
     void clear() { m_labels.clear(); }
 
 private:
     QList<Label> m_labels;
+};
+
+// Fills a label list: the blanks first, then every member of a mailing list from its first row to
+// its end. The mailing list lives on the desk's connection, so the job runs in steps on the
+// window's thread, a few hundred members a step; progress is (members read + 1, members + 1).
+class LabelFillJob : public Job
+{
+    Q_OBJECT
+public:
+    static constexpr int RowsPerStep = 500;
+
+    // labels and mailing must outlive the job.
+    LabelFillJob(DataSet& mailing, LabelList& labels, int blanks, QObject* parent = nullptr);
+    ~LabelFillJob() override;
+
+protected:
+    Outcome step() override;
+
+private:
+    DataSet& m_mailing;
+    LabelList& m_labels;
+    const int m_blanks;
+    bool m_begun = false;
+    bool m_more = false;
+    qint64 m_total = 0;
+    QList<Field> m_fields;
 };

@@ -419,60 +419,159 @@ bool reserveBeside(const QString& path, QString* temp, QString* error)
     return false;
 }
 
-bool writeXlsx(DataSet& dataSet, const QStringList& titles, const QList<const FieldDef*>& defs,
-               const QList<int>& fields, const QString& path, const QString& listTitle,
-               const ListExporter::Progress& progress, QString* error)
-{
-    QString temp;
-    if (!reserveBeside(path, &temp, error)) return false;
-    struct RemoveOnFailure
-    {
-        QString path;
-        ~RemoveOnFailure()
-        {
-            if (!path.isEmpty()) QFile::remove(path);
-        }
-    } cleanup{temp};
-
-    XlsxWriter writer;
-    QString reason;
-    if (!writer.open(temp, titles, listTitle, &reason)) {
-        *error = openError(path, reason);
-        return false;
-    }
-    const qint64 total = dataSet.recordCount();
-    if (progress) progress(0, total);
-    QList<Row> rows;
-    for (qint64 offset = 0; offset < total; offset += kPage) {
-        if (!dataSet.fetchRows(int(offset), kPage, &rows)) {
-            *error = dataSet.lastError();
-            return false;
-        }
-        for (const Row& r : rows)
-            writeXlsxRow(writer, defs, r, fields);
-        if (progress) progress(qMin(total, offset + kPage), total);
-        if (rows.size() < kPage) break;
-    }
-    if (!writer.close(&reason)) {
-        *error = writeError(path, reason);
-        return false;
-    }
-    std::error_code failed;
-    std::filesystem::rename(QFileInfo(temp).filesystemAbsoluteFilePath(), QFileInfo(path).filesystemAbsoluteFilePath(),
-                            failed);
-    if (failed) {
-        *error = openError(path, QString::fromLocal8Bit(failed.message()));
-        return false;
-    }
-    cleanup.path.clear();
-    return true;
-}
 } // namespace
 
-bool ListExporter::write(DataSet& dataSet, const QList<Column>& columns, Format format, const QString& path,
-                         const Progress& progress, QString* error, const QString& listTitle)
+// Where the rows of an export go, a page at a time. Gone without finish(), it leaves no file under
+// the chosen name.
+class ListExport::Output
 {
-    if (!dataSet.isActive()) {
+public:
+    virtual ~Output() = default;
+    virtual bool open(QString* error) = 0;
+    virtual bool write(const QList<Row>& rows, QString* error) = 0;
+    virtual bool finish(QString* error) = 0;
+};
+
+namespace {
+using Output = ListExport::Output;
+
+class XlsxOutput : public Output
+{
+public:
+    XlsxOutput(const QString& path, const QStringList& titles, const QList<const FieldDef*>& defs,
+               const QList<int>& fields, const QString& listTitle)
+        : m_path(path), m_titles(titles), m_defs(defs), m_fields(fields), m_listTitle(listTitle)
+    {
+    }
+    ~XlsxOutput() override
+    {
+        if (m_temp.isEmpty()) return;
+        QString ignored;
+        m_writer.close(&ignored);
+        QFile::remove(m_temp);
+    }
+
+    bool open(QString* error) override
+    {
+        QString temp;
+        if (!reserveBeside(m_path, &temp, error)) return false;
+        m_temp = temp;
+        QString reason;
+        if (!m_writer.open(m_temp, m_titles, m_listTitle, &reason)) {
+            *error = openError(m_path, reason);
+            return false;
+        }
+        return true;
+    }
+    bool write(const QList<Row>& rows, QString*) override
+    {
+        for (const Row& r : rows)
+            writeXlsxRow(m_writer, m_defs, r, m_fields);
+        return true;
+    }
+    bool finish(QString* error) override
+    {
+        QString reason;
+        if (!m_writer.close(&reason)) {
+            *error = writeError(m_path, reason);
+            return false;
+        }
+        std::error_code failed;
+        std::filesystem::rename(QFileInfo(m_temp).filesystemAbsoluteFilePath(),
+                                QFileInfo(m_path).filesystemAbsoluteFilePath(), failed);
+        if (failed) {
+            *error = openError(m_path, QString::fromLocal8Bit(failed.message()));
+            return false;
+        }
+        m_temp.clear();
+        return true;
+    }
+
+private:
+    const QString m_path;
+    const QStringList m_titles;
+    const QList<const FieldDef*> m_defs;
+    const QList<int> m_fields;
+    const QString m_listTitle;
+    QString m_temp; // the workbook under way, removed unless it took the chosen name
+    XlsxWriter m_writer;
+};
+
+// Written beside the target under a temporary name and renamed only when complete, so a full disk
+// or a failed read never leaves half a file under the chosen name. Unbuffered: the rows go out a
+// page at a time anyway, and a short write then shows at once instead of vanishing in a buffer
+// that the closing flush alone would report.
+class SinkOutput : public Output
+{
+public:
+    SinkOutput(std::unique_ptr<Sink> sink, const QString& path, const QStringList& titles,
+               const QList<const FieldDef*>& defs, const QList<int>& fields)
+        : m_sink(std::move(sink)), m_file(path), m_path(path), m_titles(titles), m_defs(defs), m_fields(fields)
+    {
+    }
+    ~SinkOutput() override
+    {
+        if (m_file.isOpen()) m_file.cancelWriting();
+    }
+
+    bool open(QString* error) override
+    {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            *error = openError(m_path, m_file.errorString());
+            return false;
+        }
+        m_sink->begin(m_titles);
+        return true;
+    }
+    bool write(const QList<Row>& rows, QString* error) override
+    {
+        for (const Row& r : rows)
+            m_sink->row(m_defs, r, m_fields);
+        return flush(m_sink->take(), error);
+    }
+    bool finish(QString* error) override
+    {
+        if (!flush(m_sink->take(), error) || !flush(m_sink->end(), error)) return false;
+        if (!m_file.commit()) {
+            *error = writeError(m_path, m_file.errorString());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    bool flush(const QByteArray& bytes, QString* error)
+    {
+        if (!bytes.isEmpty() && m_file.write(bytes) != bytes.size()) {
+            *error = writeError(m_path, m_file.errorString());
+            return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<Sink> m_sink;
+    QSaveFile m_file;
+    const QString m_path;
+    const QStringList m_titles;
+    const QList<const FieldDef*> m_defs;
+    const QList<int> m_fields;
+};
+} // namespace
+
+ListExport::ListExport(DataSet& dataSet, const QList<ListExporter::Column>& columns, ListExporter::Format format,
+                       const QString& path, const QString& listTitle)
+    : m_dataSet(dataSet), m_columns(columns), m_format(format), m_path(path), m_listTitle(listTitle)
+{
+}
+
+ListExport::~ListExport() = default;
+
+bool ListExport::begin(QString* error)
+{
+    m_output.reset();
+    m_done = 0;
+    m_total = 0;
+    if (!m_dataSet.isActive()) {
         *error = QStringLiteral("Dataset is not open");
         return false;
     }
@@ -480,78 +579,123 @@ bool ListExporter::write(DataSet& dataSet, const QList<Column>& columns, Format 
     QList<int> widths;
     QList<int> fields;
     QList<const FieldDef*> defs;
-    for (const Column& c : columns) {
-        if (c.field < 0 || c.field >= dataSet.fields().size()) continue;
+    for (const ListExporter::Column& c : m_columns) {
+        if (c.field < 0 || c.field >= m_dataSet.fields().size()) continue;
         titles << c.title;
         widths << c.width;
         fields << c.field;
-        defs << &dataSet.fields().at(c.field);
+        defs << &m_dataSet.fields().at(c.field);
     }
-    if (format == Format::Xlsx) return writeXlsx(dataSet, titles, defs, fields, path, listTitle, progress, error);
-
     std::unique_ptr<Sink> sink;
-    switch (format) {
-    case Format::Text:
+    switch (m_format) {
+    case ListExporter::Format::Text:
         sink = std::make_unique<DelimitedSink>(false);
         break;
-    case Format::Csv:
+    case ListExporter::Format::Csv:
         sink = std::make_unique<DelimitedSink>(true);
         break;
-    case Format::Html:
+    case ListExporter::Format::Html:
         sink = std::make_unique<HtmlSink>();
         break;
-    case Format::Rtf:
+    case ListExporter::Format::Rtf:
         sink = std::make_unique<RtfSink>(widths);
         break;
-    case Format::Xls:
-    case Format::Xlsx:
-        sink = std::make_unique<XlsSink>(titles, widths, listTitle);
+    case ListExporter::Format::Xls:
+        sink = std::make_unique<XlsSink>(titles, widths, m_listTitle);
+        break;
+    case ListExporter::Format::Xlsx:
         break;
     }
-
-    // Written beside the target under a temporary name and renamed only when complete, so a full
-    // disk or a failed read never leaves half a file under the chosen name.
-    // Unbuffered: the rows go out a page at a time anyway, and a short write then shows at once
-    // instead of vanishing in a buffer that the closing flush alone would report.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *error = openError(path, file.errorString());
-        return false;
-    }
-    auto flush = [&](const QByteArray& bytes) {
-        if (!bytes.isEmpty() && file.write(bytes) != bytes.size()) {
-            *error = writeError(path, file.errorString());
-            return false;
-        }
-        return true;
-    };
-
-    const qint64 total = dataSet.recordCount();
-    sink->begin(titles);
-    if (progress) progress(0, total);
-    QList<Row> rows;
-    for (qint64 offset = 0; offset < total; offset += kPage) {
-        if (!dataSet.fetchRows(int(offset), kPage, &rows)) {
-            *error = dataSet.lastError();
-            file.cancelWriting();
-            return false;
-        }
-        for (const Row& r : rows)
-            sink->row(defs, r, fields);
-        if (!flush(sink->take())) {
-            file.cancelWriting();
-            return false;
-        }
-        if (progress) progress(qMin(total, offset + kPage), total);
-        if (rows.size() < kPage) break;
-    }
-    if (!flush(sink->take()) || !flush(sink->end())) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *error = writeError(path, file.errorString());
-        return false;
-    }
+    std::unique_ptr<Output> output;
+    if (sink)
+        output = std::make_unique<SinkOutput>(std::move(sink), m_path, titles, defs, fields);
+    else
+        output = std::make_unique<XlsxOutput>(m_path, titles, defs, fields, m_listTitle);
+    if (!output->open(error)) return false;
+    m_total = m_dataSet.recordCount();
+    m_output = std::move(output);
     return true;
+}
+
+bool ListExport::writePage(bool* more, QString* error)
+{
+    *more = false;
+    if (!m_output) {
+        *error = QStringLiteral("Dataset is not open");
+        return false;
+    }
+    if (m_done >= m_total) return true;
+    QList<Row> rows;
+    const bool ok = m_dataSet.fetchRows(int(m_done), kPage, &rows);
+    if (!ok) {
+        *error = m_dataSet.lastError();
+        m_output.reset();
+        return false;
+    }
+    if (!m_output->write(rows, error)) {
+        m_output.reset();
+        return false;
+    }
+    m_done = qMin(m_total, m_done + kPage);
+    *more = m_done < m_total && rows.size() == kPage;
+    return true;
+}
+
+bool ListExport::finish(QString* error)
+{
+    if (!m_output) {
+        *error = QStringLiteral("Dataset is not open");
+        return false;
+    }
+    const bool ok = m_output->finish(error);
+    m_output.reset();
+    return ok;
+}
+
+void ListExport::discard()
+{
+    m_output.reset();
+}
+
+bool ListExporter::write(DataSet& dataSet, const QList<Column>& columns, Format format, const QString& path,
+                         const Progress& progress, QString* error, const QString& listTitle)
+{
+    ListExport out(dataSet, columns, format, path, listTitle);
+    if (!out.begin(error)) return false;
+    if (progress) progress(0, out.total());
+    for (bool more = out.total() > 0; more;) {
+        if (!out.writePage(&more, error)) return false;
+        if (progress) progress(out.done(), out.total());
+    }
+    return out.finish(error);
+}
+
+ListExportJob::ListExportJob(DataSet& dataSet, const QList<ListExporter::Column>& columns, ListExporter::Format format,
+                             const QString& path, const QString& listTitle, QObject* parent)
+    : Job(Mode::Steps, parent), m_export(dataSet, columns, format, path, listTitle)
+{
+}
+
+ListExportJob::~ListExportJob() = default;
+
+Job::Outcome ListExportJob::step()
+{
+    QString error;
+    if (!m_begun) {
+        m_begun = true;
+        if (!m_export.begin(&error)) return fail(error);
+        reportProgress(0, m_export.total());
+        m_more = m_export.total() > 0;
+    } else {
+        if (!m_export.writePage(&m_more, &error)) return fail(error);
+        reportProgress(m_export.done(), m_export.total());
+    }
+    if (m_more) return Outcome::Running;
+    return m_export.finish(&error) ? Outcome::Succeeded : fail(error);
+}
+
+void ListExportJob::completed()
+{
+    // Cancelled or failed: nothing takes the chosen name.
+    m_export.discard();
 }

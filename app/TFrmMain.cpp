@@ -379,7 +379,8 @@ void TFrmMain::buildMenus()
     connect(user, &QAction::triggered, this, &TFrmMain::menuUserClick);
     connect(userList, &QAction::triggered, this, &TFrmMain::menuUserListClick);
     connect(logOff, &QAction::triggered, this, &TFrmMain::menuLogOffClick);
-    connect(eventDay, &QAction::triggered, this, [this] { openModal([this] { TFrmBirthDayCalcu::execute(this); }); });
+    connect(eventDay, &QAction::triggered, this,
+            [this] { openModal([this] { TFrmBirthDayCalcu::execute(this, m_dm->DbGomast); }); });
     connect(zipcode, &QAction::triggered, this, [this] { openModal([this] { TFrmZipcode::execute(this, m_dm); }); });
 }
 
@@ -574,7 +575,7 @@ void TFrmMain::openMaintenance(const std::function<bool()>& open)
 void TFrmMain::analyze()
 {
     if (m_login.isRestricted()) return;
-    TFrmAnalyze::execute(this, m_services.messages);
+    TFrmAnalyze::execute(this, *m_dm, m_services.messages);
     afterModal();
 }
 

@@ -8,6 +8,7 @@
 #include <QPrintPreviewDialog>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,15 @@ const PdfWord* findWord(const QList<PdfWord>& words, int page, const QString& te
     }
     return nullptr;
 }
+// Fills the window's labels and waits for the fill's end; true when it succeeded.
+bool fill(TFrmLabelPrint& w)
+{
+    Job* job = w.fillLabels();
+    if (!job) return false;
+    QSignalSpy finished(job, &Job::finished);
+    return finished.wait(10000) && job->succeeded();
+}
+
 } // namespace
 
 class TestLabels : public QObject
@@ -127,9 +137,9 @@ void TestLabels::windowListsBlanksThenMembersAndAppendsAgain()
     QString error;
     QVERIFY(uQuerySQL::OpenMailingMembers(f.store.dm().DmQuery, TMyCollection(), "Zipcode", &error));
     {
-        TFrmLabelPrint w;
+        TFrmLabelPrint w(f.store.dm().DmQuery);
         w.findChild<QSpinBox*>("SpinEdit1")->setValue(3);
-        QVERIFY(w.fillLabels());
+        QVERIFY(fill(w));
         QStringList cards, names;
         for (const LabelList::Label& l : w.labels().labels()) {
             cards << l.cardno;
@@ -145,7 +155,7 @@ void TestLabels::windowListsBlanksThenMembersAndAppendsAgain()
         QCOMPARE(bar2->maximum(), 3);
         QCOMPARE(bar2->value(), 3);
         // A second print in the same window appends after the first.
-        QVERIFY(w.fillLabels());
+        QVERIFY(fill(w));
         QCOMPARE(w.labels().count(), 12);
         QCOMPARE(w.labels().labels().at(6).cardno, "N");
     }
@@ -161,10 +171,11 @@ void TestLabels::missingFieldStopsBeforeThePreview()
     Query& dm = f.store.dm().DmQuery;
     dm.setSql("SELECT Gono, gName, Zipcode, Juso1 FROM Gomast");
     QVERIFY(dm.open());
-    TFrmLabelPrint w;
+    TFrmLabelPrint w(f.store.dm().DmQuery);
     ModalWatch<QPrintPreviewDialog> preview([](QPrintPreviewDialog* d) { d->reject(); });
     w.findChild<QPushButton*>("btnPrint")->click();
-    QCOMPARE(dialogs.messages(), QStringList({"Field 'Juso2' not found"}));
+    QTRY_COMPARE(dialogs.messages(), QStringList({"Field 'Juso2' not found"}));
+    QVERIFY(!w.fillJob()->isRunning());
     QVERIFY(!preview.ran());
 }
 
@@ -175,11 +186,11 @@ void TestLabels::printShowsThePreview()
     f.addMember({{"Gono", "00001"}, {"gName", "가"}, {"Dmyn", "허용"}});
     QString error;
     QVERIFY(uQuerySQL::OpenMailingMembers(f.store.dm().DmQuery, TMyCollection(), "Zipcode", &error));
-    TFrmLabelPrint w;
+    TFrmLabelPrint w(f.store.dm().DmQuery);
     QCOMPARE(w.windowTitle(), "DM 라벨 출력");
     ModalWatch<QPrintPreviewDialog> preview([](QPrintPreviewDialog* d) { d->reject(); });
     w.findChild<QPushButton*>("btnPrint")->click();
-    QVERIFY(preview.ran());
+    QTRY_VERIFY(preview.ran());
     QCOMPARE(w.labels().count(), 1);
 }
 

@@ -318,12 +318,16 @@ void TestBirthdayBatch::windowRunsAndSaysItIsDone()
         QVERIFY2(insertMember(fx.dm(), m, &error), qPrintable(error));
     QVERIFY(fx.dm().DbGomast.refresh());
 
-    TFrmBirthDayCalcu window;
+    TFrmBirthDayCalcu window(fx.dm().DbGomast);
     window.show();
     auto* run = window.findChild<QPushButton*>(QStringLiteral("btnRun"));
     auto* bar = window.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
     QVERIFY(run && bar);
     QTest::mouseClick(run, Qt::LeftButton);
+    // The run is a job: the click only starts it.
+    QVERIFY(window.isRunning());
+    QVERIFY(!run->isEnabled());
+    QTRY_VERIFY(!window.isRunning());
 
     QCOMPARE(dialogs.messages(), QStringList{kDone});
     QCOMPARE(dialogs.shown().first().kind, QStringLiteral("information"));
@@ -348,9 +352,10 @@ void TestBirthdayBatch::windowShowsTheEngineError()
     QVERIFY2(refuseUpdates(fx.dm().database, "Gomast", "OLD.Gono = 'FAIL'", "ABORT", &error), qPrintable(error));
     QVERIFY(fx.dm().DbGomast.refresh());
 
-    TFrmBirthDayCalcu window;
+    TFrmBirthDayCalcu window(fx.dm().DbGomast);
     window.show();
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnRun")), Qt::LeftButton);
+    QTRY_VERIFY(!window.isRunning());
 
     QCOMPARE(dialogs.shown().size(), 1);
     QCOMPARE(dialogs.shown().first().kind, QStringLiteral("error"));
