@@ -41,7 +41,6 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineHttpRequest>
 
 namespace {
 
