@@ -21,24 +21,6 @@ constexpr int kPage = 1000;
 constexpr int kRtfPortraitWidth = 11906 - 2 * 567;
 constexpr int kRtfLandscapeWidth = 16838 - 2 * 567;
 
-QString csvField(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
-QString textField(const QString& text)
-{
-    // Tabs and line breaks inside a value would break the row apart.
-    QString t = text;
-    t.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return t;
-}
-
 QString rtfText(const QString& text)
 {
     QString out;
@@ -96,6 +78,76 @@ protected:
     QByteArray m_buffer;
 };
 
+// Appends a cell's UTF-8 bytes as the delimited formats want them: CSV quotes a value with a comma,
+// quote or line break (doubling its quotes); plain text turns tabs and line breaks into blanks.
+// This runs for every cell of a list, so ASCII text, nearly all of it, is copied byte for byte
+// without a converted copy of its own.
+void appendDelimitedCell(QByteArray& out, const QString& text, bool csv)
+{
+    const auto* begin = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* end = begin + text.size();
+    bool ascii = true;
+    bool special = false;
+    for (const char16_t* c = begin; c != end; ++c) {
+        if (*c >= 0x80)
+            ascii = false;
+        else if (*c == u'\r' || *c == u'\n' || (csv ? (*c == u',' || *c == u'"') : *c == u'\t'))
+            special = true;
+    }
+    if (!special) {
+        if (ascii) {
+            const qsizetype at = out.size();
+            out.resize(at + text.size());
+            char* to = out.data() + at;
+            for (const char16_t* c = begin; c != end; ++c)
+                *to++ = char(*c);
+        } else {
+            out += text.toUtf8();
+        }
+        return;
+    }
+    if (csv) {
+        out += '"';
+        out += QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")).toUtf8();
+        out += '"';
+        return;
+    }
+    QString t = text;
+    t.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    out += t.toUtf8();
+}
+
+// A whole number the way QString::number(double, 'g', 15) writes it, for the values a table gives
+// as integers; false where that would not be plain digits (15 digits or more).
+bool appendWholeNumber(QByteArray& out, const QVariant& v)
+{
+    qint64 n = 0;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        n = v.toLongLong();
+        break;
+    case QMetaType::Int:
+        n = v.toInt();
+        break;
+    default:
+        return false;
+    }
+    if (n <= -100000000000000LL || n >= 100000000000000LL) return false;
+    char digits[24];
+    char* p = digits + sizeof digits;
+    const bool negative = n < 0;
+    quint64 u = negative ? quint64(-n) : quint64(n);
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (negative) *--p = '-';
+    out.append(p, digits + sizeof digits - p);
+    return true;
+}
+
 class DelimitedSink : public Sink
 {
 public:
@@ -103,33 +155,32 @@ public:
     void begin(const QStringList& titles) override
     {
         m_buffer += "\xEF\xBB\xBF"; // lets spreadsheets read the Korean text as UTF-8
-        line(titles);
+        for (qsizetype i = 0; i < titles.size(); ++i) {
+            if (i) m_buffer += separator();
+            appendDelimitedCell(m_buffer, titles[i], m_csv);
+        }
+        m_buffer += "\r\n";
     }
     void row(const QList<const FieldDef*>& defs, const Row& values, const QList<int>& fields) override
     {
-        QStringList cells;
+        static const QVariant none;
         for (int i = 0; i < fields.size(); ++i) {
-            const QVariant v = values.value(fields[i]);
-            if (!v.isValid() || v.isNull())
-                cells << QString();
-            else if (m_csv && defs[i]->isNumeric())
-                cells << rawNumberText(v);
-            else
-                cells << ListExporter::displayText(*defs[i], v);
+            if (i) m_buffer += separator();
+            const int f = fields[i];
+            const QVariant& v = f >= 0 && f < values.size() ? values[f] : none;
+            if (!v.isValid() || v.isNull()) continue;
+            if (m_csv && defs[i]->isNumeric()) {
+                if (!appendWholeNumber(m_buffer, v)) appendDelimitedCell(m_buffer, rawNumberText(v), true);
+                continue;
+            }
+            appendDelimitedCell(m_buffer, ListExporter::displayText(*defs[i], v), m_csv);
         }
-        line(cells);
+        m_buffer += "\r\n";
     }
     QByteArray end() override { return QByteArray(); }
 
 private:
-    void line(const QStringList& cells)
-    {
-        QStringList out;
-        for (const QString& c : cells)
-            out << (m_csv ? csvField(c) : textField(c));
-        m_buffer += out.join(m_csv ? QLatin1Char(',') : QLatin1Char('\t')).toUtf8();
-        m_buffer += "\r\n";
-    }
+    char separator() const { return m_csv ? ',' : '\t'; }
     bool m_csv;
 };
 

@@ -39,7 +39,6 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineHttpRequest>
 
 namespace {
 
