@@ -61,6 +61,8 @@ class MainWindowTests : public QObject
 private slots:
     void init() { LoginState::clear(); }
     void startToLoggedInMainWindow();
+    // Early: a later test may open a web window in this process.
+    void startLoadsNoBrowserEngine();
     void damagedTableFileIsReportedAfterTheStart();
     void cancelledLoginEndsWithoutAutomaticBackup();
     void secondStartOnTheSameComputerIsRefused();
@@ -105,6 +107,27 @@ void MainWindowTests::startToLoggedInMainWindow()
     QCOMPARE(panels[6], QStringLiteral("프로그램 버전 : 1.1.0.0"));
     QCOMPARE(panels[7], QStringLiteral("데이터 경로 : ") + dir.dataDir());
     QVERIFY(w->isVisible());
+    w->close();
+}
+
+void MainWindowTests::startLoadsNoBrowserEngine()
+{
+    TempProgramDir dir;
+    Startup startup(quietSeams(dir.path(), [&](QWidget*) {
+        LoginState::set("홍길동", LoginState::masterLevel());
+        LoginState::setLoggedIn(true);
+    }));
+    int code = -1;
+    TFrmMain* w = startup.prepare(&code);
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // The web view's module brings Qt WebEngine only with the first web window.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(mapped.contains("libQt6Widgets"));
+    QVERIFY(!mapped.contains("libQt6WebEngine"));
     w->close();
 }
 
