@@ -88,6 +88,8 @@ private slots:
     void startToLoggedInMainWindow();
     void unreadableSystemSettingsStopTheStart();
     void windowsGetTheStartupsObjects();
+    // Early: a later test may open a web window in this process.
+    void startLoadsNoBrowserEngine();
     void damagedTableFileIsReportedAfterTheStart();
     void cancelledLoginEndsWithoutAutomaticBackup();
     void secondStartOnTheSameComputerIsRefused();
@@ -209,6 +211,26 @@ void MainWindowTests::windowsGetTheStartupsObjects()
                  [](QWidget* m) { return QString::number(m->findChild<QTableView*>("DBGrid1")->model()->rowCount()); }),
              QStringLiteral("1"));
     QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.lastMessage()));
+    w->close();
+}
+
+void MainWindowTests::startLoadsNoBrowserEngine()
+{
+    TempProgramDir dir;
+    Startup startup(quietSeams(dir.path(), [&](QWidget*, LoginState& login) {
+        login.logIn("홍길동", LoginState::masterLevel());
+    }));
+    int code = -1;
+    TFrmMain* w = startup.prepare(&code);
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // The web view's module brings Qt WebEngine only with the first web window.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(mapped.contains("libQt6Widgets"));
+    QVERIFY(!mapped.contains("libQt6WebEngine"));
     w->close();
 }
 
