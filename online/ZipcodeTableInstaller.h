@@ -15,8 +15,4 @@ public:
 
     // Name of the table file in the data folder.
     static QString fileName();
-
-private:
-    // On a database server the rows are loaded into its table instead, in one transaction.
-    static bool installOnServer(const QByteArray& content, const QString& location, QString* error);
 };
