@@ -3,20 +3,18 @@
 #include "AppPaths.h"
 #include "AppServices.h"
 #include "DataFolder.h"
-#include "DeskLocks.h"
 #include "Dialogs.h"
 #include "RestoreJournal.h"
 #include "SchemaUpgrade.h"
 #include "SingleInstance.h"
 #include "SntpClient.h"
-#include "StoreLocation.h"
 #include "StorePreparation.h"
-#include "SuperJournalSweep.h"
 #include "SystemSettings.h"
 #include "TDm.h"
 #include "TFrmMain.h"
 #include "TFrmSplash.h"
 #include "TableCheck.h"
+#include "StoreEngine.h"
 #include "TableCreator.h"
 #include "VerifiedCopy.h"
 
@@ -86,8 +84,7 @@ bool Startup::beginStart(int* exitCode)
     if (!runtime.isEmpty()) VerifiedCopy::removeStale(runtime);
     VerifiedCopy::removeStale(AppPaths::dataDir());
     const QString folder = DataFolder::path();
-    // A server keeps its own journals and locks; these belong to a folder of table files.
-    return StoreLocation::isServer(folder) || recoverFolder(folder, exitCode);
+    return recoverFolder(folder, exitCode);
 }
 
 TFrmMain* Startup::finishStart(int* exitCode)
@@ -192,24 +189,9 @@ int Startup::run()
 // of a commit (its super-journal is not named by a journal yet at first).
 bool Startup::recoverFolder(const QString& folder, int* exitCode)
 {
-    QString message;
-    DeskLocks desks(folder);
-    const bool locked = !desks.maintenanceElsewhere() &&
-                        (RestoreJournal::pending(folder)
-                             ? desks.beginMaintenance(DeskLocks::WritesWaitMs, DeskLocks::DesksWaitMs, &message)
-                             : desks.beginCopy(DeskLocks::WritesWaitMs, &message));
-    if (!locked) {
-        Dialogs::error(nullptr, message.isEmpty() ? DeskLocks::maintenanceNotice() : message);
-        *exitCode = 1;
-        return false;
-    }
+    // A restore cut short is finished or undone before anything opens the tables.
     QString report;
-    const RestoreJournal::Recovery recovery = RestoreJournal::recover(folder, &report);
-    if (recovery != RestoreJournal::Recovery::Failed) {
-        for (const QString& name : SuperJournalSweep::run(folder))
-            qInfo("removed stale super-journal %s", qPrintable(name));
-    }
-    desks.end();
+    const RestoreJournal::Recovery recovery = StoreEngine::forLocation(folder)->recoverInterrupted(folder, &report);
     switch (recovery) {
     case RestoreJournal::Recovery::Failed:
         Dialogs::error(nullptr, report);
@@ -229,11 +211,10 @@ bool Startup::recoverFolder(const QString& folder, int* exitCode)
 void Startup::startTableCheck()
 {
     const QString folder = DataFolder::path();
-    if (StoreLocation::isServer(folder)) return;
     QPointer<TFrmMain> main = m_main.get();
     QPointer<TDm> dm = m_dm.get();
     m_tableCheck.reset(QThread::create([folder, main, dm] {
-        const TableCheck::Result result = TableCheck::run(folder);
+        const TableCheck::Result result = StoreEngine::forLocation(folder)->checkTables(folder);
         for (const QString& name : result.unfinished)
             qInfo("the start-up check of %s ran out of time; the table rebuild checks it whole", qPrintable(name));
         if (result.damage.isEmpty()) return;

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QTemporaryDir;
+class StoreEngine;
 class TDm;
 
 // Puts the tables of a backup archive back into the data folder, as rows: the program makes each
@@ -64,7 +65,7 @@ private:
     ZipProgressHandler m_handler;
     std::function<void(int)> m_moveHook;
     QString m_folder;
-    bool m_server = false;
+    std::unique_ptr<StoreEngine> m_engine;
     std::unique_ptr<QTemporaryDir> m_staging;
     QStringList m_names;
 };

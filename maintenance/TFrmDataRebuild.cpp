@@ -72,8 +72,8 @@ void TFrmDataRebuild::execute(QWidget* parent, WorkWatcher watcher)
 void TFrmDataRebuild::btnRebuildClick()
 {
     if (m_busy) return;
-    if (DeskLocks* desks = TDm::instance() ? TDm::instance()->database.desks() : nullptr) {
-        const int others = desks->otherDesks();
+    if (TDm::instance()) {
+        const int others = TDm::instance()->database.otherDesks();
         if (others > 0 && !Dialogs::question(this, DeskLocks::otherDesksQuestion(others, QStringLiteral("정리하는"))))
             return;
     }

@@ -89,18 +89,18 @@ bool TFrmRestore::run(const QString& chosen)
     }
     lstFiles->clear();
     // From the safety copy to the reopening no other desk writes or keeps the files open.
-    DeskLocks* desks = TDm::instance() ? TDm::instance()->database.desks() : nullptr;
-    if (desks) {
-        const int others = desks->otherDesks();
+    Database* db = TDm::instance() ? &TDm::instance()->database : nullptr;
+    if (db) {
+        const int others = db->otherDesks();
         if (others > 0 && !Dialogs::question(this, DeskLocks::otherDesksQuestion(others, QStringLiteral("복구하는")))) return true;
         QString refusal;
-        if (!desks->beginMaintenance(DeskLocks::WritesWaitMs, DeskLocks::DesksWaitMs, &refusal)) {
+        if (!db->beginMaintenance(&refusal)) {
             Dialogs::error(this, refusal);
             return true;
         }
     }
-    const auto endMaintenance = qScopeGuard([desks] {
-        if (desks) desks->end();
+    const auto endMaintenance = qScopeGuard([db] {
+        if (db) db->endMaintenance();
     });
     // Cards read from here on wait and are recorded as soon as the tables are open again.
     WorkSpan work(workWatcher());
@@ -113,7 +113,7 @@ bool TFrmRestore::run(const QString& chosen)
         DataBackup::keepAside(chosen).isEmpty())
         return true;
     DataBackup safety;
-    safety.setDeskLocks(desks);
+    safety.setDeskLocks(db ? db->desks() : nullptr);
     safety.setProgressHandler(progressHandler(Direction::Pack));
     QString safetyArchive;
     // Without a copy of the present data there is no restore. An archive that cannot be made at

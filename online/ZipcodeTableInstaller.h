@@ -13,14 +13,9 @@ class TDm;
 class ZipcodeTableInstaller
 {
 public:
-    // open: the data module, when it may have the folder open (it then lets go of its files for
-    // the swap and opens them again).
+    // open: the data module that has the folder open (it lets go of the table for the swap), or nullptr.
     static bool install(const QByteArray& content, const QString& dataFolder, QString* error, TDm* open = nullptr);
 
     // Name of the table file in the data folder.
     static QString fileName();
-
-private:
-    // On a database server the rows are loaded into its table instead, in one transaction.
-    static bool installOnServer(const QByteArray& content, const QString& location, QString* error, TDm* dm);
 };
