@@ -89,7 +89,12 @@ const Parsed& current()
     const bool exists = info.exists();
     const qint64 size = exists ? info.size() : -1;
     const QDateTime modified = exists ? info.lastModified() : QDateTime();
-    if (p.size != -2 && p.path == path && p.existed == exists && p.size == size && p.modified == modified) return p;
+    // A file time has the kernel's coarse tick: two writes of the same size within one tick look
+    // alike. Until a file is a little older than that, it is parsed at every use. (File times are
+    // the system's, not the program's clock.)
+    const bool settled = !exists || modified.msecsTo(QDateTime::currentDateTime()) > 2000;
+    if (settled && p.size != -2 && p.path == path && p.existed == exists && p.size == size && p.modified == modified)
+        return p;
     p.path = path;
     p.existed = exists;
     p.size = size;

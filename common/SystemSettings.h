@@ -7,8 +7,9 @@
 // Values an administrator may change without rebuilding: "System.ini" in AppPaths::configDir(),
 // section [System]. A missing file or key gives the built-in default. Every key is listed,
 // with its default, in defaultValue() and in docs/settings.md.
-// The file is parsed once and again only when it changes on disk (another path, size or time),
-// so a card checked at the desk costs a look at the file's date, not a parse.
+// The file is parsed once and again only when it changes on disk (another path, size or time; a
+// file changed in the last two seconds is parsed at every use), so a card checked at the desk
+// costs a look at the file's date, not a parse.
 class SystemSettings
 {
 public:

@@ -291,6 +291,9 @@ void TestCommon::systemSettingsFollowTheFileAndReportAFailedRead()
     QCOMPARE(SystemSettings::sntpServer(), QStringLiteral("ntp.example"));
     QVERIFY(write("[System]\ndoublescanseconds=25\n"));
     QCOMPARE(SystemSettings::doubleScanSeconds(), 25);
+    // The same size again at once, likely within one tick of the file clock.
+    QVERIFY(write("[System]\ndoublescanseconds=26\n"));
+    QCOMPARE(SystemSettings::doubleScanSeconds(), 26);
     QCOMPARE(SystemSettings::sntpServer(), SystemSettings::defaultValue("SntpServer"));
 
     QVERIFY(QFile::remove(path));
