@@ -1,12 +1,10 @@
 #pragma once
 
-#include "Field.h"
+#include "DataSet.h"
 #include "Job.h"
 
 #include <QList>
 #include <QString>
-
-class DataSet;
 
 // The label list of the address labels: one row a label, texts cut to their widths in CP949
 // bytes. A label whose card number is exactly "N" is printed empty.
@@ -25,10 +23,10 @@ public:
 
     void appendBlank();
     void append(const Label& label);
-    // The fields of a mailing list a label is made of; false (with error) when one is missing.
-    static bool labelFields(DataSet& mailing, QList<Field>* fields, QString* error);
-    // Appends the mailing list's current row, read through its labelFields().
-    void appendCurrent(const QList<Field>& fields);
+    // Where in a mailing list's rows the fields of a label are; false (with error) when one is missing.
+    static bool labelFields(const DataSet& mailing, QList<int>* fields, QString* error);
+    // Appends a row of the mailing list, read through its labelFields().
+    void appendRow(const Row& row, const QList<int>& fields);
     const QList<Label>& labels() const { return m_labels; }
     int count() const { return int(m_labels.size()); }
     void clear() { m_labels.clear(); }
@@ -38,8 +36,9 @@ private:
 };
 
 // Fills a label list: the blanks first, then every member of a mailing list from its first row to
-// its end. The mailing list lives on the desk's connection, so the job runs in steps on the
-// window's thread, a few hundred members a step; progress is (members read + 1, members + 1).
+// its end, read a page at a time without moving the list's cursor. The mailing list lives on the
+// desk's connection, so the job runs in steps on the window's thread, a page a step; progress is
+// (members read + 1, members + 1). A page that cannot be read fails the job.
 class LabelFillJob : public Job
 {
     Q_OBJECT
@@ -58,7 +57,7 @@ private:
     LabelList& m_labels;
     const int m_blanks;
     bool m_begun = false;
-    bool m_more = false;
     qint64 m_total = 0;
-    QList<Field> m_fields;
+    qint64 m_read = 0;
+    QList<int> m_fields;
 };

@@ -3,6 +3,8 @@
 #include "AppPaths.h"
 #include "IniFile.h"
 
+#include <QDir>
+
 namespace {
 const QString kKey = QStringLiteral("0");
 const QString kXroshotId = QStringLiteral("id");
@@ -10,6 +12,13 @@ const QString kTextReply = QStringLiteral("stel");
 const QString kVoiceReply = QStringLiteral("ttel");
 const QString kSuremSection = QStringLiteral("SUREMID");
 const QString kSuremKey = QStringLiteral("USERID");
+
+// The user is told which file could not be written.
+bool failed(const QString& path, const QString& reason, QString* error)
+{
+    if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
+    return false;
+}
 } // namespace
 
 LumwaveIni::LumwaveIni() : m_path(AppPaths::configFile(QStringLiteral("Lumwave.ini"))) {}
@@ -42,12 +51,17 @@ QString LumwaveIni::suremId() const
 bool LumwaveIni::setXroshot(const Xroshot& values, QString* error)
 {
     IniFile ini(m_path);
-    return ini.writeString(kXroshotId, kKey, values.id, error) &&
-           ini.writeString(kTextReply, kKey, values.textReply, error) &&
-           ini.writeString(kVoiceReply, kKey, values.voiceReply, error);
+    QString reason;
+    if (ini.writeString(kXroshotId, kKey, values.id, &reason) &&
+        ini.writeString(kTextReply, kKey, values.textReply, &reason) &&
+        ini.writeString(kVoiceReply, kKey, values.voiceReply, &reason))
+        return true;
+    return failed(m_path, reason, error);
 }
 
 bool LumwaveIni::setSuremId(const QString& id, QString* error)
 {
-    return IniFile(m_path).writeString(kSuremSection, kSuremKey, id, error);
+    QString reason;
+    if (IniFile(m_path).writeString(kSuremSection, kSuremKey, id, &reason)) return true;
+    return failed(m_path, reason, error);
 }

@@ -26,7 +26,7 @@ public:
     Xroshot xroshot() const;
     QString suremId() const;
 
-    // False with the reason when the file cannot be written.
+    // False with the file and the reason when the file cannot be written.
     bool setXroshot(const Xroshot& values, QString* error);
     bool setSuremId(const QString& id, QString* error);
 

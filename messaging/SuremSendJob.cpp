@@ -76,8 +76,11 @@ SendJob::Outcome SuremSendJob::send()
         code = m_library.smsSend(handle, count, c, s, m_header, row.HP1, row.HP2, row.HP3, row.CUSTNAME, row.SMESSAGE,
                                  &m_balance);
         if (SuremLibrary::accepted(code)) {
-            deliver([this, num = row.Num, shown = b + c] { emit accepted(num, shown); });
-            reportProgress(s, total);
+            // One report a message: ten thousand of them must not take twice the window's time.
+            deliver([this, num = row.Num, shown = b + c, s, total] {
+                emit accepted(num, shown);
+                emit progress(s, total, QString());
+            });
             ++c;
             ++s;
             continue;
