@@ -10,6 +10,7 @@
 #include "DataFolder.h"
 #include "DeskPrompts.h"
 #include "IniFile.h"
+#include "LoginState.h"
 #include "TDm.h"
 #include "TFrmVisit.h"
 
@@ -30,6 +31,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Nobody needs to be logged in for cards; the desk reads the state for its delete rights only.
+const LoginState login;
 
 long residentKb()
 {
@@ -94,7 +98,7 @@ void BM_CardCheck(benchmark::State& state)
     const bool durable = state.range(0) != 0;
     auto dm = openModule(durable);
     SilentPrompts prompts;
-    CheckInDesk desk(dm.get(), &prompts);
+    CheckInDesk desk(dm.get(), &login, &prompts);
     desk.setDoubleScanSeconds(0); // random members may come twice
     QRandomGenerator r(7);
     for (auto _ : state)
@@ -114,7 +118,7 @@ void BM_MemoryOver10000Checks(benchmark::State& state)
 {
     auto dm = openModule(false);
     SilentPrompts prompts;
-    CheckInDesk desk(dm.get(), &prompts);
+    CheckInDesk desk(dm.get(), &login, &prompts);
     desk.setDoubleScanSeconds(0);
     QRandomGenerator r(11);
     for (auto _ : state) {
@@ -167,7 +171,7 @@ void BM_SerialCardWhileANoticeIsUp(benchmark::State& state)
     QList<qint64> written;
     QList<double> waits;
     NoticePrompts prompts;
-    CheckInDesk desk(dm.get(), &prompts);
+    CheckInDesk desk(dm.get(), &login, &prompts);
     desk.setDoubleScanSeconds(0);
     CardReader reader;
     QString error;

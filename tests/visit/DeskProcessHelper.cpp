@@ -57,8 +57,8 @@ int main(int argc, char* argv[])
     const int desk = args.at(2).toInt(), cards = args.at(3).toInt();
     const QStringList numbers = args.at(4).split(QLatin1Char(','));
     const bool hold = args.value(5) == QLatin1String("hold");
-    LoginState::set(QStringLiteral("관리자"), LoginState::masterLevel());
-    LoginState::setLoggedIn(true);
+    LoginState login;
+    login.logIn(QStringLiteral("관리자"), LoginState::masterLevel());
 
     QString error;
     if (!runStoreStartup(&error)) fail(3, error);
@@ -69,7 +69,7 @@ int main(int argc, char* argv[])
     // double-scan guard; the next card comes just after the guard, which may be the same member.
     FixedClock clock(QDateTime(QDate(2026, 3, 10), QTime(8, 0)).addSecs(desk * 3600));
     ReportingPrompts prompts;
-    CheckInDesk checkIn(&dm, &prompts);
+    CheckInDesk checkIn(&dm, &login, &prompts);
     checkIn.setEntryMode(true);
     if (checkIn.doubleScanSeconds() < 1) fail(2, QStringLiteral("the double-scan guard is off"));
 
