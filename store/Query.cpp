@@ -438,6 +438,9 @@ void Query::startBackgroundCopy()
 void Query::adoptBackgroundCopy(quint64 generation)
 {
     std::shared_ptr<BackgroundCopy> copy = m_copy;
+    // Adopted already, when something needed the whole result before the worker's report came
+    // through: the rows are read from this copy now.
+    if (copy && generation == m_generation && m_complete && !m_copyConnection.isEmpty()) return;
     if (!copy || generation != m_generation || m_complete) {
         dropBackgroundCopy();
         return;

@@ -20,6 +20,7 @@ private slots:
     void tableModelPassesTheModelTester();
     void queryModelPassesTheModelTester();
     void longQueryShowsItsFirstRowsBeforeTheRest();
+    void listCompletedAtOnceStaysReadableWhenItsCopyReportsIn();
     void gridAndTableKeepTheSameCurrentRow();
     void numbersUseTheirDisplayFormat_data();
     void numbersUseTheirDisplayFormat();
@@ -164,6 +165,42 @@ void TestDataSetModel::longQueryShowsItsFirstRowsBeforeTheRest()
     QTest::qWait(20);
     QCOMPARE(inserted.count(), 0);
     QCOMPARE(model.rowCount(), 0);
+}
+
+// Something needs the whole list (a count, the last row) before the worker's own report of its
+// copy has come through the event loop: the report that comes later must leave the list as it
+// is, readable to its end.
+void TestDataSetModel::listCompletedAtOnceStaysReadableWhenItsCopyReportsIn()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    const int total = Query::FirstRows + 300;
+    {
+        ScopedTransaction tx(fx.dm().database);
+        for (int i = 1; i <= total; ++i)
+            fx.addCustomer(QString("%1").arg(i, 5, 10, QChar('0')), QString("n%1").arg(i));
+        QVERIFY(tx.commit());
+    }
+    Query& q = fx.dm().QrAnalyze;
+    q.setSql("SELECT Gono, gName FROM Gomast ORDER BY Gono");
+    QVERIFY(q.open());
+    QVERIFY(!q.isComplete());
+    QCOMPARE(q.recordCount(), total);
+    QVERIFY(q.isComplete());
+    // The worker's report arrives now.
+    QTest::qWait(300);
+
+    QList<Row> rows;
+    QVERIFY2(q.fetchRows(Query::FirstRows, 10, &rows), qPrintable(q.lastError()));
+    QCOMPARE(rows.size(), 10);
+    QCOMPARE(rows.first().first().toString(), QString("%1").arg(Query::FirstRows + 1, 5, 10, QChar('0')));
+    QVERIFY(q.moveTo(total - 1));
+    QCOMPARE(q.field("Gono").asString(), QString("%1").arg(total, 5, 10, QChar('0')));
+    int walked = 1;
+    QVERIFY(q.first());
+    while (q.next())
+        ++walked;
+    QCOMPARE(walked, total);
 }
 
 void TestDataSetModel::gridAndTableKeepTheSameCurrentRow()
