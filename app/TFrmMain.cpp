@@ -335,19 +335,19 @@ void TFrmMain::buildMenus()
     menuDataRebuild = item(data, "menuDataRebuild", QStringLiteral("자료 정리"));
     connect(backup, &QAction::triggered, this, [this] {
         openMaintenance([this] {
-            TFrmBackup::execute(this, holdCards());
+            TFrmBackup::execute(this, m_dm, holdCards());
             return false;
         });
     });
     // Restore replaces every table and rebuild packs them: not for restricted staff.
     connect(menuRestore, &QAction::triggered, this, [this] {
         if (LoginState::staffLevel() == LoginState::restrictedLevel()) return;
-        openMaintenance([this] { return TFrmRestore::execute(this, holdCards()); });
+        openMaintenance([this] { return TFrmRestore::execute(this, m_dm, holdCards()); });
     });
     connect(menuDataRebuild, &QAction::triggered, this, [this] {
         if (LoginState::staffLevel() == LoginState::restrictedLevel()) return;
         openMaintenance([this] {
-            TFrmDataRebuild::execute(this, holdCards());
+            TFrmDataRebuild::execute(this, m_dm, holdCards());
             return false;
         });
     });
@@ -518,7 +518,7 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     saveGridLayouts();
     for (const auto& step : m_closeSteps)
         step();
-    if (LoginState::loggedIn() && m_services.autoBackup) m_services.autoBackup(this);
+    if (LoginState::loggedIn() && m_services.autoBackup) m_services.autoBackup(this, m_dm);
     event->accept();
 }
 

@@ -99,6 +99,15 @@ bool DataBackup::prepare(const QString& backupPath, Kind kind, const QDateTime& 
     return prepareArchiveFile(archive, error);
 }
 
+ZipProgressHandler DataBackup::handlerFor(ZipArchiver& archiver) const
+{
+    if (!m_stop) return m_handler;
+    return [this, &archiver](const ZipProgress& progress) {
+        if (m_handler) m_handler(progress);
+        if (m_stop()) archiver.cancel();
+    };
+}
+
 int DataBackup::pack(const QString& dataFolder, const QString& archivePath, QString* error)
 {
     int count = -1;
@@ -111,7 +120,7 @@ int DataBackup::pack(const QString& dataFolder, const QString& archivePath, QStr
             setError(error, QStringLiteral("임시 폴더를 만들 수 없습니다: %1").arg(staging.errorString()));
         } else if (ServerTransfer::exportTables(dataFolder, staging.path(), error)) {
             ZipArchiver archiver;
-            archiver.setProgressHandler(m_handler);
+            archiver.setProgressHandler(handlerFor(archiver));
             archiver.setOnlyNames(DataRestore::tableFileNames());
             count = archiver.packFolder(staging.path(), archivePath, error);
         }
@@ -125,7 +134,7 @@ int DataBackup::pack(const QString& dataFolder, const QString& archivePath, QStr
         const bool held = desks->holdsCopy();
         if (held || desks->beginCopy(DeskLocks::WritesWaitMs, error)) {
             ZipArchiver archiver;
-            archiver.setProgressHandler(m_handler);
+            archiver.setProgressHandler(handlerFor(archiver));
             // Journals and other leftovers would make an archive no restore accepts.
             archiver.setOnlyNames(DataRestore::tableFileNames());
             count = archiver.packFolder(dataFolder, archivePath, error);

@@ -97,6 +97,15 @@ DataRestore::DataRestore(TDm* dm) : m_dm(dm) {}
 
 DataRestore::~DataRestore() = default;
 
+void DataRestore::readLocalSettings(const QString& dataFolder)
+{
+    m_local.reset();
+    if (StoreLocation::isServer(dataFolder)) return;
+    m_local = m_dm && m_dm->database.isOpen()
+                  ? LocalSettings::read(m_dm->database)
+                  : LocalSettings::readFile(QDir(dataFolder).filePath(Schema::setup().fileName));
+}
+
 int DataRestore::prepare(const QString& archivePath, const QString& dataFolder, QString* error)
 {
     m_staging.reset();
@@ -132,7 +141,13 @@ int DataRestore::prepare(const QString& archivePath, const QString& dataFolder, 
         return -1;
     }
     ZipExtractor extractor;
-    extractor.setProgressHandler(m_handler);
+    if (m_stop)
+        extractor.setProgressHandler([this, &extractor](const ZipProgress& progress) {
+            if (m_handler) m_handler(progress);
+            if (m_stop()) extractor.cancel();
+        });
+    else
+        extractor.setProgressHandler(m_handler);
     if (extractor.extractInto(archivePath, archived, error) < 0) return -1;
     if (!buildTables(archived, fresh, error)) return -1;
     if (!m_server) QDir(archived).removeRecursively();
@@ -144,7 +159,9 @@ bool DataRestore::buildTables(const QString& archived, const QString& into, QStr
 {
     // Read now, while the desk's own settings are there to read.
     QVariantMap local;
-    if (!m_server)
+    if (m_local)
+        local = *m_local;
+    else if (!m_server)
         local = m_dm && m_dm->database.isOpen()
                     ? LocalSettings::read(m_dm->database)
                     : LocalSettings::readFile(QDir(m_folder).filePath(Schema::setup().fileName));
@@ -229,6 +246,12 @@ int DataRestore::commit(QString* error)
         return -1;
     }
     return int(m_names.size());
+}
+
+void DataRestore::discard()
+{
+    m_staging.reset();
+    m_names.clear();
 }
 
 int DataRestore::unpack(const QString& archivePath, const QString& dataFolder, QString* error)

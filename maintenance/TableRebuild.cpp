@@ -7,15 +7,12 @@
 #include "TDm.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 
 #include <atomic>
-#include <memory>
 
 namespace {
 constexpr const char* kPackStatements[] = {
@@ -117,28 +114,15 @@ bool TableRebuild::packTable(const QString& path, QString* error, bool* damaged)
     return ok;
 }
 
-bool TableRebuild::packOne(const QString& path, QString* error, bool* damaged)
+bool TableRebuild::begin(const QString& dataFolder, QStringList* files, QString* error)
 {
-    if (!m_keepEventsMoving) return packTable(path, error, damaged);
-    bool ok = false;
-    QString text;
-    QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&] { ok = packTable(path, &text, damaged); }));
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec();
-    worker->wait();
-    if (!ok && error) *error = text;
-    return ok;
-}
-
-bool TableRebuild::run(const QString& dataFolder, QString* error)
-{
+    files->clear();
     if (StoreLocation::isServer(dataFolder)) {
         Database own;
         Database* db = m_dm && m_dm->database.isOpen() ? &m_dm->database : &own;
         QString text;
-        const bool ok = (db != &own || own.open(dataFolder, &text)) && ServerTransfer::maintainTables(*db, m_handler, &text);
+        const bool ok =
+            (db != &own || own.open(dataFolder, &text)) && ServerTransfer::maintainTables(*db, m_handler, &text);
         if (!ok && error) *error = text;
         return ok;
     }
@@ -149,25 +133,47 @@ bool TableRebuild::run(const QString& dataFolder, QString* error)
     // Packing rewrites whole files: no other desk may write or keep them open meanwhile.
     if (desks && !held && !desks->beginMaintenance(DeskLocks::WritesWaitMs, DeskLocks::DesksWaitMs, error))
         return false;
+    m_desks = desks;
+    m_heldBefore = held;
     if (m_dm) {
         m_dm->closeAll();
         m_dm->closeDatabase();
     }
+    m_closed = true;
+    *files = list;
+    return true;
+}
+
+bool TableRebuild::end(const QString& damagedFile, QString* error)
+{
+    if (!m_closed) return true;
+    m_closed = false;
+    QString reopenError;
+    const bool reopened = !m_dm || (m_dm->openDatabase(&reopenError) && m_dm->openAll(&reopenError));
+    // The desk reads on, but writes nothing more into it until it is restored.
+    if (m_dm && !damagedFile.isEmpty()) m_dm->database.markDamaged(damagedFile);
+    if (m_desks && !m_heldBefore) m_desks->end();
+    m_desks = nullptr;
+    if (!reopened && error) *error = reopenError;
+    return reopened;
+}
+
+bool TableRebuild::run(const QString& dataFolder, QString* error)
+{
+    QStringList list;
+    if (!begin(dataFolder, &list, error)) return false;
     QString failure;
     QString damagedFile;
     for (int i = 0; i < list.size(); ++i) {
         bool damaged = false;
-        if (!packOne(list.at(i), &failure, &damaged)) {
+        if (!packTable(list.at(i), &failure, &damaged)) {
             if (damaged) damagedFile = QFileInfo(list.at(i)).fileName();
             break;
         }
         if (m_handler) m_handler(i, int(list.size()));
     }
     QString reopenError;
-    const bool reopened = !m_dm || (m_dm->openDatabase(&reopenError) && m_dm->openAll(&reopenError));
-    // The desk reads on, but writes nothing more into it until it is restored.
-    if (m_dm && !damagedFile.isEmpty()) m_dm->database.markDamaged(damagedFile);
-    if (desks && !held) desks->end();
+    const bool reopened = end(damagedFile, &reopenError);
     if (error) *error = !failure.isEmpty() ? failure : reopenError;
     return failure.isEmpty() && reopened;
 }

@@ -31,7 +31,7 @@ namespace {
 
 // The automatic backup at closing has tests of its own: none runs unless one is given.
 Startup::Seams quietSeams(QDir lockDir, std::function<void(QWidget*)> login,
-                          std::function<void(QWidget*)> autoBackup = {})
+                          std::function<void(QWidget*, TDm*)> autoBackup = {})
 {
     Startup::Seams s;
     s.syncClock = [] {};
@@ -173,7 +173,7 @@ void MainWindowTests::cancelledLoginEndsWithoutAutomaticBackup()
 {
     TempProgramDir dir;
     int backups = 0;
-    const auto count = [&](QWidget*) { ++backups; };
+    const auto count = [&](QWidget*, TDm*) { ++backups; };
     Startup startup(quietSeams(
         dir.path(), [](QWidget*) { LoginState::setLoggedIn(false); }, count));
     int code = -1;
@@ -366,7 +366,7 @@ void MainWindowTests::updateCommandEndsTheProgramWithoutBackup()
     LoginState::setLoggedIn(true);
     int backups = 0;
     AppServices services;
-    services.autoBackup = [&](QWidget*) { ++backups; };
+    services.autoBackup = [&](QWidget*, TDm*) { ++backups; };
     TFrmMain w(&fx.dm(), services);
     w.show();
     w.activate();

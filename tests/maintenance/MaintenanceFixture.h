@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QJsonObject>
 #include <QMap>
+#include <QTest>
 #include <QTimer>
 #include <QVariantList>
 #include <QWidget>
@@ -61,6 +62,13 @@ private:
     QByteArray m_oldDataHome;
     bool m_hadDataHome = false;
 };
+
+// Waits for the run that a click started in a maintenance window to end (its job works on a
+// worker; the window shows its outcome when it has ended). False when it is still busy.
+template <typename W> bool finishRun(W* window)
+{
+    return QTest::qWaitFor([window] { return !window->isBusy(); }, 60000);
+}
 
 // Runs an action once a visible top-level window of type W shows up (a modal exec() is running);
 // gives up after about five seconds.

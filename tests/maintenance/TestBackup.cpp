@@ -91,9 +91,10 @@ void TestBackup::cleanup()
 
 std::unique_ptr<TFrmBackup> TestBackup::backUp()
 {
-    auto window = std::make_unique<TFrmBackup>();
+    auto window = std::make_unique<TFrmBackup>(&m_fx->dm());
     window->show();
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btnBackup")), Qt::LeftButton);
+    if (!finishRun(window.get())) qWarning("the backup did not end");
     return window;
 }
 
@@ -111,7 +112,7 @@ std::optional<QString> TestBackup::runAutoBackup()
         else
             QObject::connect(w, &TFrmAutoBackup::backupDone, w, finish, Qt::QueuedConnection);
     });
-    AutoBackup::run(nullptr);
+    AutoBackup::run(nullptr, &m_fx->dm());
     return status;
 }
 
