@@ -39,7 +39,8 @@ TableDump dumpTables(Database& db)
          {QStringLiteral("Gomast"), QStringLiteral("InOut"), QStringLiteral("Setup"), QStringLiteral("Damdang"),
           QStringLiteral("User"), QStringLiteral("Zipcode"), QStringLiteral("Emoticon")}) {
         QSqlQuery q(db.connection());
-        if (!q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table))) {
+        // Every table has its row number: the same order on both engines (a server has no rowid).
+        if (!q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY \"Num\"").arg(table))) {
             dump.insert(table, {{QStringLiteral("error"), q.lastError().text()}});
             continue;
         }
