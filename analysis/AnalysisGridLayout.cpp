@@ -10,7 +10,7 @@
 
 QString AnalysisGridLayout::iniPath()
 {
-    return AppPaths::configFile(QStringLiteral("Entrylogix.ini"));
+    return AppPaths::deskIniFile();
 }
 
 void AnalysisGridLayout::save(QTableView* grid, const AnalysisModel& model, const QString& section,

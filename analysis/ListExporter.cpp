@@ -21,24 +21,6 @@ constexpr int kPage = 1000;
 constexpr int kRtfPortraitWidth = 11906 - 2 * 567;
 constexpr int kRtfLandscapeWidth = 16838 - 2 * 567;
 
-QString csvField(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
-QString textField(const QString& text)
-{
-    // Tabs and line breaks inside a value would break the row apart.
-    QString t = text;
-    t.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return t;
-}
-
 QString rtfText(const QString& text)
 {
     QString out;
@@ -96,6 +78,76 @@ protected:
     QByteArray m_buffer;
 };
 
+// Appends a cell's UTF-8 bytes as the delimited formats want them: CSV quotes a value with a comma,
+// quote or line break (doubling its quotes); plain text turns tabs and line breaks into blanks.
+// This runs for every cell of a list, so ASCII text, nearly all of it, is copied byte for byte
+// without a converted copy of its own.
+void appendDelimitedCell(QByteArray& out, const QString& text, bool csv)
+{
+    const auto* begin = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* end = begin + text.size();
+    bool ascii = true;
+    bool special = false;
+    for (const char16_t* c = begin; c != end; ++c) {
+        if (*c >= 0x80)
+            ascii = false;
+        else if (*c == u'\r' || *c == u'\n' || (csv ? (*c == u',' || *c == u'"') : *c == u'\t'))
+            special = true;
+    }
+    if (!special) {
+        if (ascii) {
+            const qsizetype at = out.size();
+            out.resize(at + text.size());
+            char* to = out.data() + at;
+            for (const char16_t* c = begin; c != end; ++c)
+                *to++ = char(*c);
+        } else {
+            out += text.toUtf8();
+        }
+        return;
+    }
+    if (csv) {
+        out += '"';
+        out += QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")).toUtf8();
+        out += '"';
+        return;
+    }
+    QString t = text;
+    t.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    out += t.toUtf8();
+}
+
+// A whole number the way QString::number(double, 'g', 15) writes it, for the values a table gives
+// as integers; false where that would not be plain digits (15 digits or more).
+bool appendWholeNumber(QByteArray& out, const QVariant& v)
+{
+    qint64 n = 0;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        n = v.toLongLong();
+        break;
+    case QMetaType::Int:
+        n = v.toInt();
+        break;
+    default:
+        return false;
+    }
+    if (n <= -100000000000000LL || n >= 100000000000000LL) return false;
+    char digits[24];
+    char* p = digits + sizeof digits;
+    const bool negative = n < 0;
+    quint64 u = negative ? quint64(-n) : quint64(n);
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (negative) *--p = '-';
+    out.append(p, digits + sizeof digits - p);
+    return true;
+}
+
 class DelimitedSink : public Sink
 {
 public:
@@ -103,33 +155,32 @@ public:
     void begin(const QStringList& titles) override
     {
         m_buffer += "\xEF\xBB\xBF"; // lets spreadsheets read the Korean text as UTF-8
-        line(titles);
+        for (qsizetype i = 0; i < titles.size(); ++i) {
+            if (i) m_buffer += separator();
+            appendDelimitedCell(m_buffer, titles[i], m_csv);
+        }
+        m_buffer += "\r\n";
     }
     void row(const QList<const FieldDef*>& defs, const Row& values, const QList<int>& fields) override
     {
-        QStringList cells;
+        static const QVariant none;
         for (int i = 0; i < fields.size(); ++i) {
-            const QVariant v = values.value(fields[i]);
-            if (!v.isValid() || v.isNull())
-                cells << QString();
-            else if (m_csv && defs[i]->isNumeric())
-                cells << rawNumberText(v);
-            else
-                cells << ListExporter::displayText(*defs[i], v);
+            if (i) m_buffer += separator();
+            const int f = fields[i];
+            const QVariant& v = f >= 0 && f < values.size() ? values[f] : none;
+            if (!v.isValid() || v.isNull()) continue;
+            if (m_csv && defs[i]->isNumeric()) {
+                if (!appendWholeNumber(m_buffer, v)) appendDelimitedCell(m_buffer, rawNumberText(v), true);
+                continue;
+            }
+            appendDelimitedCell(m_buffer, ListExporter::displayText(*defs[i], v), m_csv);
         }
-        line(cells);
+        m_buffer += "\r\n";
     }
     QByteArray end() override { return QByteArray(); }
 
 private:
-    void line(const QStringList& cells)
-    {
-        QStringList out;
-        for (const QString& c : cells)
-            out << (m_csv ? csvField(c) : textField(c));
-        m_buffer += out.join(m_csv ? QLatin1Char(',') : QLatin1Char('\t')).toUtf8();
-        m_buffer += "\r\n";
-    }
+    char separator() const { return m_csv ? ',' : '\t'; }
     bool m_csv;
 };
 
@@ -419,60 +470,159 @@ bool reserveBeside(const QString& path, QString* temp, QString* error)
     return false;
 }
 
-bool writeXlsx(DataSet& dataSet, const QStringList& titles, const QList<const FieldDef*>& defs,
-               const QList<int>& fields, const QString& path, const QString& listTitle,
-               const ListExporter::Progress& progress, QString* error)
-{
-    QString temp;
-    if (!reserveBeside(path, &temp, error)) return false;
-    struct RemoveOnFailure
-    {
-        QString path;
-        ~RemoveOnFailure()
-        {
-            if (!path.isEmpty()) QFile::remove(path);
-        }
-    } cleanup{temp};
-
-    XlsxWriter writer;
-    QString reason;
-    if (!writer.open(temp, titles, listTitle, &reason)) {
-        *error = openError(path, reason);
-        return false;
-    }
-    const qint64 total = dataSet.recordCount();
-    if (progress) progress(0, total);
-    QList<Row> rows;
-    for (qint64 offset = 0; offset < total; offset += kPage) {
-        if (!dataSet.fetchRows(int(offset), kPage, &rows)) {
-            *error = dataSet.lastError();
-            return false;
-        }
-        for (const Row& r : rows)
-            writeXlsxRow(writer, defs, r, fields);
-        if (progress) progress(qMin(total, offset + kPage), total);
-        if (rows.size() < kPage) break;
-    }
-    if (!writer.close(&reason)) {
-        *error = writeError(path, reason);
-        return false;
-    }
-    std::error_code failed;
-    std::filesystem::rename(QFileInfo(temp).filesystemAbsoluteFilePath(), QFileInfo(path).filesystemAbsoluteFilePath(),
-                            failed);
-    if (failed) {
-        *error = openError(path, QString::fromLocal8Bit(failed.message()));
-        return false;
-    }
-    cleanup.path.clear();
-    return true;
-}
 } // namespace
 
-bool ListExporter::write(DataSet& dataSet, const QList<Column>& columns, Format format, const QString& path,
-                         const Progress& progress, QString* error, const QString& listTitle)
+// Where the rows of an export go, a page at a time. Gone without finish(), it leaves no file under
+// the chosen name.
+class ListExport::Output
 {
-    if (!dataSet.isActive()) {
+public:
+    virtual ~Output() = default;
+    virtual bool open(QString* error) = 0;
+    virtual bool write(const QList<Row>& rows, QString* error) = 0;
+    virtual bool finish(QString* error) = 0;
+};
+
+namespace {
+using Output = ListExport::Output;
+
+class XlsxOutput : public Output
+{
+public:
+    XlsxOutput(const QString& path, const QStringList& titles, const QList<const FieldDef*>& defs,
+               const QList<int>& fields, const QString& listTitle)
+        : m_path(path), m_titles(titles), m_defs(defs), m_fields(fields), m_listTitle(listTitle)
+    {
+    }
+    ~XlsxOutput() override
+    {
+        if (m_temp.isEmpty()) return;
+        QString ignored;
+        m_writer.close(&ignored);
+        QFile::remove(m_temp);
+    }
+
+    bool open(QString* error) override
+    {
+        QString temp;
+        if (!reserveBeside(m_path, &temp, error)) return false;
+        m_temp = temp;
+        QString reason;
+        if (!m_writer.open(m_temp, m_titles, m_listTitle, &reason)) {
+            *error = openError(m_path, reason);
+            return false;
+        }
+        return true;
+    }
+    bool write(const QList<Row>& rows, QString*) override
+    {
+        for (const Row& r : rows)
+            writeXlsxRow(m_writer, m_defs, r, m_fields);
+        return true;
+    }
+    bool finish(QString* error) override
+    {
+        QString reason;
+        if (!m_writer.close(&reason)) {
+            *error = writeError(m_path, reason);
+            return false;
+        }
+        std::error_code failed;
+        std::filesystem::rename(QFileInfo(m_temp).filesystemAbsoluteFilePath(),
+                                QFileInfo(m_path).filesystemAbsoluteFilePath(), failed);
+        if (failed) {
+            *error = openError(m_path, QString::fromLocal8Bit(failed.message()));
+            return false;
+        }
+        m_temp.clear();
+        return true;
+    }
+
+private:
+    const QString m_path;
+    const QStringList m_titles;
+    const QList<const FieldDef*> m_defs;
+    const QList<int> m_fields;
+    const QString m_listTitle;
+    QString m_temp; // the workbook under way, removed unless it took the chosen name
+    XlsxWriter m_writer;
+};
+
+// Written beside the target under a temporary name and renamed only when complete, so a full disk
+// or a failed read never leaves half a file under the chosen name. Unbuffered: the rows go out a
+// page at a time anyway, and a short write then shows at once instead of vanishing in a buffer
+// that the closing flush alone would report.
+class SinkOutput : public Output
+{
+public:
+    SinkOutput(std::unique_ptr<Sink> sink, const QString& path, const QStringList& titles,
+               const QList<const FieldDef*>& defs, const QList<int>& fields)
+        : m_sink(std::move(sink)), m_file(path), m_path(path), m_titles(titles), m_defs(defs), m_fields(fields)
+    {
+    }
+    ~SinkOutput() override
+    {
+        if (m_file.isOpen()) m_file.cancelWriting();
+    }
+
+    bool open(QString* error) override
+    {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            *error = openError(m_path, m_file.errorString());
+            return false;
+        }
+        m_sink->begin(m_titles);
+        return true;
+    }
+    bool write(const QList<Row>& rows, QString* error) override
+    {
+        for (const Row& r : rows)
+            m_sink->row(m_defs, r, m_fields);
+        return flush(m_sink->take(), error);
+    }
+    bool finish(QString* error) override
+    {
+        if (!flush(m_sink->take(), error) || !flush(m_sink->end(), error)) return false;
+        if (!m_file.commit()) {
+            *error = writeError(m_path, m_file.errorString());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    bool flush(const QByteArray& bytes, QString* error)
+    {
+        if (!bytes.isEmpty() && m_file.write(bytes) != bytes.size()) {
+            *error = writeError(m_path, m_file.errorString());
+            return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<Sink> m_sink;
+    QSaveFile m_file;
+    const QString m_path;
+    const QStringList m_titles;
+    const QList<const FieldDef*> m_defs;
+    const QList<int> m_fields;
+};
+} // namespace
+
+ListExport::ListExport(DataSet& dataSet, const QList<ListExporter::Column>& columns, ListExporter::Format format,
+                       const QString& path, const QString& listTitle)
+    : m_dataSet(dataSet), m_columns(columns), m_format(format), m_path(path), m_listTitle(listTitle)
+{
+}
+
+ListExport::~ListExport() = default;
+
+bool ListExport::begin(QString* error)
+{
+    m_output.reset();
+    m_done = 0;
+    m_total = 0;
+    if (!m_dataSet.isActive()) {
         *error = QStringLiteral("Dataset is not open");
         return false;
     }
@@ -480,78 +630,123 @@ bool ListExporter::write(DataSet& dataSet, const QList<Column>& columns, Format 
     QList<int> widths;
     QList<int> fields;
     QList<const FieldDef*> defs;
-    for (const Column& c : columns) {
-        if (c.field < 0 || c.field >= dataSet.fields().size()) continue;
+    for (const ListExporter::Column& c : m_columns) {
+        if (c.field < 0 || c.field >= m_dataSet.fields().size()) continue;
         titles << c.title;
         widths << c.width;
         fields << c.field;
-        defs << &dataSet.fields().at(c.field);
+        defs << &m_dataSet.fields().at(c.field);
     }
-    if (format == Format::Xlsx) return writeXlsx(dataSet, titles, defs, fields, path, listTitle, progress, error);
-
     std::unique_ptr<Sink> sink;
-    switch (format) {
-    case Format::Text:
+    switch (m_format) {
+    case ListExporter::Format::Text:
         sink = std::make_unique<DelimitedSink>(false);
         break;
-    case Format::Csv:
+    case ListExporter::Format::Csv:
         sink = std::make_unique<DelimitedSink>(true);
         break;
-    case Format::Html:
+    case ListExporter::Format::Html:
         sink = std::make_unique<HtmlSink>();
         break;
-    case Format::Rtf:
+    case ListExporter::Format::Rtf:
         sink = std::make_unique<RtfSink>(widths);
         break;
-    case Format::Xls:
-    case Format::Xlsx:
-        sink = std::make_unique<XlsSink>(titles, widths, listTitle);
+    case ListExporter::Format::Xls:
+        sink = std::make_unique<XlsSink>(titles, widths, m_listTitle);
+        break;
+    case ListExporter::Format::Xlsx:
         break;
     }
-
-    // Written beside the target under a temporary name and renamed only when complete, so a full
-    // disk or a failed read never leaves half a file under the chosen name.
-    // Unbuffered: the rows go out a page at a time anyway, and a short write then shows at once
-    // instead of vanishing in a buffer that the closing flush alone would report.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *error = openError(path, file.errorString());
-        return false;
-    }
-    auto flush = [&](const QByteArray& bytes) {
-        if (!bytes.isEmpty() && file.write(bytes) != bytes.size()) {
-            *error = writeError(path, file.errorString());
-            return false;
-        }
-        return true;
-    };
-
-    const qint64 total = dataSet.recordCount();
-    sink->begin(titles);
-    if (progress) progress(0, total);
-    QList<Row> rows;
-    for (qint64 offset = 0; offset < total; offset += kPage) {
-        if (!dataSet.fetchRows(int(offset), kPage, &rows)) {
-            *error = dataSet.lastError();
-            file.cancelWriting();
-            return false;
-        }
-        for (const Row& r : rows)
-            sink->row(defs, r, fields);
-        if (!flush(sink->take())) {
-            file.cancelWriting();
-            return false;
-        }
-        if (progress) progress(qMin(total, offset + kPage), total);
-        if (rows.size() < kPage) break;
-    }
-    if (!flush(sink->take()) || !flush(sink->end())) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *error = writeError(path, file.errorString());
-        return false;
-    }
+    std::unique_ptr<Output> output;
+    if (sink)
+        output = std::make_unique<SinkOutput>(std::move(sink), m_path, titles, defs, fields);
+    else
+        output = std::make_unique<XlsxOutput>(m_path, titles, defs, fields, m_listTitle);
+    if (!output->open(error)) return false;
+    m_total = m_dataSet.recordCount();
+    m_output = std::move(output);
     return true;
+}
+
+bool ListExport::writePage(bool* more, QString* error)
+{
+    *more = false;
+    if (!m_output) {
+        *error = QStringLiteral("Dataset is not open");
+        return false;
+    }
+    if (m_done >= m_total) return true;
+    QList<Row> rows;
+    const bool ok = m_dataSet.fetchRows(int(m_done), kPage, &rows);
+    if (!ok) {
+        *error = m_dataSet.lastError();
+        m_output.reset();
+        return false;
+    }
+    if (!m_output->write(rows, error)) {
+        m_output.reset();
+        return false;
+    }
+    m_done = qMin(m_total, m_done + kPage);
+    *more = m_done < m_total && rows.size() == kPage;
+    return true;
+}
+
+bool ListExport::finish(QString* error)
+{
+    if (!m_output) {
+        *error = QStringLiteral("Dataset is not open");
+        return false;
+    }
+    const bool ok = m_output->finish(error);
+    m_output.reset();
+    return ok;
+}
+
+void ListExport::discard()
+{
+    m_output.reset();
+}
+
+bool ListExporter::write(DataSet& dataSet, const QList<Column>& columns, Format format, const QString& path,
+                         const Progress& progress, QString* error, const QString& listTitle)
+{
+    ListExport out(dataSet, columns, format, path, listTitle);
+    if (!out.begin(error)) return false;
+    if (progress) progress(0, out.total());
+    for (bool more = out.total() > 0; more;) {
+        if (!out.writePage(&more, error)) return false;
+        if (progress) progress(out.done(), out.total());
+    }
+    return out.finish(error);
+}
+
+ListExportJob::ListExportJob(DataSet& dataSet, const QList<ListExporter::Column>& columns, ListExporter::Format format,
+                             const QString& path, const QString& listTitle, QObject* parent)
+    : Job(Mode::Steps, parent), m_export(dataSet, columns, format, path, listTitle)
+{
+}
+
+ListExportJob::~ListExportJob() = default;
+
+Job::Outcome ListExportJob::step()
+{
+    QString error;
+    if (!m_begun) {
+        m_begun = true;
+        if (!m_export.begin(&error)) return fail(error);
+        reportProgress(0, m_export.total());
+        m_more = m_export.total() > 0;
+    } else {
+        if (!m_export.writePage(&m_more, &error)) return fail(error);
+        reportProgress(m_export.done(), m_export.total());
+    }
+    if (m_more) return Outcome::Running;
+    return m_export.finish(&error) ? Outcome::Succeeded : fail(error);
+}
+
+void ListExportJob::completed()
+{
+    // Cancelled or failed: nothing takes the chosen name.
+    m_export.discard();
 }

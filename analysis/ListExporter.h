@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Job.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 class DataSet;
 struct FieldDef;
@@ -52,4 +55,57 @@ public:
                       const Progress& progress, QString* error, const QString& listTitle = QString());
     // What a cell shows for this value of the field (numbers by the field's display format).
     static QString displayText(const FieldDef& def, const QVariant& value);
+};
+
+// One export of a list a page at a time, for work that must leave the event loop its turns between
+// the pages: begin(), then writePage() until it leaves *more false, then finish(). Gone before
+// finish(), or after a failure, it leaves nothing under the chosen name.
+class ListExport
+{
+public:
+    ListExport(DataSet& dataSet, const QList<ListExporter::Column>& columns, ListExporter::Format format,
+               const QString& path, const QString& listTitle = QString());
+    ~ListExport();
+
+    bool begin(QString* error);
+    bool writePage(bool* more, QString* error);
+    bool finish(QString* error);
+    // Drops what was written so far.
+    void discard();
+
+    qint64 total() const { return m_total; }
+    qint64 done() const { return m_done; }
+
+    // Where the rows go, by format.
+    class Output;
+
+private:
+    DataSet& m_dataSet;
+    const QList<ListExporter::Column> m_columns;
+    const ListExporter::Format m_format;
+    const QString m_path;
+    const QString m_listTitle;
+    std::unique_ptr<Output> m_output;
+    qint64 m_total = 0;
+    qint64 m_done = 0;
+};
+
+// A list copied to a file as a job. The list reads through the desk's one connection, so the job
+// runs in steps on the window's thread, a page a step; progress is (rows written, rows).
+class ListExportJob : public Job
+{
+    Q_OBJECT
+public:
+    ListExportJob(DataSet& dataSet, const QList<ListExporter::Column>& columns, ListExporter::Format format,
+                  const QString& path, const QString& listTitle = QString(), QObject* parent = nullptr);
+    ~ListExportJob() override;
+
+protected:
+    Outcome step() override;
+    void completed() override;
+
+private:
+    ListExport m_export;
+    bool m_begun = false;
+    bool m_more = false;
 };

@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressBar>
@@ -62,8 +63,8 @@ QAction* action(QMenu* menu, const QString& name, const QString& caption)
 }
 } // namespace
 
-TFrmAnalyze::TFrmAnalyze(QWidget* parent, MessageOpeners openers)
-    : QDialog(parent), m_dm(*TDm::instance()), m_openers(std::move(openers))
+TFrmAnalyze::TFrmAnalyze(TDm& dm, QWidget* parent, MessageOpeners openers)
+    : QDialog(parent), m_dm(dm), m_openers(std::move(openers))
 {
     setObjectName(QStringLiteral("FrmAnalyze"));
     setWindowTitle(QStringLiteral("분석"));
@@ -228,9 +229,9 @@ TFrmAnalyze::~TFrmAnalyze()
     if (m_dm.QrAnalyze.isActive()) m_dm.QrAnalyze.close();
 }
 
-void TFrmAnalyze::execute(QWidget* parent, const MessageOpeners& openers)
+void TFrmAnalyze::execute(QWidget* parent, TDm& dm, const MessageOpeners& openers)
 {
-    TFrmAnalyze window(parent, openers);
+    TFrmAnalyze window(dm, parent, openers);
     window.exec();
 }
 
@@ -504,7 +505,6 @@ void TFrmAnalyze::showProgress(qint64 done, qint64 total)
         pnProgress->raise();
     }
     ProgressBar->setValue(total > 0 ? int(done * 100 / total) : 100);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TFrmAnalyze::hideProgress()
@@ -515,7 +515,7 @@ void TFrmAnalyze::hideProgress()
 
 void TFrmAnalyze::btnSaveClick()
 {
-    if (!m_dm.QrAnalyze.isActive()) return;
+    if (!m_dm.QrAnalyze.isActive() || m_export) return;
     QString fileType;
     const QString typed =
         Dialogs::saveFileName(this, QStringLiteral("저장"), QString(), ListExporter::dialogFilter(), &fileType);
@@ -523,12 +523,38 @@ void TFrmAnalyze::btnSaveClick()
     if (typed.isEmpty()) return;
     QString name;
     const ListExporter::Format format = ListExporter::resolve(typed, fileType, &name);
-    QString error;
-    const bool ok = ListExporter::write(
-        m_dm.QrAnalyze, visibleColumns(), format, name,
-        [this](qint64 done, qint64 total) { showProgress(done, total); }, &error, listTitle());
+    // The copy reads the list through the desk's connection, a page a turn of the event loop.
+    m_export = std::make_unique<ListExportJob>(m_dm.QrAnalyze, visibleColumns(), format, name, listTitle());
+    connect(m_export.get(), &Job::progress, this, &TFrmAnalyze::showProgress);
+    connect(m_export.get(), &Job::finished, this, &TFrmAnalyze::exportFinished);
+    setInputEnabled(false);
+    showProgress(0, 1);
+    m_export->start();
+}
+
+void TFrmAnalyze::exportFinished()
+{
+    ListExportJob* job = m_export.release();
+    // Still inside the job's own signal: it goes once that has returned.
+    job->deleteLater();
     hideProgress();
-    if (!ok) Dialogs::error(this, error);
+    setInputEnabled(true);
+    if (job->outcome() == Job::Outcome::Failed) Dialogs::error(this, job->failure());
+}
+
+void TFrmAnalyze::setInputEnabled(bool enabled)
+{
+    if (!enabled) {
+        for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (w == pnProgress || !w->isEnabled()) continue;
+            w->setEnabled(false);
+            m_heldBack << w;
+        }
+        return;
+    }
+    for (const QPointer<QWidget>& w : std::as_const(m_heldBack))
+        if (w) w->setEnabled(true);
+    m_heldBack.clear();
 }
 
 QString TFrmAnalyze::listTitle() const
@@ -611,7 +637,7 @@ void TFrmAnalyze::menuXroshotClick()
 {
     if (!m_openers.xroshot) return;
     if (!RunMailingList(QStringLiteral("Gono")) || !m_dm.DmQuery.isActive() || m_dm.DmQuery.isEmpty()) return;
-    m_openers.xroshot(this);
+    m_openers.xroshot(this, m_dm);
     FormActivate();
 }
 
@@ -625,7 +651,7 @@ void TFrmAnalyze::MenuSuremClick()
         TFrmAnalyze* w;
         ~HideOnExit() { w->hideProgress(); }
     } hide{this};
-    m_openers.surem(this, ProgressBar);
+    m_openers.surem(this, m_dm, ProgressBar);
     FormActivate();
 }
 
@@ -633,7 +659,7 @@ void TFrmAnalyze::menuDmClick()
 {
     if (!RunMailingList(QStringLiteral("Zipcode")) || !m_dm.DmQuery.isActive() || m_dm.DmQuery.isEmpty()) return;
     {
-        TFrmLabelPrint window(this);
+        TFrmLabelPrint window(m_dm.DmQuery, this);
         window.exec();
     }
     FormActivate();
@@ -641,6 +667,12 @@ void TFrmAnalyze::menuDmClick()
 
 void TFrmAnalyze::done(int result)
 {
+    if (m_export) {
+        // Closing stops the copy; nothing takes the file's name.
+        m_export.reset();
+        hideProgress();
+        setInputEnabled(true);
+    }
     if (!m_closing && m_dm.QrAnalyze.isActive()) {
         m_closing = true;
         SaveGridLayout();

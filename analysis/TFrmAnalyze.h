@@ -7,7 +7,9 @@
 #include "uQuerySQL.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
+#include <memory>
 
 class AnalysisModel;
 class GridBinding;
@@ -30,21 +32,21 @@ class TFrmAnalyze : public QDialog
 {
     Q_OBJECT
 public:
-    // The message windows live in another folder; the start-up hands in how they open.
-    // Without an opener their commands do nothing.
-    using XroshotOpener = std::function<void(QWidget* parent)>;
-    using SuremOpener = std::function<void(QWidget* parent, QProgressBar* progress)>;
+    // The message windows live in another folder; the start-up hands in how they open, over the
+    // data module whose DmQuery holds the mailing list. Without an opener their commands do nothing.
+    using XroshotOpener = std::function<void(QWidget* parent, TDm& dm)>;
+    using SuremOpener = std::function<void(QWidget* parent, TDm& dm, QProgressBar* progress)>;
     struct MessageOpeners
     {
         XroshotOpener xroshot;
         SuremOpener surem;
     };
 
-    explicit TFrmAnalyze(QWidget* parent = nullptr, MessageOpeners openers = {});
+    explicit TFrmAnalyze(TDm& dm, QWidget* parent = nullptr, MessageOpeners openers = {});
     ~TFrmAnalyze() override;
 
     // Shows the window modally over the main window and frees it when it closes.
-    static void execute(QWidget* parent, const MessageOpeners& openers);
+    static void execute(QWidget* parent, TDm& dm, const MessageOpeners& openers);
 
     void setMessageOpeners(MessageOpeners openers) { m_openers = std::move(openers); }
 
@@ -79,6 +81,9 @@ public:
     // The visit charts of the period in the date boxes.
     void btnStatsClick();
 
+    // A copy of the list to a file is under way; the window takes no input meanwhile.
+    bool isExporting() const { return m_export != nullptr; }
+
     // Days without a visit for the quick list of lapsed members; asked when that list is chosen.
     int lapsedDays() const { return m_lapsedDays; }
 
@@ -101,6 +106,9 @@ private:
     QList<ListExporter::Column> visibleColumns() const;
     void showProgress(qint64 done, qint64 total);
     void hideProgress();
+    void exportFinished();
+    // While a copy runs, nothing but its progress takes the user's input.
+    void setInputEnabled(bool enabled);
     uQuerySQL::QuickFilter quickFilter() const;
     QString firstDay() const;
     QString lastDay() const;
@@ -116,6 +124,8 @@ private:
     QString m_printTitle;
     bool m_closing = false;
     int m_lapsedDays = 30;
+    std::unique_ptr<ListExportJob> m_export;
+    QList<QPointer<QWidget>> m_heldBack;
 
     QDateEdit* Edit1;
     QDateEdit* Edit2;

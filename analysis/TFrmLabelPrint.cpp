@@ -3,10 +3,9 @@
 #include "Dialogs.h"
 #include "LabelSheet.h"
 #include "PreviewWindow.h"
+#include "Query.h"
 #include "Skin.h"
-#include "TDm.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +17,7 @@
 #include <QVBoxLayout>
 #include <climits>
 
-TFrmLabelPrint::TFrmLabelPrint(QWidget* parent) : QDialog(parent), m_dm(*TDm::instance())
+TFrmLabelPrint::TFrmLabelPrint(Query& mailing, QWidget* parent) : QDialog(parent), m_mailing(mailing)
 {
     setObjectName(QStringLiteral("FrmLabelPrint"));
     setWindowTitle(QStringLiteral("DM 라벨 출력"));
@@ -61,36 +60,52 @@ TFrmLabelPrint::TFrmLabelPrint(QWidget* parent) : QDialog(parent), m_dm(*TDm::in
 
 TFrmLabelPrint::~TFrmLabelPrint()
 {
+    m_fill.reset();
     RxDmlabel.clear();
-    m_dm.DmQuery.close();
+    m_mailing.close();
 }
 
 // A second print in the same window appends again after the rows of the first.
-bool TFrmLabelPrint::fillLabels()
+Job* TFrmLabelPrint::fillLabels()
 {
+    if (m_fill && m_fill->isRunning()) return nullptr;
     const int blanks = SpinEdit1->value();
     if (blanks > 0) {
         Bar2->setRange(0, blanks);
-        for (int i = 1; i <= blanks; ++i) {
-            RxDmlabel.appendBlank();
-            Bar2->setValue(i);
-        }
+        Bar2->setValue(blanks);
     }
-    Query& mailing = m_dm.DmQuery;
-    Bar1->setRange(0, mailing.recordCount() + 1);
-    Bar1->setValue(1);
-    QString error;
-    const bool ok = RxDmlabel.appendFrom(mailing, &error, [this](int row) {
-        Bar1->setValue(row + 1);
-        if (row % 200 == 0) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_fill = std::make_unique<LabelFillJob>(m_mailing, RxDmlabel, blanks);
+    connect(m_fill.get(), &Job::progress, this, [this](qint64 done, qint64 total) {
+        Bar1->setRange(0, int(total));
+        Bar1->setValue(int(done));
     });
-    if (!ok) Dialogs::error(this, error);
-    return ok;
+    connect(m_fill.get(), &Job::finished, this, [this] {
+        btnPrint->setEnabled(true);
+        if (m_fill->outcome() == Job::Outcome::Failed) Dialogs::error(this, m_fill->failure());
+    });
+    btnPrint->setEnabled(false);
+    m_fill->start();
+    return m_fill.get();
 }
 
 void TFrmLabelPrint::btnPrintClick()
 {
-    if (!fillLabels()) return;
+    Job* job = fillLabels();
+    if (!job) return;
+    connect(job, &Job::finished, this, [this, job] {
+        if (job->succeeded()) showPreview();
+    });
+}
+
+void TFrmLabelPrint::done(int result)
+{
+    // A close stops the fill at its next step; the labels read so far are of no use.
+    if (m_fill) m_fill->cancel();
+    QDialog::done(result);
+}
+
+void TFrmLabelPrint::showPreview()
+{
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     QPrintPreviewDialog preview(&printer, this);

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DateText.h"
+#include "StoreEngine.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -40,19 +41,17 @@ const char* const kPerWeekdayServer =
     "SELECT CAST(EXTRACT(DOW FROM CAST(d AS DATE)) AS INTEGER) AS w, CAST(SUM(n) AS BIGINT) FROM (SELECT GDate AS d, "
     "COUNT(*) AS n FROM InOut WHERE GDate BETWEEN :from AND :to GROUP BY GDate) AS per_day GROUP BY w";
 
-const char* statementOf(VisitStatistics::Chart chart, bool server)
+EngineSql statementOf(VisitStatistics::Chart chart)
 {
-    if (server && chart == VisitStatistics::PerHour) return kPerHourServer;
-    if (server && chart == VisitStatistics::PerWeekday) return kPerWeekdayServer;
     switch (chart) {
     case VisitStatistics::PerHour:
-        return kPerHour;
+        return {kPerHour, kPerHourServer};
     case VisitStatistics::PerWeekday:
-        return kPerWeekday;
+        return {kPerWeekday, kPerWeekdayServer};
     case VisitStatistics::PerDay:
-        return kPerDay;
+        return {kPerDay, kPerDay};
     default:
-        return kNewMembers;
+        return {kNewMembers, kNewMembers};
     }
 }
 
@@ -93,9 +92,9 @@ int VisitStatistics::Series::total() const
     return sum;
 }
 
-QString VisitStatistics::statement(Chart chart, bool server)
+EngineSql VisitStatistics::statement(Chart chart)
 {
-    return QLatin1String(statementOf(chart, server));
+    return statementOf(chart);
 }
 
 QString VisitStatistics::title(Chart chart)
@@ -130,7 +129,7 @@ bool VisitStatistics::compute(Chart chart, const QDate& from, const QDate& to, S
     }
     QSqlQuery q;
     if (!m_db->exec(
-            statement(chart, m_db->isServer()),
+            m_db->sql(statement(chart)),
             {{QStringLiteral("from"), DateText::fromDate(from)}, {QStringLiteral("to"), DateText::fromDate(to)}}, error,
             &q))
         return false;

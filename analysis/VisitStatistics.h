@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class Database;
+struct EngineSql;
 
 // The numbers behind the visit charts of a period, each counted by the database in one grouped
 // statement over the visit index (or the member table), never by reading rows into the program.
@@ -36,8 +37,8 @@ public:
     bool compute(Chart chart, const QDate& from, const QDate& to, Series* out, QString* error) const;
 
     static QString title(Chart chart);
-    // The grouped statement of a chart, with its parameters :from and :to.
-    static QString statement(Chart chart, bool server = false);
+    // The grouped statement of a chart, with its parameters :from and :to, as each engine spells it.
+    static EngineSql statement(Chart chart);
     // Why a period is refused, empty when it is fine.
     static QString periodProblem(const QDate& from, const QDate& to);
     static QString noData() { return QStringLiteral("자료 없음"); }

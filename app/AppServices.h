@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class LoginState;
 class QWidget;
 class TDm;
 
@@ -14,7 +15,7 @@ class TDm;
 struct AppServices
 {
     TFrmAnalyze::MessageOpeners messages;
-    std::function<void(QWidget* parent, TDm* dm)> autoBackup;
+    std::function<void(QWidget* parent, TDm* dm, const LoginState& login)> autoBackup;
     // The desk's audible answer; none plays nothing.
     std::shared_ptr<CheckSound> sound;
 

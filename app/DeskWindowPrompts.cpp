@@ -56,14 +56,14 @@ void DeskWindowPrompts::showNotice(const VisitRecorder::Outcome& outcome)
 
 bool DeskWindowPrompts::editCustomer()
 {
-    const bool posted = CustomerEditor::editCurrent(m_window);
+    const bool posted = CustomerEditor::editCurrent(m_window, m_dm);
     m_afterModal();
     return posted;
 }
 
 bool DeskWindowPrompts::registerCustomer(const QString& gono, const QString& name)
 {
-    const bool posted = CustomerEditor::appendNew(m_window, gono, name);
+    const bool posted = CustomerEditor::appendNew(m_window, m_dm, gono, name);
     m_afterModal();
     return posted;
 }

@@ -14,13 +14,14 @@
 #include <QListWidget>
 #include <QTableView>
 
-MainCommands::MainCommands(TDm* dm, const Views& views, std::function<void()> afterModal, QObject* parent)
+MainCommands::MainCommands(TDm* dm, const LoginState* login, const Views& views, std::function<void()> afterModal,
+                           QObject* parent)
     : QObject(parent), m_dm(dm), m_views(views), m_afterModal(std::move(afterModal)),
       m_prompts(std::make_unique<DeskWindowPrompts>(views.window, dm, m_afterModal)),
-      m_desk(new CheckInDesk(dm, m_prompts.get(), this)), m_reader(new CardReader(this))
+      m_desk(new CheckInDesk(dm, login, m_prompts.get(), this)), m_reader(new CardReader(this))
 {
     setObjectName(QStringLiteral("MainCommands"));
-    m_desk->setDoubleScanSeconds(SystemSettings::intValue(QStringLiteral("DoubleScanSeconds"), 0, 3600));
+    m_desk->setDoubleScanSeconds(SystemSettings::doubleScanSeconds());
     connect(m_reader, &CardReader::received, m_desk, &CheckInDesk::serialReceived);
     connect(m_desk, &CheckInDesk::typedBufferGrew, this, [this](const QString& buffer) {
         if (m_views.monitor && m_views.monitor->isVisible()) m_views.monitor->addItem(buffer);
@@ -77,7 +78,7 @@ void MainCommands::deleteSelected()
 
 void MainCommands::findCustomer()
 {
-    TFrmGoFind::execute(m_views.window);
+    TFrmGoFind::execute(m_views.window, m_dm);
     m_desk->clearTypedBuffer();
     m_afterModal();
 }

@@ -16,6 +16,7 @@ class QLineEdit;
 class QListWidget;
 class QTableView;
 class QWidget;
+class LoginState;
 class TDm;
 
 // The main window's input turned into the check-in desk's calls: toolbar commands, the keys of
@@ -34,7 +35,8 @@ public:
     };
 
     // afterModal runs when a window opened from here has closed.
-    MainCommands(TDm* dm, const Views& views, std::function<void()> afterModal, QObject* parent = nullptr);
+    MainCommands(TDm* dm, const LoginState* login, const Views& views, std::function<void()> afterModal,
+                 QObject* parent = nullptr);
     ~MainCommands() override;
 
     CheckInDesk* desk() const { return m_desk; }

@@ -81,7 +81,7 @@ SntpClient::SntpClient()
 
 SntpClient::Result SntpClient::synchronize()
 {
-    const QString host = (m_serverSet ? m_server : SystemSettings::value(QStringLiteral("SntpServer"))).trimmed();
+    const QString host = m_serverSet ? m_server.trimmed() : SystemSettings::sntpServer();
     if (host.isEmpty()) return Result::NoServer;
     if (!m_hasNetwork()) return Result::NoNetwork;
 

@@ -3,19 +3,18 @@
 #include "AppPaths.h"
 #include "AppServices.h"
 #include "DataFolder.h"
-#include "DeskLocks.h"
 #include "Dialogs.h"
 #include "RestoreJournal.h"
 #include "SchemaUpgrade.h"
 #include "SingleInstance.h"
 #include "SntpClient.h"
 #include "StorePreparation.h"
-#include "SuperJournalSweep.h"
+#include "SystemSettings.h"
 #include "TDm.h"
 #include "TFrmMain.h"
 #include "TFrmSplash.h"
 #include "TableCheck.h"
-#include "StoreLocation.h"
+#include "StoreEngine.h"
 #include "TableCreator.h"
 #include "VerifiedCopy.h"
 
@@ -33,7 +32,9 @@ Startup::Startup(Seams seams) : m_seams(std::move(seams))
 {
     if (!m_seams.syncClock) m_seams.syncClock = [] { SntpClient().synchronize(); };
     if (!m_seams.login) {
-        m_seams.login = [](QWidget* parent) { TFrmLogIn::execute(parent); };
+        m_seams.login = [this](QWidget* parent, LoginState& login) {
+            TFrmLogIn::execute(parent, m_dm->DbDamdang, login);
+        };
     }
     if (m_seams.instanceLockPath.isEmpty()) {
         // Tests that start the real program keep their guard apart from a running desk.
@@ -44,6 +45,7 @@ Startup::Startup(Seams seams) : m_seams(std::move(seams))
 
 Startup::~Startup()
 {
+    if (LoginState::sharedWithStaticCallers() == &m_login) LoginState::shareWithStaticCallers(nullptr);
     // A start given up while the tables were being prepared (a test that failed) ends with them.
     if (m_preparationThread) m_preparationThread->wait();
     m_preparation.reset();
@@ -60,9 +62,17 @@ bool Startup::beginStart(int* exitCode)
     m_splash = std::make_unique<TFrmSplash>();
     m_splash->show();
 
+    // The scramble key, the initial password and the desk's own settings come from here: a file
+    // that is there but cannot be read must not turn into the built-in values unnoticed.
+    QString message;
+    if (!SystemSettings::check(&message)) {
+        Dialogs::error(nullptr, message);
+        *exitCode = 1;
+        return false;
+    }
+
     m_seams.syncClock();
 
-    QString message;
     if (!DataFolder::resolve(&message)) {
         Dialogs::error(nullptr, message);
         *exitCode = 1;
@@ -74,8 +84,7 @@ bool Startup::beginStart(int* exitCode)
     if (!runtime.isEmpty()) VerifiedCopy::removeStale(runtime);
     VerifiedCopy::removeStale(AppPaths::dataDir());
     const QString folder = DataFolder::path();
-    // A server keeps its own journals and locks; these belong to a folder of table files.
-    return StoreLocation::isServer(folder) || recoverFolder(folder, exitCode);
+    return recoverFolder(folder, exitCode);
 }
 
 TFrmMain* Startup::finishStart(int* exitCode)
@@ -99,14 +108,18 @@ TFrmMain* Startup::finishStart(int* exitCode)
         return nullptr;
     }
     // The composition root: every service the windows reach across folders is made here.
-    m_main = std::make_unique<TFrmMain>(m_dm.get(), m_seams.services ? m_seams.services() : AppServices::standard());
+    m_main = std::make_unique<TFrmMain>(m_dm.get(), m_login,
+                                        m_seams.services ? m_seams.services() : AppServices::standard());
+    // The automatic backup and the restore window still read and clear the login through
+    // LoginState's static functions: they act on this one.
+    LoginState::shareWithStaticCallers(&m_login);
     m_main->holdInstanceGuard(std::move(guard));
 
     m_splash->hide();
     m_splash.reset();
     startTableCheck();
 
-    m_seams.login(m_main.get());
+    m_seams.login(m_main.get(), m_login);
     return m_main.get();
 }
 
@@ -176,24 +189,9 @@ int Startup::run()
 // of a commit (its super-journal is not named by a journal yet at first).
 bool Startup::recoverFolder(const QString& folder, int* exitCode)
 {
-    QString message;
-    DeskLocks desks(folder);
-    const bool locked = !desks.maintenanceElsewhere() &&
-                        (RestoreJournal::pending(folder)
-                             ? desks.beginMaintenance(DeskLocks::WritesWaitMs, DeskLocks::DesksWaitMs, &message)
-                             : desks.beginCopy(DeskLocks::WritesWaitMs, &message));
-    if (!locked) {
-        Dialogs::error(nullptr, message.isEmpty() ? DeskLocks::maintenanceNotice() : message);
-        *exitCode = 1;
-        return false;
-    }
+    // A restore cut short is finished or undone before anything opens the tables.
     QString report;
-    const RestoreJournal::Recovery recovery = RestoreJournal::recover(folder, &report);
-    if (recovery != RestoreJournal::Recovery::Failed) {
-        for (const QString& name : SuperJournalSweep::run(folder))
-            qInfo("removed stale super-journal %s", qPrintable(name));
-    }
-    desks.end();
+    const RestoreJournal::Recovery recovery = StoreEngine::forLocation(folder)->recoverInterrupted(folder, &report);
     switch (recovery) {
     case RestoreJournal::Recovery::Failed:
         Dialogs::error(nullptr, report);
@@ -213,11 +211,10 @@ bool Startup::recoverFolder(const QString& folder, int* exitCode)
 void Startup::startTableCheck()
 {
     const QString folder = DataFolder::path();
-    if (StoreLocation::isServer(folder)) return;
     QPointer<TFrmMain> main = m_main.get();
     QPointer<TDm> dm = m_dm.get();
     m_tableCheck.reset(QThread::create([folder, main, dm] {
-        const TableCheck::Result result = TableCheck::run(folder);
+        const TableCheck::Result result = StoreEngine::forLocation(folder)->checkTables(folder);
         for (const QString& name : result.unfinished)
             qInfo("the start-up check of %s ran out of time; the table rebuild checks it whole", qPrintable(name));
         if (result.damage.isEmpty()) return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LoginState.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -20,7 +22,7 @@ public:
     struct Seams
     {
         std::function<void()> syncClock;       // default: the SNTP client
-        std::function<void(QWidget*)> login;   // default: the login window
+        std::function<void(QWidget*, LoginState&)> login; // default: the login window
         QString instanceLockPath;              // default: the user's own lock
         std::function<AppServices()> services; // default: AppServices::standard()
     };
@@ -45,6 +47,8 @@ public:
     TFrmSplash* splash() const { return m_splash.get(); }
 
     TDm* dm() const { return m_dm.get(); }
+    // Who is at the desk: made here, handed to the login, the main window and what it opens.
+    LoginState& login() { return m_login; }
     TFrmMain* mainWindow() const { return m_main.get(); }
     // Waits for the background check of the table files; true when it has ended.
     bool waitForTableCheck(int ms);
@@ -59,6 +63,7 @@ private:
     bool recoverFolder(const QString& folder, int* exitCode);
 
     Seams m_seams;
+    LoginState m_login;
     std::unique_ptr<TDm> m_dm;
     std::unique_ptr<TFrmMain> m_main;
     std::unique_ptr<QThread> m_tableCheck;

@@ -1,7 +1,7 @@
 #include "StorePreparation.h"
 
 #include "SchemaUpgrade.h"
-#include "StoreLocation.h"
+#include "StoreEngine.h"
 #include "TableCreator.h"
 
 StorePreparation::StorePreparation(const QString& dataFolder, QObject* parent) : QObject(parent), m_folder(dataFolder)
@@ -10,7 +10,7 @@ StorePreparation::StorePreparation(const QString& dataFolder, QObject* parent) :
 
 void StorePreparation::run()
 {
-    emit stepChanged(StoreLocation::isServer(m_folder) ? serverStep() : tablesStep(), 0, 0);
+    emit stepChanged(StoreEngine::forLocation(m_folder)->preparingStep(), 0, 0);
     bool setupCreated = false;
     m_ok = TableCreator::run(m_folder, &setupCreated, &m_error);
     if (m_ok) {

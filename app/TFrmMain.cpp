@@ -85,8 +85,8 @@ private:
 };
 } // namespace
 
-TFrmMain::TFrmMain(TDm* dm, AppServices services, QWidget* parent)
-    : QMainWindow(parent), m_dm(dm), m_services(std::move(services))
+TFrmMain::TFrmMain(TDm* dm, LoginState& login, AppServices services, QWidget* parent)
+    : QMainWindow(parent), m_dm(dm), m_login(login), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("FrmMain"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -122,7 +122,7 @@ TFrmMain::TFrmMain(TDm* dm, AppServices services, QWidget* parent)
     views.visits = m_grid2;
     views.monitor = m_monitor;
     m_commands = new MainCommands(
-        m_dm, views, [this] { afterModal(); }, this);
+        m_dm, &m_login, views, [this] { afterModal(); }, this);
     connect(m_commands, &MainCommands::closeRequested, this, &QWidget::close);
     connect(m_commands, &MainCommands::modeToggleRequested, this, [this] { setEntryMode(!entryMode()); });
     connect(Switch, &QAbstractButton::toggled, m_commands->desk(), &CheckInDesk::setEntryMode);
@@ -341,11 +341,11 @@ void TFrmMain::buildMenus()
     });
     // Restore replaces every table and rebuild packs them: not for restricted staff.
     connect(menuRestore, &QAction::triggered, this, [this] {
-        if (LoginState::staffLevel() == LoginState::restrictedLevel()) return;
-        openMaintenance([this] { return TFrmRestore::execute(this, m_dm, holdCards()); });
+        if (m_login.isRestricted()) return;
+        openMaintenance([this] { return TFrmRestore::execute(this, m_dm, m_login, holdCards()); });
     });
     connect(menuDataRebuild, &QAction::triggered, this, [this] {
-        if (LoginState::staffLevel() == LoginState::restrictedLevel()) return;
+        if (m_login.isRestricted()) return;
         openMaintenance([this] {
             TFrmDataRebuild::execute(this, m_dm, holdCards());
             return false;
@@ -366,12 +366,12 @@ void TFrmMain::buildMenus()
     connect(utilDown, &QAction::triggered, this, [this] { openModal([this] { TFrmDownload::execute(this); }); });
     // The update utility replaces the program: it ends here in every case, without a backup.
     connect(update, &QAction::triggered, this, [this] {
-        UpdateOpener::run(this);
+        UpdateOpener::run(this, m_login);
         close();
     });
     // A new postal code table is read at the next start.
     connect(zipDown, &QAction::triggered, this, [this] {
-        TFrmZipcodeDownload::execute(this);
+        TFrmZipcodeDownload::execute(this, m_dm);
         close();
     });
 
@@ -379,8 +379,9 @@ void TFrmMain::buildMenus()
     connect(user, &QAction::triggered, this, &TFrmMain::menuUserClick);
     connect(userList, &QAction::triggered, this, &TFrmMain::menuUserListClick);
     connect(logOff, &QAction::triggered, this, &TFrmMain::menuLogOffClick);
-    connect(eventDay, &QAction::triggered, this, [this] { openModal([this] { TFrmBirthDayCalcu::execute(this); }); });
-    connect(zipcode, &QAction::triggered, this, [this] { openModal([this] { TFrmZipcode::execute(this); }); });
+    connect(eventDay, &QAction::triggered, this,
+            [this] { openModal([this] { TFrmBirthDayCalcu::execute(this, m_dm->DbGomast); }); });
+    connect(zipcode, &QAction::triggered, this, [this] { openModal([this] { TFrmZipcode::execute(this, m_dm); }); });
 }
 
 void TFrmMain::buildStatusBar()
@@ -419,7 +420,7 @@ QString TFrmMain::versionText()
 
 QString TFrmMain::iniPath() const
 {
-    return AppPaths::configFile(QStringLiteral("Entrylogix.ini"));
+    return AppPaths::deskIniFile();
 }
 
 void TFrmMain::saveGridLayouts()
@@ -454,7 +455,7 @@ void TFrmMain::updateCaption()
 void TFrmMain::activate()
 {
     if (m_closing) return;
-    if (!LoginState::loggedIn()) {
+    if (!m_login.isLoggedIn()) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
@@ -477,11 +478,11 @@ void TFrmMain::activate()
 
 void TFrmMain::refreshLoginState()
 {
-    m_panels[1]->setText(LoginState::staffName());
-    m_panels[3]->setText(LoginState::staffLevel());
+    m_panels[1]->setText(m_login.name());
+    m_panels[3]->setText(m_login.level());
     for (QToolButton* b : {btnInsert, btnSales, btnDelete, btnAnalyze})
         b->setEnabled(true);
-    const bool restricted = LoginState::staffLevel() == LoginState::restrictedLevel();
+    const bool restricted = m_login.isRestricted();
     for (QAction* a : {menuSetup, menuRestore, menuDataRebuild})
         a->setEnabled(!restricted);
     if (restricted) {
@@ -518,7 +519,7 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     saveGridLayouts();
     for (const auto& step : m_closeSteps)
         step();
-    if (LoginState::loggedIn() && m_services.autoBackup) m_services.autoBackup(this, m_dm);
+    if (m_login.isLoggedIn() && m_services.autoBackup) m_services.autoBackup(this, m_dm, m_login);
     event->accept();
 }
 
@@ -573,8 +574,8 @@ void TFrmMain::openMaintenance(const std::function<bool()>& open)
 
 void TFrmMain::analyze()
 {
-    if (LoginState::staffLevel() == LoginState::restrictedLevel()) return;
-    TFrmAnalyze::execute(this, m_services.messages);
+    if (m_login.isRestricted()) return;
+    TFrmAnalyze::execute(this, *m_dm, m_services.messages);
     afterModal();
 }
 
@@ -586,22 +587,22 @@ void TFrmMain::openModal(const std::function<void()>& open)
 
 void TFrmMain::menuSetupClick()
 {
-    openModal([this] { TFrmSetup::execute(this); });
+    openModal([this] { TFrmSetup::execute(this, m_dm); });
 }
 
 void TFrmMain::menuUserClick()
 {
-    openModal([this] { TFrmUser::execute(this); });
+    openModal([this] { TFrmUser::execute(this, m_dm); });
 }
 
 void TFrmMain::menuUserListClick()
 {
-    openModal([this] { TFrmDamdang::execute(this); });
+    openModal([this] { TFrmDamdang::execute(this, m_dm, m_login); });
 }
 
 void TFrmMain::menuLogOffClick()
 {
-    TFrmLogIn::execute(this);
+    TFrmLogIn::execute(this, m_dm->DbDamdang, m_login);
     refreshLoginState();
     activate();
 }

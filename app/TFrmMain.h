@@ -12,6 +12,7 @@ class CheckInDesk;
 class DataSetModel;
 class MainCommands;
 class GridBinding;
+class LoginState;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -33,7 +34,9 @@ class TFrmMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TFrmMain(TDm* dm, AppServices services = {}, QWidget* parent = nullptr);
+    // The data module and the login state are the start-up's; the window hands them on to the
+    // windows it opens.
+    TFrmMain(TDm* dm, LoginState& login, AppServices services = {}, QWidget* parent = nullptr);
     ~TFrmMain() override;
 
     // Keeps the single-instance guard until the window is destroyed.
@@ -54,6 +57,7 @@ public:
     void restoreGridLayouts();
 
     TDm* dm() const { return m_dm; }
+    LoginState& login() const { return m_login; }
     MainCommands* commands() const { return m_commands; }
     CheckInDesk* desk() const;
     QTableView* customerGrid() const { return m_grid1; }
@@ -105,6 +109,7 @@ private:
     void menuLogOffClick();
 
     TDm* m_dm;
+    LoginState& m_login;
     AppServices m_services;
     MainCommands* m_commands = nullptr;
     std::unique_ptr<SingleInstance> m_guard;

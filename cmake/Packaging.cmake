@@ -7,6 +7,10 @@ endif()
 
 set(ENTRYLOGIX_PROGRAM_DIR lib/entrylogix)
 install(TARGETS entrylogix RUNTIME DESTINATION ${ENTRYLOGIX_PROGRAM_DIR})
+# The web view module, loaded from the program's folder when the first web window opens.
+if(TARGET entrylogix_webview)
+  install(TARGETS entrylogix_webview LIBRARY DESTINATION ${ENTRYLOGIX_PROGRAM_DIR})
+endif()
 set(marker ${CMAKE_BINARY_DIR}/packaging/entrylogix.installed)
 file(WRITE ${marker} "This folder belongs to the installed package; settings and data are kept in the user's folders.\n")
 install(FILES ${marker} DESTINATION ${ENTRYLOGIX_PROGRAM_DIR})

@@ -24,6 +24,8 @@ public:
     // Where the ini files are kept and looked for.
     static QString configDir();
     static QString configFile(const QString& name);
+    // "Entrylogix.ini": the desk's own memory (grid layouts, the last search, the data version).
+    static QString deskIniFile() { return configFile(QStringLiteral("Entrylogix.ini")); }
     // Where the default data folder, backups and downloads go.
     static QString dataDir();
     static QString dataFile(const QString& name);

@@ -154,6 +154,32 @@ QStringList IniFile::readSection(const QString& section) const
     return keys;
 }
 
+bool IniFile::readSectionValues(const QString& section, QHash<QString, QString>* values, QString* error) const
+{
+    values->clear();
+    QFile f(m_path);
+    if (!f.exists()) return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    QString text = decode(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    qsizetype header, end;
+    findSection(lines, section, &header, &end);
+    QString k, v;
+    for (qsizetype i = header + 1; header >= 0 && i < end; ++i) {
+        if (keyLine(lines[i], &k, &v) && !values->contains(k.toLower())) values->insert(k.toLower(), v);
+    }
+    return true;
+}
+
 QStringList IniFile::sections() const
 {
     QStringList out;

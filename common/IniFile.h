@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,10 @@ public:
     bool valueExists(const QString& section, const QString& key) const;
     QStringList readSection(const QString& section) const;
     QStringList sections() const;
+    // Every key of the section with its value, in one read of the file; keys in lower case, the
+    // first of a repeated key wins. A missing file has none. False with error when the file is
+    // there but cannot be read.
+    bool readSectionValues(const QString& section, QHash<QString, QString>* values, QString* error) const;
 
     bool writeString(const QString& section, const QString& key, const QString& value, QString* error = nullptr);
     bool writeInteger(const QString& section, const QString& key, int value, QString* error = nullptr);

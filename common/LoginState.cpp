@@ -1,47 +1,68 @@
 #include "LoginState.h"
 
 namespace {
-struct State
+LoginState*& shared()
 {
-    QString name;
-    QString level;
-    bool loggedIn = false;
-};
+    static LoginState* state = nullptr;
+    return state;
+}
 
-State& state()
+LoginState& staticState()
 {
-    static State s;
-    return s;
+    static LoginState own;
+    return shared() ? *shared() : own;
 }
 } // namespace
 
+void LoginState::logIn(const QString& name, const QString& level)
+{
+    m_name = name;
+    m_level = level;
+    m_loggedIn = true;
+}
+
+void LoginState::reset()
+{
+    *this = LoginState();
+}
+
+void LoginState::shareWithStaticCallers(LoginState* state)
+{
+    shared() = state;
+}
+
+LoginState* LoginState::sharedWithStaticCallers()
+{
+    return shared();
+}
+
 QString LoginState::staffName()
 {
-    return state().name;
+    return staticState().name();
 }
 
 QString LoginState::staffLevel()
 {
-    return state().level;
+    return staticState().level();
 }
 
 bool LoginState::loggedIn()
 {
-    return state().loggedIn;
+    return staticState().isLoggedIn();
 }
 
 void LoginState::set(const QString& name, const QString& level)
 {
-    state().name = name;
-    state().level = level;
+    staticState().m_name = name;
+    staticState().m_level = level;
 }
 
 void LoginState::setLoggedIn(bool loggedIn)
 {
-    state().loggedIn = loggedIn;
+    staticState().m_loggedIn = loggedIn;
 }
 
 void LoginState::clear()
 {
-    state() = State();
+    staticState().reset();
 }

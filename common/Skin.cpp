@@ -1,7 +1,6 @@
 #include "Skin.h"
 
-#include "AppPaths.h"
-#include "IniFile.h"
+#include "LumwaveIni.h"
 
 #include <QAbstractSpinBox>
 #include <QLineEdit>
@@ -39,10 +38,7 @@ QProgressBar::chunk { background: #4d7bb3; }
 
 bool Skin::enabled()
 {
-    IniFile ini(AppPaths::configFile(QStringLiteral("Lumwave.ini")));
-    if (!ini.fileExists())
-        return true;
-    return ini.readInteger(QStringLiteral("VerInfo"), QStringLiteral("SKIN"), 1) == 1;
+    return LumwaveIni().skinEnabled();
 }
 
 void Skin::apply(QWidget* window)

@@ -3,7 +3,12 @@
 #include "AppPaths.h"
 #include "IniFile.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace {
 const QHash<QString, QString>& defaults()
@@ -50,11 +55,85 @@ QString SystemSettings::defaultValue(const QString& key)
     return defaults().value(key);
 }
 
+namespace {
+// The last parse of the file, with what identified the file then. Windows and the clock's
+// thread read it, hence the lock.
+struct Parsed
+{
+    QString path;
+    bool existed = false;
+    qint64 size = -1;
+    QDateTime modified;
+    QHash<QString, QString> values; // keys in lower case
+    QString error;
+};
+
+QMutex& parsedLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+Parsed& parsed()
+{
+    static Parsed p;
+    return p;
+}
+
+// Parses the file again when it is not the one parsed last; called with the lock held.
+const Parsed& current()
+{
+    Parsed& p = parsed();
+    const QString path = AppPaths::configFile(SystemSettings::fileName());
+    const QFileInfo info(path);
+    const bool exists = info.exists();
+    const qint64 size = exists ? info.size() : -1;
+    const QDateTime modified = exists ? info.lastModified() : QDateTime();
+    // A file time has the kernel's coarse tick: two writes of the same size within one tick look
+    // alike. Until a file is a little older than that, it is parsed at every use. (File times are
+    // the system's, not the program's clock.)
+    const bool settled = !exists || modified.msecsTo(QDateTime::currentDateTime()) > 2000;
+    if (settled && p.size != -2 && p.path == path && p.existed == exists && p.size == size && p.modified == modified)
+        return p;
+    p.path = path;
+    p.existed = exists;
+    p.size = size;
+    p.modified = modified;
+    QHash<QString, QString> values;
+    QString reason;
+    if (IniFile(path).readSectionValues(QStringLiteral("System"), &values, &reason)) {
+        p.values = std::move(values);
+        p.error.clear();
+    } else {
+        // Try again at the next use; until then the last good values stand.
+        p.size = -2;
+        p.error = SystemSettings::unreadableMessage(path, reason);
+    }
+    return p;
+}
+} // namespace
+
+QString SystemSettings::unreadableMessage(const QString& path, const QString& reason)
+{
+    return QStringLiteral("설정 파일을 읽지 못했습니다.\r\r%1\r%2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+bool SystemSettings::check(QString* error)
+{
+    QMutexLocker lock(&parsedLock());
+    const Parsed& p = current();
+    if (p.error.isEmpty()) return true;
+    if (error) *error = p.error;
+    return false;
+}
+
 QString SystemSettings::value(const QString& key)
 {
-    IniFile ini(AppPaths::configFile(fileName()));
-    if (!ini.valueExists(QStringLiteral("System"), key)) return defaultValue(key);
-    return ini.readString(QStringLiteral("System"), key);
+    QMutexLocker lock(&parsedLock());
+    const Parsed& p = current();
+    const auto it = p.values.constFind(key.toLower());
+    if (it == p.values.constEnd()) return defaultValue(key);
+    return *it;
 }
 
 int SystemSettings::intValue(const QString& key, int min, int max)

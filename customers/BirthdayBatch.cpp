@@ -57,8 +57,23 @@ BirthdayBatch::BirthdayBatch(Table& customers, TSolarLunar& converter, QObject* 
 {
 }
 
+BirthdayBatch::~BirthdayBatch()
+{
+    finish();
+}
+
 bool BirthdayBatch::run(QString* error)
 {
+    bool ok = begin(error);
+    for (bool more = ok; more;)
+        ok = writeChunk(&more, error);
+    finish();
+    return ok;
+}
+
+bool BirthdayBatch::begin(QString* error)
+{
+    finish();
     m_total = 0;
     m_done = 0;
     if (!m_customers.isActive())
@@ -66,80 +81,93 @@ bool BirthdayBatch::run(QString* error)
     if (!m_customers.checkBrowseMode()) return failWith(m_customers.lastError(), error);
     Database& db = *m_customers.database();
 
-    Pass pass{QSqlQuery(db.connection()), QSqlQuery(db.connection())};
-    pass.select.setForwardOnly(true);
-    pass.yBirthDef = m_customers.def().field(QStringLiteral("YbirthDay"));
-    pass.yMarryDef = m_customers.def().field(QStringLiteral("YMarryDay"));
-    pass.ageDef = m_customers.def().field(QStringLiteral("Nai"));
-    pass.year = Clock::today().year();
-    if (!db.prepare(pass.select, kSelectChunk)) return failWith(Database::errorText(pass.select.lastError()), error);
-    if (!db.prepare(pass.update, kUpdateRow)) return failWith(Database::errorText(pass.update.lastError()), error);
+    auto pass = std::make_unique<Pass>(Pass{QSqlQuery(db.connection()), QSqlQuery(db.connection())});
+    pass->select.setForwardOnly(true);
+    pass->yBirthDef = m_customers.def().field(QStringLiteral("YbirthDay"));
+    pass->yMarryDef = m_customers.def().field(QStringLiteral("YMarryDay"));
+    pass->ageDef = m_customers.def().field(QStringLiteral("Nai"));
+    pass->year = Clock::today().year();
+    if (!db.prepare(pass->select, kSelectChunk)) return failWith(Database::errorText(pass->select.lastError()), error);
+    if (!db.prepare(pass->update, kUpdateRow)) return failWith(Database::errorText(pass->update.lastError()), error);
 
     if (!m_customers.countRecords(&m_total)) return failWith(m_customers.lastError(), error);
-    const bool hasRows = m_total > 0;
-    if (hasRows) {
+    m_pass = std::move(pass);
+    if (m_total > 0) {
         // The grids and boxes on the customer table would otherwise follow every row.
         m_customers.disableControls();
         emit progress(0, m_total);
     }
 
     // Customers share a few hundred lunar month-days, so each conversion is searched once per run.
-    SolarLunarCache cache;
-    SolarLunarCache* const savedCache = m_converter.cache();
-    m_converter.setCache(&cache);
+    m_cache = std::make_unique<SolarLunarCache>();
+    m_savedCache = m_converter.cache();
+    m_converter.setCache(m_cache.get());
     if (m_converter.intercalaryMoon()) m_converter.assignIntercalaryMoon(false);
 
     // A transaction the caller already holds cannot be cut into chunks: every row then belongs to it.
-    const bool ownTransactions = !db.inTransaction();
-    bool ok = true;
-    while (ok) {
-        if (!ownTransactions) {
-            ok = writeRows(pass, m_chunkSize, error);
-            m_done += pass.written;
-            if (pass.written > 0) emit progress(m_done, m_total);
-            if (pass.written < m_chunkSize) break;
-            continue;
-        }
+    m_ownTransactions = !db.inTransaction();
+    return true;
+}
 
-        const qint64 chunkStart = pass.after;
-        QString chunkError;
-        if (!db.begin(&chunkError)) {
-            ok = failWith(chunkError, error);
-            break;
-        }
-        bool chunkOk = writeRows(pass, m_chunkSize, &chunkError);
-        const int chunkRows = pass.written;
-        if (chunkOk && !db.commit(&chunkError)) chunkOk = false;
-        if (chunkOk) {
-            if (chunkRows == 0) break;
-            m_done += chunkRows;
-            emit progress(m_done, m_total);
-            if (chunkRows < m_chunkSize) break;
-            continue;
-        }
-
-        // Some errors take the whole transaction with them, so the rows before the failing one are written again
-        // one by one; the row that fails then ends the run, after all the rows before it are saved.
-        db.rollback();
-        pass.after = chunkStart;
-        const int retry = chunkRows < m_chunkSize ? chunkRows + 1 : chunkRows;
-        for (int i = 0; i < retry && ok; ++i) {
-            ok = writeRows(pass, 1, error);
-            m_done += pass.written;
-            if (pass.written > 0) emit progress(m_done, m_total);
-            if (ok && pass.written == 0) break;
-        }
+bool BirthdayBatch::writeChunk(bool* more, QString* error)
+{
+    *more = false;
+    if (!m_pass) return failWith(QStringLiteral("Cannot perform this operation on a closed dataset"), error);
+    Pass& pass = *m_pass;
+    Database& db = *m_customers.database();
+    if (!m_ownTransactions) {
+        const bool ok = writeRows(pass, m_chunkSize, error);
+        m_done += pass.written;
+        if (pass.written > 0) emit progress(m_done, m_total);
+        *more = ok && pass.written == m_chunkSize;
+        return ok;
     }
 
-    m_converter.setCache(savedCache);
-    if (hasRows) {
+    const qint64 chunkStart = pass.after;
+    QString chunkError;
+    if (!db.begin(&chunkError)) return failWith(chunkError, error);
+    bool chunkOk = writeRows(pass, m_chunkSize, &chunkError);
+    const int chunkRows = pass.written;
+    if (chunkOk && !db.commit(&chunkError)) chunkOk = false;
+    if (chunkOk) {
+        if (chunkRows == 0) return true;
+        m_done += chunkRows;
+        emit progress(m_done, m_total);
+        *more = chunkRows == m_chunkSize;
+        return true;
+    }
+
+    // Some errors take the whole transaction with them, so the rows before the failing one are written again
+    // one by one; the row that fails then ends the run, after all the rows before it are saved.
+    db.rollback();
+    pass.after = chunkStart;
+    const int retry = chunkRows < m_chunkSize ? chunkRows + 1 : chunkRows;
+    bool ok = true;
+    for (int i = 0; i < retry && ok; ++i) {
+        ok = writeRows(pass, 1, error);
+        m_done += pass.written;
+        if (pass.written > 0) emit progress(m_done, m_total);
+        if (ok && pass.written == 0) break;
+    }
+    // A chunk that failed as a whole but whose rows all went singly goes on with the next chunk.
+    *more = ok;
+    return ok;
+}
+
+void BirthdayBatch::finish()
+{
+    if (!m_pass) return;
+    m_pass.reset();
+    m_converter.setCache(m_savedCache);
+    m_savedCache = nullptr;
+    m_cache.reset();
+    if (m_total > 0) {
         // Grids read the new values again; the cursor ends past the last row, as after a walk through the table.
         m_customers.refresh();
         m_customers.last();
         m_customers.next();
         m_customers.enableControls();
     }
-    return ok;
 }
 
 bool BirthdayBatch::writeRows(Pass& pass, int limit, QString* error)
@@ -196,4 +224,32 @@ bool BirthdayBatch::writeRows(Pass& pass, int limit, QString* error)
         ++pass.written;
     }
     return true;
+}
+
+BirthdayJob::BirthdayJob(Table& customers, TSolarLunar& converter, QObject* parent)
+    : Job(Mode::Steps, parent), m_batch(customers, converter)
+{
+    connect(&m_batch, &BirthdayBatch::progress, this, [this](int done, int total) { reportProgress(done, total); });
+}
+
+BirthdayJob::~BirthdayJob() = default;
+
+Job::Outcome BirthdayJob::step()
+{
+    QString error;
+    if (!m_begun) {
+        m_begun = true;
+        if (!m_batch.begin(&error)) return fail(error);
+        return Outcome::Running;
+    }
+    bool more = false;
+    if (!m_batch.writeChunk(&more, &error)) return fail(error);
+    return more ? Outcome::Running : Outcome::Succeeded;
+}
+
+void BirthdayJob::completed()
+{
+    // Also after a failure or a cancel: the table's grids come back and the converter gets its cache back.
+    m_batch.finish();
+    m_begun = false;
 }

@@ -10,10 +10,10 @@
 #include <functional>
 
 namespace {
-bool runEditor(QWidget* parent, const std::function<bool(Table&, QString*)>& start)
+bool runEditor(QWidget* parent, TDm* dm, const std::function<bool(Table&, QString*)>& start)
 {
-    Table& customers = TDm::instance()->DbGomast;
-    TFrmGoInput editor(parent);
+    Table& customers = dm->DbGomast;
+    TFrmGoInput editor(dm, parent);
     QString error;
     if (!start(customers, &error)) {
         Dialogs::error(parent, error);
@@ -28,15 +28,15 @@ bool runEditor(QWidget* parent, const std::function<bool(Table&, QString*)>& sta
 }
 } // namespace
 
-bool CustomerEditor::editCurrent(QWidget* parent)
+bool CustomerEditor::editCurrent(QWidget* parent, TDm* dm)
 {
-    if (TDm::instance()->DbGomast.isEmpty()) return false;
-    return runEditor(parent, [](Table& t, QString* error) { return startEdit(t, error); });
+    if (dm->DbGomast.isEmpty()) return false;
+    return runEditor(parent, dm, [](Table& t, QString* error) { return startEdit(t, error); });
 }
 
-bool CustomerEditor::appendNew(QWidget* parent, const QString& gono, const QString& name)
+bool CustomerEditor::appendNew(QWidget* parent, TDm* dm, const QString& gono, const QString& name)
 {
-    return runEditor(parent, [&](Table& t, QString* error) { return startAppend(t, gono, name, error); });
+    return runEditor(parent, dm, [&](Table& t, QString* error) { return startAppend(t, gono, name, error); });
 }
 
 bool CustomerEditor::startEdit(Table& customers, QString* error)

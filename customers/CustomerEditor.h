@@ -4,6 +4,7 @@
 
 class QWidget;
 class Table;
+class TDm;
 class TFrmGoInput;
 
 // The caller's side of the customer editor, the same for every command that opens it: the row goes
@@ -14,10 +15,10 @@ class CustomerEditor
 {
 public:
     // The current customer of DbGomast; false at once when there is none.
-    static bool editCurrent(QWidget* parent);
+    static bool editCurrent(QWidget* parent, TDm* dm);
     // A new customer with this number (cut to the field) and name, visit count 0, first and last visit
     // today, messages allowed and age 0.
-    static bool appendNew(QWidget* parent, const QString& gono, const QString& name);
+    static bool appendNew(QWidget* parent, TDm* dm, const QString& gono, const QString& name);
 
     // The steps around the window, for callers that show the editor themselves.
     static bool startEdit(Table& customers, QString* error);

@@ -22,7 +22,7 @@ const char* const kFindSql[] = {
 
 QString iniPath()
 {
-    return AppPaths::configFile(QStringLiteral("Entrylogix.ini"));
+    return AppPaths::deskIniFile();
 }
 } // namespace
 

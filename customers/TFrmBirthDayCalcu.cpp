@@ -4,10 +4,8 @@
 #include "Dialogs.h"
 #include "Skin.h"
 #include "SolarLunar.h"
-#include "TDm.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,7 +14,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TFrmBirthDayCalcu::TFrmBirthDayCalcu(QWidget* parent) : QDialog(parent)
+TFrmBirthDayCalcu::TFrmBirthDayCalcu(Table& customers, QWidget* parent) : QDialog(parent), m_customers(customers)
 {
     setObjectName(QStringLiteral("FrmBirthDayCalcu"));
     setWindowTitle(QStringLiteral("금년 생일 정리"));
@@ -69,32 +67,36 @@ TFrmBirthDayCalcu::TFrmBirthDayCalcu(QWidget* parent) : QDialog(parent)
     Skin::apply(this);
 }
 
-void TFrmBirthDayCalcu::execute(QWidget* parent)
+TFrmBirthDayCalcu::~TFrmBirthDayCalcu() = default;
+
+void TFrmBirthDayCalcu::execute(QWidget* parent, Table& customers)
 {
-    TFrmBirthDayCalcu window(parent);
+    TFrmBirthDayCalcu window(customers, parent);
     window.exec();
 }
 
 void TFrmBirthDayCalcu::btnRunClick()
 {
-    TDm* dm = TDm::instance();
-    if (m_running || !dm) return;
+    if (m_running) return;
     m_running = true;
     btnRun->setEnabled(false);
     btnClose->setEnabled(false);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
 
-    BirthdayBatch batch(dm->DbGomast, *SolarLunar1);
-    connect(&batch, &BirthdayBatch::progress, this, &TFrmBirthDayCalcu::showProgress);
-    QString error;
-    const bool ok = batch.run(&error);
+    m_job = std::make_unique<BirthdayJob>(m_customers, *SolarLunar1);
+    connect(m_job.get(), &Job::progress, this, &TFrmBirthDayCalcu::showProgress);
+    connect(m_job.get(), &Job::finished, this, &TFrmBirthDayCalcu::runFinished);
+    m_job->start();
+}
 
+void TFrmBirthDayCalcu::runFinished()
+{
     m_running = false;
     btnRun->setEnabled(true);
     btnClose->setEnabled(true);
-    if (!ok) {
-        Dialogs::error(this, error);
+    if (!m_job->succeeded()) {
+        Dialogs::error(this, m_job->failure());
         return;
     }
     Dialogs::information(this, QStringLiteral("완료 되었습니다."));
@@ -105,12 +107,10 @@ void TFrmBirthDayCalcu::btnCloseClick()
     if (!m_running) close();
 }
 
-void TFrmBirthDayCalcu::showProgress(int done, int total)
+void TFrmBirthDayCalcu::showProgress(qint64 done, qint64 total)
 {
-    ProgressBar1->setMaximum(qMax(1, qMax(total, done)));
-    ProgressBar1->setValue(done);
-    // The window keeps painting during the run but takes no clicks or keys until it ends.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProgressBar1->setMaximum(int(qMax<qint64>(1, qMax(total, done))));
+    ProgressBar1->setValue(int(done));
 }
 
 void TFrmBirthDayCalcu::closeEvent(QCloseEvent* event)

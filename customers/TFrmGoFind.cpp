@@ -3,6 +3,7 @@
 #include "CustomerSearch.h"
 #include "Dialogs.h"
 #include "GridBinding.h"
+#include "SetupSnapshot.h"
 #include "Skin.h"
 #include "TDm.h"
 #include "TitledDataSetModel.h"
@@ -23,7 +24,7 @@ const QString kBadNumber = QStringLiteral("고객번호를 잘못 입력하였�
 const QString kNoNumber = QStringLiteral("등록된 고객번호가 없습니다");
 } // namespace
 
-TFrmGoFind::TFrmGoFind(QWidget* parent) : QDialog(parent), m_dm(TDm::instance())
+TFrmGoFind::TFrmGoFind(TDm* dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("FrmGoFind"));
     setWindowTitle(QStringLiteral("고객찾기"));
@@ -89,9 +90,9 @@ TFrmGoFind::TFrmGoFind(QWidget* parent) : QDialog(parent), m_dm(TDm::instance())
     Skin::apply(this);
 }
 
-void TFrmGoFind::execute(QWidget* parent)
+void TFrmGoFind::execute(QWidget* parent, TDm* dm)
 {
-    TFrmGoFind window(parent);
+    TFrmGoFind window(dm, parent);
     window.exec();
 }
 
@@ -128,8 +129,14 @@ void TFrmGoFind::search()
     if (text.isEmpty() || criterion < 0) return;
     if (criterion == CustomerSearch::CustomerNumber) {
         QString number;
-        const int digits = m_dm->DbSetUp.field(QStringLiteral("ReadEnd")).asInteger();
-        if (!CustomerSearch::zeroFilled(text, digits, &number)) {
+        // The number's width is the reader's cut, as stored: a failed read is said, not taken as 0.
+        SetupSnapshot settings;
+        QString error;
+        if (!SetupSnapshot::read(m_dm->database, &settings, &error)) {
+            Dialogs::error(this, error);
+            return;
+        }
+        if (!CustomerSearch::zeroFilled(text, settings.readEnd, &number)) {
             Dialogs::error(this, kBadNumber);
             return;
         }

@@ -17,10 +17,10 @@ class TFrmGoFind : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmGoFind(QWidget* parent = nullptr);
+    explicit TFrmGoFind(TDm* dm, QWidget* parent = nullptr);
 
     // Opened modally from the main window and freed when closed.
-    static void execute(QWidget* parent);
+    static void execute(QWidget* parent, TDm* dm);
 
     // The selected criterion, 0 to 4; -1 when none is selected.
     int itemIndex() const;

@@ -34,7 +34,7 @@ QLabel* caption(const QString& text, QWidget* parent)
 }
 } // namespace
 
-TFrmGoInput::TFrmGoInput(QWidget* parent) : QDialog(parent), m_dm(TDm::instance())
+TFrmGoInput::TFrmGoInput(TDm* dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("FrmGoInput"));
     setWindowTitle(QStringLiteral("고객정보 등록 수정"));
@@ -356,7 +356,7 @@ void TFrmGoInput::btnGonoEditClick()
         return;
     }
     {
-        TFrmGonoEdit change(this);
+        TFrmGonoEdit change(m_dm, this);
         change.exec();
     }
     // Also after "취소": the caller's OK and Cancel work on a row in edit state either way.

@@ -24,7 +24,7 @@ class TFrmGoInput : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmGoInput(QWidget* parent = nullptr);
+    explicit TFrmGoInput(TDm* dm, QWidget* parent = nullptr);
 
     // The date boxes exactly as they read, blanks and separators included.
     QString birthDayText() const;

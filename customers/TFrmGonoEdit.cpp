@@ -15,7 +15,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TFrmGonoEdit::TFrmGonoEdit(QWidget* parent) : QDialog(parent), m_dm(TDm::instance())
+TFrmGonoEdit::TFrmGonoEdit(TDm* dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("FrmGonoEdit"));
     setWindowTitle(QStringLiteral("고객번호 변경"));

@@ -11,7 +11,7 @@ class TFrmGonoEdit : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmGonoEdit(QWidget* parent = nullptr);
+    explicit TFrmGonoEdit(TDm* dm, QWidget* parent = nullptr);
 
     void btnChangeClick();
     void btnCancelClick();

@@ -1,8 +1,8 @@
 #include "TFrmPostFind.h"
 
 #include "GridBinding.h"
+#include "Query.h"
 #include "Skin.h"
-#include "TDm.h"
 #include "TitledDataSetModel.h"
 #include "ZipcodeGrid.h"
 
@@ -22,7 +22,6 @@ TFrmPostFind::TFrmPostFind(QWidget* parent, Query* rows) : QDialog(parent)
     // No buttons in the title bar: the choice is made with the two buttons or the keys.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
-    if (!rows) rows = &TDm::instance()->QrAnalyze;
 
     DBGrid1 = ZipcodeGrid::create(this, rows, QStringLiteral("대량발송처"), &m_model);
     connect(DBGrid1, &QTableView::doubleClicked, this, &QDialog::accept);

@@ -14,7 +14,8 @@ class TFrmPostFind : public QDialog
     Q_OBJECT
 public:
     // `rows` defaults to the shared query QrAnalyze.
-    explicit TFrmPostFind(QWidget* parent = nullptr, Query* rows = nullptr);
+    // rows: the towns found, in the query the customer editor filled.
+    TFrmPostFind(QWidget* parent, Query* rows);
 
     QTableView* grid() const { return DBGrid1; }
 

@@ -21,13 +21,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TFrmZipcode::TFrmZipcode(QWidget* parent) : QDialog(parent)
+TFrmZipcode::TFrmZipcode(TDm* dm, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmZipcode"));
     setWindowTitle(QStringLiteral("우편번호 "));
     setModal(true);
 
-    m_table = new Table(&TDm::instance()->database, Schema::zipcode(), this);
+    m_table = new Table(&dm->database, Schema::zipcode(), this);
     m_table->setObjectName(QStringLiteral("Table1"));
     m_source = new DataSource(m_table, this);
     if (!m_table->open()) Dialogs::error(this, m_table->lastError());
@@ -77,9 +77,9 @@ TFrmZipcode::~TFrmZipcode()
     m_table->close();
 }
 
-void TFrmZipcode::execute(QWidget* parent)
+void TFrmZipcode::execute(QWidget* parent, TDm* dm)
 {
-    TFrmZipcode window(parent);
+    TFrmZipcode window(dm, parent);
     window.exec();
 }
 

@@ -6,6 +6,7 @@ class DataSource;
 class QPushButton;
 class QTableView;
 class Table;
+class TDm;
 class TitledDataSetModel;
 
 // "우편번호 ": the postal code directory, with its own table on Zipcode for as long as the window
@@ -14,11 +15,11 @@ class TFrmZipcode : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmZipcode(QWidget* parent = nullptr);
+    explicit TFrmZipcode(TDm* dm, QWidget* parent = nullptr);
     ~TFrmZipcode() override;
 
     // Opened modally from the main menu and freed when closed.
-    static void execute(QWidget* parent);
+    static void execute(QWidget* parent, TDm* dm);
 
     Table& table() { return *m_table; }
 

@@ -34,9 +34,9 @@ int AutoBackup::keepCount(const QVariant& backupKeep)
     return qMax(0, backupKeep.toInt());
 }
 
-void AutoBackup::run(QWidget* parent, TDm* dm)
+void AutoBackup::run(QWidget* parent, TDm* dm, const LoginState& login)
 {
-    if (!LoginState::loggedIn()) return;
+    if (!login.isLoggedIn()) return;
     if (!dm || !dm->DbSetUp.isActive() || dm->DbSetUp.isEmpty()) return;
     Table& setup = dm->DbSetUp;
     const QDate today = Clock::today();

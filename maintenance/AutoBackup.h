@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+class LoginState;
 class QWidget;
 class TDm;
 
@@ -24,5 +25,5 @@ public:
     // The check itself, for the main window to call as it closes: nothing unless somebody is
     // logged in and the interval has passed; then BackupDate becomes today and is posted (so a
     // backup that fails is not tried again at every close) before the backup window runs.
-    static void run(QWidget* parent, TDm* dm);
+    static void run(QWidget* parent, TDm* dm, const LoginState& login);
 };

@@ -3,16 +3,13 @@
 #include "AppPaths.h"
 #include "Clock.h"
 #include "DataRestore.h"
-#include "DeskLocks.h"
-#include "ServerTransfer.h"
-#include "StoreLocation.h"
+#include "StoreEngine.h"
 #include "ZipArchiver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -113,32 +110,15 @@ int DataBackup::pack(const QString& dataFolder, const QString& archivePath, QStr
     int count = -1;
     if (dataFolder.trimmed().isEmpty()) {
         setError(error, QString());
-    } else if (StoreLocation::isServer(dataFolder)) {
-        // The server's tables are written out as table files first: the archive is the same.
-        QTemporaryDir staging;
-        if (!staging.isValid()) {
-            setError(error, QStringLiteral("임시 폴더를 만들 수 없습니다: %1").arg(staging.errorString()));
-        } else if (ServerTransfer::exportTables(dataFolder, staging.path(), error)) {
-            ZipArchiver archiver;
-            archiver.setProgressHandler(handlerFor(archiver));
-            archiver.setOnlyNames(DataRestore::tableFileNames());
-            count = archiver.packFolder(staging.path(), archivePath, error);
-        }
     } else {
-        std::unique_ptr<DeskLocks> own;
-        DeskLocks* desks = m_desks;
-        if (!desks) {
-            own = std::make_unique<DeskLocks>(dataFolder);
-            desks = own.get();
-        }
-        const bool held = desks->holdsCopy();
-        if (held || desks->beginCopy(DeskLocks::WritesWaitMs, error)) {
+        // The folder itself while no desk writes, or the server's tables written out as files.
+        BackupSource source;
+        if (StoreEngine::forLocation(dataFolder)->prepareBackup(dataFolder, m_desks, &source, error)) {
             ZipArchiver archiver;
             archiver.setProgressHandler(handlerFor(archiver));
             // Journals and other leftovers would make an archive no restore accepts.
             archiver.setOnlyNames(DataRestore::tableFileNames());
-            count = archiver.packFolder(dataFolder, archivePath, error);
-            if (!held) desks->end();
+            count = archiver.packFolder(source.folder, archivePath, error);
         }
     }
     // A failed or empty run leaves the placeholder alone; an empty file is no archive.

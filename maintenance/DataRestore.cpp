@@ -1,15 +1,9 @@
 #include "DataRestore.h"
 
 #include "ArchivedTable.h"
-#include "DeskLocks.h"
-#include "LocalSettings.h"
-#include "RestoreJournal.h"
 #include "Schema.h"
-#include "SchemaUpgrade.h"
-#include "ServerTransfer.h"
-#include "StoreLocation.h"
+#include "StoreEngine.h"
 #include "TDm.h"
-#include "TableFile.h"
 #include "ZipExtractor.h"
 #include "ZipProgressMeter.h"
 
@@ -99,11 +93,7 @@ DataRestore::~DataRestore() = default;
 
 void DataRestore::readLocalSettings(const QString& dataFolder)
 {
-    m_local.reset();
-    if (StoreLocation::isServer(dataFolder)) return;
-    m_local = m_dm && m_dm->database.isOpen()
-                  ? LocalSettings::read(m_dm->database)
-                  : LocalSettings::readFile(QDir(dataFolder).filePath(Schema::setup().fileName));
+    m_local = StoreEngine::forLocation(dataFolder)->keptSettings(m_dm, dataFolder);
 }
 
 int DataRestore::prepare(const QString& archivePath, const QString& dataFolder, QString* error)
@@ -111,13 +101,10 @@ int DataRestore::prepare(const QString& archivePath, const QString& dataFolder, 
     m_staging.reset();
     m_names.clear();
     m_folder = dataFolder;
-    m_server = StoreLocation::isServer(dataFolder);
+    m_engine = StoreEngine::forLocation(dataFolder);
     qint64 unpacked = 0;
     if (!checkArchive(archivePath, error, &unpacked)) return -1;
-    // The tables are made beside the old ones, on the same file system, so that putting them in
-    // place is a rename; a server takes the rows from a temporary folder.
-    std::unique_ptr<QTemporaryDir> staging =
-        m_server ? std::make_unique<QTemporaryDir>() : RestoreJournal::makeStaging(dataFolder);
+    std::unique_ptr<QTemporaryDir> staging = m_engine->makeRestoreStaging(dataFolder);
     if (!staging || !staging->isValid()) {
         if (error)
             *error = QStringLiteral("임시 폴더를 만들 수 없습니다: %1").arg(QDir::toNativeSeparators(dataFolder));
@@ -132,7 +119,7 @@ int DataRestore::prepare(const QString& archivePath, const QString& dataFolder, 
     }
     // The archive's files and the tables made from them lie side by side for a moment.
     const QStorageInfo storage(staging->path());
-    const qint64 needed = (m_server ? unpacked : 2 * unpacked) + FreeSpaceMargin;
+    const qint64 needed = m_engine->restoreSpaceNeeded(unpacked) + FreeSpaceMargin;
     if (storage.isValid() && storage.bytesAvailable() >= 0 && needed > storage.bytesAvailable()) {
         if (error)
             *error = QStringLiteral("디스크 공간이 모자랍니다: %1 MB가 필요하고 %2 MB가 남아 있습니다.")
@@ -150,7 +137,7 @@ int DataRestore::prepare(const QString& archivePath, const QString& dataFolder, 
         extractor.setProgressHandler(m_handler);
     if (extractor.extractInto(archivePath, archived, error) < 0) return -1;
     if (!buildTables(archived, fresh, error)) return -1;
-    if (!m_server) QDir(archived).removeRecursively();
+    m_engine->restoreBuilt(archived);
     m_staging = std::move(staging);
     return int(m_names.size());
 }
@@ -158,28 +145,16 @@ int DataRestore::prepare(const QString& archivePath, const QString& dataFolder, 
 bool DataRestore::buildTables(const QString& archived, const QString& into, QString* error)
 {
     // Read now, while the desk's own settings are there to read.
-    QVariantMap local;
-    if (m_local)
-        local = *m_local;
-    else if (!m_server)
-        local = m_dm && m_dm->database.isOpen()
-                    ? LocalSettings::read(m_dm->database)
-                    : LocalSettings::readFile(QDir(m_folder).filePath(Schema::setup().fileName));
+    const QVariantMap local = m_local ? *m_local : m_engine->keptSettings(m_dm, m_folder);
     for (const TableDef* def : Schema::all()) {
         const QString source = QDir(archived).filePath(def->fileName);
         if (!QFileInfo::exists(source)) continue;
         ArchivedTable table;
         if (!table.open(source, *def, error)) return false;
-        if (!m_server) {
-            const QString made = QDir(into).filePath(def->fileName);
-            qint64 rows = 0;
-            QString why;
-            if (!TableFile::createFrom(made, *def, table, &rows, &why) ||
-                (def == &Schema::setup() && !LocalSettings::applyToFile(made, local, &why)) ||
-                !SchemaUpgrade::addSpeedIndexes(made, *def, &why)) {
-                if (error) *error = QStringLiteral("%1: 자료를 옮길 수 없습니다 (%2)").arg(def->fileName, why);
-                return false;
-            }
+        QString why;
+        if (!m_engine->buildRestoredTable(*def, table, into, local, &why)) {
+            if (error) *error = QStringLiteral("%1: 자료를 옮길 수 없습니다 (%2)").arg(def->fileName, why);
+            return false;
         }
         m_names << def->fileName;
     }
@@ -194,7 +169,7 @@ int DataRestore::commit(QString* error)
     }
     const std::unique_ptr<QTemporaryDir> staging = std::move(m_staging);
     // Each table in turn, as the window lists them.
-    const QDir made(staging->filePath(m_server ? QStringLiteral("archive") : QStringLiteral("new")));
+    const QDir made(staging->filePath(m_engine->restoredFolder()));
     qint64 total = 0;
     for (const QString& name : m_names)
         total += QFileInfo(made.filePath(name)).size();
@@ -204,48 +179,12 @@ int DataRestore::commit(QString* error)
         meter.beginFile(i, m_names.at(i), size);
         meter.advance(size);
     }
-    if (m_server) {
-        // Desks go on meanwhile: their checks wait for the one transaction that replaces the tables.
-        const QString archived = staging->filePath(QStringLiteral("archive"));
-        int count = 0;
-        QString text;
-        bool ok = false;
-        if (m_dm && m_dm->database.isOpen()) {
-            ok = ServerTransfer::importTables(m_dm->database, archived, &count, &text);
-        } else {
-            Database db;
-            ok = db.open(m_folder, &text) && ServerTransfer::importTables(db, archived, &count, &text);
-        }
-        if (!ok) {
-            if (error) *error = text;
-            return -1;
-        }
-        return count;
-    }
-    if (m_dm) {
-        // Held until reopen(): no desk may write, or keep the old files open, meanwhile.
-        if (DeskLocks* desks = m_dm->database.desks();
-            desks && !desks->beginMaintenance(DeskLocks::WritesWaitMs, DeskLocks::DesksWaitMs, error))
-            return -1;
-        // Every table file is replaced under the engine's feet otherwise.
-        m_dm->closeAll();
-        m_dm->closeDatabase();
-    }
-    const bool createdTarget = !QFileInfo::exists(m_folder);
-    if (!QDir().mkpath(m_folder)) {
-        if (error) *error = QStringLiteral("폴더를 만들 수 없습니다: %1").arg(QDir::toNativeSeparators(m_folder));
-        return -1;
-    }
     bool keepStaging = false;
-    if (!RestoreJournal::replace(m_folder, staging->path(), m_names, &keepStaging, error, m_moveHook)) {
-        // The journal stays for the next start, which needs the staging folder.
-        if (keepStaging)
-            staging->setAutoRemove(false);
-        else if (createdTarget)
-            QDir().rmdir(m_folder);
-        return -1;
-    }
-    return int(m_names.size());
+    const int count =
+        m_engine->putRestoredTables(m_dm, m_folder, staging->path(), m_names, m_moveHook, &keepStaging, error);
+    // The journal stays for the next start, which needs the staging folder.
+    if (count < 0 && keepStaging) staging->setAutoRemove(false);
+    return count;
 }
 
 void DataRestore::discard()
@@ -263,18 +202,5 @@ int DataRestore::unpack(const QString& archivePath, const QString& dataFolder, Q
 bool DataRestore::reopen(QString* error)
 {
     if (!m_dm) return true;
-    if (m_dm->database.isServer()) {
-        // The tables stayed open; their cursors start again on the new rows.
-        m_dm->closeAll();
-        QString text;
-        if (m_dm->openAll(&text)) return true;
-        if (error) *error = text;
-        return false;
-    }
-    QString text;
-    const bool opened = m_dm->openDatabase(&text) && m_dm->openAll(&text);
-    if (DeskLocks* desks = m_dm->database.desks()) desks->end();
-    if (opened) return true;
-    if (error) *error = text;
-    return false;
+    return m_dm->database.engine().reopenAfterRestore(m_dm, error);
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QTemporaryDir;
+class StoreEngine;
 class TDm;
 
 // Puts the tables of a backup archive back into the data folder, as rows: the program makes each
@@ -75,7 +76,7 @@ private:
     std::function<void(int)> m_moveHook;
     std::optional<QVariantMap> m_local;
     QString m_folder;
-    bool m_server = false;
+    std::unique_ptr<StoreEngine> m_engine;
     std::unique_ptr<QTemporaryDir> m_staging;
     QStringList m_names;
 };

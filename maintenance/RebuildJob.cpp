@@ -21,10 +21,7 @@ RebuildJob::~RebuildJob()
 Job::Outcome RebuildJob::run()
 {
     int others = 0;
-    if (!onJobThread([this, &others] {
-            DeskLocks* desks = m_dm ? m_dm->database.desks() : nullptr;
-            others = desks ? desks->otherDesks() : 0;
-        }))
+    if (!onJobThread([this, &others] { others = m_dm ? m_dm->database.otherDesks() : 0; }))
         return Outcome::Cancelled;
     if (others > 0 && !ask(DeskLocks::otherDesksQuestion(others, QStringLiteral("정리하는"))))
         return Outcome::Cancelled;

@@ -35,7 +35,7 @@ void RestoreJob::enterStage(Stage stage)
 
 void RestoreJob::endMaintenance()
 {
-    if (m_maintenance && m_desks) m_desks->end();
+    if (m_maintenance && m_dm) m_dm->database.endMaintenance();
     m_maintenance = false;
     releaseWork();
 }
@@ -62,8 +62,7 @@ Job::Outcome RestoreJob::run()
     // From the safety copy to the reopening no other desk writes or keeps the files open.
     int others = 0;
     if (!onJobThread([this, &others] {
-            m_desks = m_dm ? m_dm->database.desks() : nullptr;
-            others = m_desks ? m_desks->otherDesks() : 0;
+            others = m_dm ? m_dm->database.otherDesks() : 0;
         }))
         return Outcome::Cancelled;
     if (others > 0 && !ask(DeskLocks::otherDesksQuestion(others, QStringLiteral("복구하는"))))
@@ -71,9 +70,11 @@ Job::Outcome RestoreJob::run()
     if (isCancelled()) return Outcome::Cancelled;
     QString refusal;
     bool locked = false;
-    if (!onJobThread([this, &refusal, &locked] {
-            locked = !m_desks || m_desks->beginMaintenance(DeskLocks::WritesWaitMs, DeskLocks::DesksWaitMs, &refusal);
-            m_maintenance = locked && m_desks;
+    DeskLocks* held = nullptr;
+    if (!onJobThread([this, &refusal, &locked, &held] {
+            locked = !m_dm || m_dm->database.beginMaintenance(&refusal);
+            held = m_dm ? m_dm->database.desks() : nullptr;
+            m_maintenance = locked && m_dm;
             // Cards read from here on wait and are recorded as soon as the tables are open again.
             if (locked) holdWork();
         }))
@@ -89,7 +90,8 @@ Job::Outcome RestoreJob::run()
         return fail(QString());
     enterStage(Stage::Safety);
     DataBackup safety;
-    safety.setDeskLocks(m_desks);
+    // The safety copy is packed under the maintenance taken above, not under a copy lock of its own.
+    safety.setDeskLocks(held);
     safety.setProgressHandler(zipHandler());
     safety.setStopCheck([this] { return isCancelled(); });
     QString safetyArchive;

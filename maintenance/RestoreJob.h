@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 
-class DeskLocks;
 class TDm;
 
 // "자료복구" as a job: reads the archive into tables of ours (worker), asks whether to go on
@@ -58,7 +57,6 @@ private:
     const QString m_backupPath;
     const QDateTime m_moment;
     DataRestore m_restore;
-    DeskLocks* m_desks = nullptr;
     bool m_maintenance = false;
     QString m_safetyArchive;
     int m_count = -1;

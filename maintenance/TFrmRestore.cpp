@@ -8,7 +8,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
-TFrmRestore::TFrmRestore(TDm* dm, QWidget* parent) : ArchiveWindow(dm, QStringLiteral("자료복구"), false, parent)
+TFrmRestore::TFrmRestore(TDm* dm, LoginState& login, QWidget* parent)
+    : ArchiveWindow(dm, QStringLiteral("자료복구"), false, parent), m_login(login)
 {
     setObjectName(QStringLiteral("FrmRestore"));
     btnRestore = addButton("btnRestore", QStringLiteral("복구"));
@@ -17,9 +18,9 @@ TFrmRestore::TFrmRestore(TDm* dm, QWidget* parent) : ArchiveWindow(dm, QStringLi
     connect(btnClose, &QPushButton::clicked, this, &TFrmRestore::close);
 }
 
-bool TFrmRestore::execute(QWidget* parent, TDm* dm, WorkWatcher watcher)
+bool TFrmRestore::execute(QWidget* parent, TDm* dm, LoginState& login, WorkWatcher watcher)
 {
-    TFrmRestore window(dm, parent);
+    TFrmRestore window(dm, login, parent);
     window.setWorkWatcher(std::move(watcher));
     window.exec();
     return window.mustEndProgram();
@@ -60,7 +61,7 @@ void TFrmRestore::btnRestoreClick()
                 this,
                 QStringLiteral("복구한 자료에 문제가 있거나, 프로그램 버전과 맞지 않습니다.\r\r구입처에 문의하세요"));
             // No automatic backup of data that cannot be opened; the main window ends the program.
-            LoginState::setLoggedIn(false);
+            m_login.logOut();
             m_endProgram = true;
         }
     });

@@ -4,16 +4,19 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
-class DeskLocks;
+class StoreEngine;
 class TDm;
+struct RebuildSession;
 
 // Packs the table files of the data folder: each "*.db" file (any letter case) is rewritten
 // without the space of deleted rows, and its indexes are built again.
 class TableRebuild
 {
 public:
-    explicit TableRebuild(TDm* dm) : m_dm(dm) {}
+    explicit TableRebuild(TDm* dm);
+    ~TableRebuild();
 
     // Full paths of the "*.db" files directly in the folder, in the file system's order; on a
     // server, its tables' names.
@@ -39,9 +42,10 @@ public:
     bool run(const QString& dataFolder, QString* error);
 
     // run() in three parts, for packing the files on another thread. begin() and end() run on
-    // the data module's thread. begin() takes the desks' maintenance and closes every table and
-    // the connection, and gives the files to pack with packTable() (none when there is nothing
-    // to pack, or when the work is already done, as on a server); false with the error.
+    // the data module's thread. begin() takes what the engine needs for packing (on table files,
+    // the desks' maintenance, every table and the connection closed) and gives the files to pack
+    // with packTable(), none when there is nothing to pack or when the engine has done the work
+    // already, as a server does; false with the error.
     bool begin(const QString& dataFolder, QStringList* files, QString* error);
     // Opens everything again after begin(), marks a file found damaged (its name, or empty) and
     // ends the maintenance. False with the reopening's error.
@@ -50,7 +54,6 @@ public:
 private:
     TDm* m_dm;
     std::function<void(int, int)> m_handler;
-    DeskLocks* m_desks = nullptr;
-    bool m_heldBefore = false;
-    bool m_closed = false;
+    std::unique_ptr<StoreEngine> m_engine;
+    std::unique_ptr<RebuildSession> m_session;
 };

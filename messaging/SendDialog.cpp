@@ -8,7 +8,11 @@ void SendDialog::startSend(SendJob* job, std::function<void(SendJob::Outcome)> f
 {
     m_job = job;
     job->setParent(this);
-    connect(job, &SendJob::finished, this, [this, job, finished](SendJob::Outcome outcome) {
+    connect(job, &Job::notice, this, [this](int kind, const QString& text, const QString& caption) {
+        showNotice(Dialogs::Kind(kind), text, caption);
+    });
+    connect(job, &Job::finished, this, [this, job, finished] {
+        const SendJob::Outcome outcome = job->gatewayOutcome();
         job->deleteLater();
         m_job = nullptr;
         sendingChanged(false);
@@ -49,4 +53,9 @@ void SendDialog::closeEvent(QCloseEvent* event)
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void SendDialog::showNotice(Dialogs::Kind kind, const QString& text, const QString& caption)
+{
+    if (!isClosing()) showSendNotice(this, kind, text, caption.isEmpty() ? windowTitle() : caption);
 }

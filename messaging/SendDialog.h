@@ -6,9 +6,10 @@
 
 #include <functional>
 
-// A message window that runs its library's calls through a SendJob: one at a time (a send, or a
-// login or balance query as a LibraryCallJob), and closing the window while one is under way stops
-// it first and closes once it has finished cleanly. What is shown on the way is left to the window.
+// A message window that runs its library's calls through a SendJob: one at a time (a send, a
+// login or a balance query), and closing the window while one is under way stops it first and
+// closes once it has finished cleanly. The notices of every job are shown here, in boxes captioned
+// with the window's title unless the job names its own; progress and results are the window's.
 class SendDialog : public QDialog
 {
     Q_OBJECT
@@ -24,6 +25,8 @@ protected:
 
     // Takes job over and starts it; finished runs when it ends, unless the window is closing.
     void startSend(SendJob* job, std::function<void(SendJob::Outcome)> finished);
+    // Shows a notice of a job; nothing once the window is closing, when it is of no use.
+    void showNotice(Dialogs::Kind kind, const QString& text, const QString& caption);
     // Stops a send still under way and waits for it; a destructor calls it before the library goes.
     void abandonSend();
     // The window was asked to close during a send and waits for the send to stop.

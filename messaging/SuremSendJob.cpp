@@ -21,8 +21,8 @@ QString SuremSendJob::continueQuestion(int code)
     return SuremResultText(code) + QStringLiteral("\r\r계속 진행 할까요?");
 }
 
-SendRefusal SuremSendJob::prepare(const QString& memo, const QVector<SuremRecipient>& recipients, int possible,
-                                  SuremSendTable* table)
+SendRefusal SuremSendJob::check(const QString& memo, const QVector<SuremRecipient>& recipients, int possible,
+                                SuremSendTable* table)
 {
     table->clear();
     if (memo.trimmed().isEmpty()) return {QStringLiteral("메세지를 입력하세요")};
@@ -38,18 +38,17 @@ SendRefusal SuremSendJob::prepare(const QString& memo, const QVector<SuremRecipi
 
 void SuremSendJob::tell(int code)
 {
-    const QString text = SuremResultText(code);
-    deliver([this, text] { emit notice(Dialogs::Kind::Warning, text, QString()); });
+    reportNotice(Dialogs::Kind::Warning, SuremResultText(code));
 }
 
-SendJob::Outcome SuremSendJob::run()
+SendRefusal SuremSendJob::prepare()
 {
     // The messages of ten thousand members take a while to build; not on the window's time.
-    const SendRefusal refusal = prepare(m_memo, m_recipients, m_possible, &m_table);
-    if (!refusal.isEmpty()) {
-        deliver([this, refusal] { emit notice(refusal.kind, refusal.text, QString()); });
-        return Outcome::Refused;
-    }
+    return check(m_memo, m_recipients, m_possible, &m_table);
+}
+
+SendJob::Outcome SuremSendJob::send()
+{
     // Nobody to send to is not worth a word.
     if (m_table.count() == 0) return Outcome::Refused;
 
@@ -61,7 +60,7 @@ SendJob::Outcome SuremSendJob::run()
     }
 
     const int total = m_table.count();
-    deliver([this, total] { emit connected(total); });
+    reportProgress(0, total);
     // c counts within this connection, s within the whole send, b what earlier connections
     // handled; count is what the library is told is still to come.
     int c = 1;
@@ -77,7 +76,11 @@ SendJob::Outcome SuremSendJob::run()
         code = m_library.smsSend(handle, count, c, s, m_header, row.HP1, row.HP2, row.HP3, row.CUSTNAME, row.SMESSAGE,
                                  &m_balance);
         if (SuremLibrary::accepted(code)) {
-            deliver([this, num = row.Num, shown = b + c, s] { emit accepted(num, shown, s); });
+            // One report a message: ten thousand of them must not take twice the window's time.
+            deliver([this, num = row.Num, shown = b + c, s, total] {
+                emit accepted(num, shown);
+                emit progress(s, total, QString());
+            });
             ++c;
             ++s;
             continue;
@@ -105,11 +108,8 @@ SendJob::Outcome SuremSendJob::run()
             ++s;
             continue;
         }
-        const QString text = SuremResultText(code);
-        deliver([this, text, num = row.Num] {
-            emit notice(Dialogs::Kind::Error, text, QStringLiteral("진행 중단"));
-            emit failed(num, false);
-        });
+        reportNotice(Dialogs::Kind::Error, SuremResultText(code), QStringLiteral("진행 중단"));
+        deliver([this, num = row.Num] { emit failed(num, false); });
         ok = false;
         break;
     }

@@ -11,7 +11,7 @@ class SuremSendJob : public SendJob
 {
     Q_OBJECT
 public:
-    // Sends memo to the checked recipients, after the checks of prepare(), when the balance pays for
+    // Sends memo to the checked recipients, after the checks of check(), when the balance pays for
     // possible messages. The recipients and the header are the job's own copies; the library must
     // outlive the job.
     SuremSendJob(SuremLibrary& library, const SuremLibrary::SendHeader& header,
@@ -21,8 +21,8 @@ public:
 
     // Why the memo cannot be sent to the checked recipients, or empty with *table built (an
     // empty table means there is nobody to send to, which is not worth a message).
-    static SendRefusal prepare(const QString& memo, const QVector<SuremRecipient>& recipients, int possible,
-                               SuremSendTable* table);
+    static SendRefusal check(const QString& memo, const QVector<SuremRecipient>& recipients, int possible,
+                             SuremSendTable* table);
     static QString continueQuestion(int code);
 
     // Once the job has finished: the balance the last SMSSend call reported, and the messages it
@@ -30,16 +30,16 @@ public:
     int balance() const { return m_balance; }
     const SuremSendTable& table() const { return m_table; }
 
+    // Progress: (0, total) once connected, then the position of each accepted message.
 signals:
-    // Connected; total messages are about to go.
-    void connected(int total);
-    // The message of grid row num was accepted; shown is the "발송" count, position the progress.
-    void accepted(int num, int shown, int position);
+    // The message of grid row num was accepted; shown is the "발송" count.
+    void accepted(int num, int shown);
     // The message of grid row num was refused (its check box is to be cleared) or the send broke on it.
     void failed(int num, bool uncheck);
 
 protected:
-    Outcome run() override;
+    SendRefusal prepare() override;
+    Outcome send() override;
 
 private:
     void tell(int code);

@@ -1,17 +1,15 @@
 #include "TFrmDspWeb.h"
 
 #include "Skin.h"
+#include "WebViewModule.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <QWebEngineHistory>
-#include <QWebEngineHttpRequest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 TFrmDspWeb::TFrmDspWeb(QWidget* parent) : QDialog(parent)
 {
@@ -39,7 +37,17 @@ TFrmDspWeb::TFrmDspWeb(QWidget* parent) : QDialog(parent)
     btnClose = action("btnClose", QStringLiteral("닫기"));
     layout->addWidget(ToolBar1);
 
-    WebBrowser1 = new QWebEngineView(this);
+    QString reason;
+    if (WebViewFactory* factory = WebViewModule::factory(&reason)) {
+        m_view = factory->create(this);
+        WebBrowser1 = m_view->widget();
+    } else {
+        auto* missing =
+            new QLabel(QStringLiteral("웹 화면을 열 수 없습니다. 프로그램을 다시 설치하세요.\n(%1)").arg(reason), this);
+        missing->setAlignment(Qt::AlignCenter);
+        missing->setWordWrap(true);
+        WebBrowser1 = missing;
+    }
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     layout->addWidget(WebBrowser1, 1);
 
@@ -55,31 +63,45 @@ TFrmDspWeb::TFrmDspWeb(QWidget* parent) : QDialog(parent)
     connect(btnClose, &QAction::triggered, this, &TFrmDspWeb::reject);
 
     // The engine has no single status text; the hovered link, else what is loading, stands in.
-    connect(WebBrowser1->page(), &QWebEnginePage::linkHovered, this, [this](const QString& url) {
-        m_hovered = url;
-        setStatusText(url);
-    });
-    connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] {
-        if (m_hovered.isEmpty()) setStatusText(WebBrowser1->url().toString());
-    });
-    connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this] {
-        if (m_hovered.isEmpty()) setStatusText(QString());
-    });
-    connect(WebBrowser1, &QWebEngineView::titleChanged, this, &QWidget::setWindowTitle);
-    connect(WebBrowser1, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); });
+    if (m_view) {
+        WebView::Handlers handlers;
+        handlers.linkHovered = [this](const QString& url) {
+            m_hovered = url;
+            setStatusText(url);
+        };
+        handlers.loadStarted = [this] {
+            if (m_hovered.isEmpty()) setStatusText(m_view->url().toString());
+        };
+        handlers.loadFinished = [this](bool ok) {
+            if (m_hovered.isEmpty()) setStatusText(QString());
+            emit loadFinished(ok);
+        };
+        handlers.titleChanged = [this](const QString& title) { setWindowTitle(title); };
+        handlers.printFinished = [this] { m_printer.reset(); };
+        m_view->setHandlers(handlers);
+    }
 
     Skin::apply(this);
 }
 
 TFrmDspWeb::~TFrmDspWeb()
 {
-    WebBrowser1->stop();
+    // The view outlives this window's own part by a moment; nothing it reports then reaches here.
+    if (m_view) {
+        m_view->setHandlers({});
+        m_view->stop();
+    }
 }
 
-void TFrmDspWeb::load(const QWebEngineHttpRequest& request)
+void TFrmDspWeb::load(const WebRequest& request)
 {
-    setStatusText(request.url().toString());
-    WebBrowser1->load(request);
+    setStatusText(request.url.toString());
+    if (m_view) m_view->load(request);
+}
+
+QUrl TFrmDspWeb::url() const
+{
+    return m_view ? m_view->url() : QUrl();
 }
 
 QString TFrmDspWeb::statusText() const
@@ -95,26 +117,26 @@ void TFrmDspWeb::setStatusText(const QString& text)
 void TFrmDspWeb::btnBackClick()
 {
     // Nothing earlier is not an error worth showing.
-    if (WebBrowser1->history()->canGoBack()) WebBrowser1->back();
+    if (m_view && m_view->canGoBack()) m_view->back();
 }
 
 void TFrmDspWeb::btnStopClick()
 {
-    WebBrowser1->stop();
+    if (m_view) m_view->stop();
 }
 
 void TFrmDspWeb::btnRefreshClick()
 {
-    WebBrowser1->reload();
+    if (m_view) m_view->reload();
 }
 
 void TFrmDspWeb::btnPrintClick()
 {
     // One print at a time; the engine prints in the background into this printer.
-    if (m_printer) return;
+    if (m_printer || !m_view) return;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrintDialog dialog(printer.get(), this);
     if (dialog.exec() != QDialog::Accepted) return;
     m_printer = std::move(printer);
-    WebBrowser1->print(m_printer.get());
+    m_view->print(m_printer.get());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WebView.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -8,12 +10,10 @@ class QAction;
 class QPrinter;
 class QStatusBar;
 class QToolBar;
-class QWebEngineHttpRequest;
-class QWebEngineView;
 
 // A small browser window for the messaging service's account pages: back, stop, reload, print
 // and close over the page, and the page's status text below. The opener tells it what to load
-// before showing it.
+// before showing it. The browser control comes from the web view module, loaded on first use.
 class TFrmDspWeb : public QDialog
 {
     Q_OBJECT
@@ -21,14 +21,19 @@ public:
     explicit TFrmDspWeb(QWidget* parent = nullptr);
     ~TFrmDspWeb() override;
 
-    QWebEngineView* browser() const { return WebBrowser1; }
-    void load(const QWebEngineHttpRequest& request);
+    // False when the web view module could not be loaded; the window then says why instead.
+    bool hasBrowser() const { return m_view != nullptr; }
+    void load(const WebRequest& request);
+    QUrl url() const;
     QString statusText() const;
 
     void btnBackClick();
     void btnStopClick();
     void btnRefreshClick();
     void btnPrintClick();
+
+signals:
+    void loadFinished(bool ok);
 
 private:
     void setStatusText(const QString& text);
@@ -39,7 +44,8 @@ private:
     QAction* btnRefresh;
     QAction* btnPrint;
     QAction* btnClose;
-    QWebEngineView* WebBrowser1;
+    WebView* m_view = nullptr; // owned by its widget, WebBrowser1, a child of this window
+    QWidget* WebBrowser1;
     QStatusBar* StatusBar1;
     std::unique_ptr<QPrinter> m_printer;
     QString m_hovered;

@@ -1,10 +1,9 @@
 #include "TFrmSurem.h"
 
-#include "AppPaths.h"
 #include "Clock.h"
 #include "Dialogs.h"
-#include "IniFile.h"
-#include "LibraryCallJob.h"
+#include "GatewayAccountJobs.h"
+#include "LumwaveIni.h"
 #include "MergedHeaderView.h"
 #include "MessageWindowParts.h"
 #include "PhraseLibraryBinder.h"
@@ -14,7 +13,6 @@
 #include "SuremRecipientModel.h"
 #include "SuremResultText.h"
 #include "SystemSettings.h"
-#include "TDm.h"
 #include "TFrmDllDownLoad.h"
 
 #include <QAction>
@@ -50,10 +48,7 @@ namespace {
 using MessageWindowParts::button;
 using MessageWindowParts::thousands;
 
-const QString kLumwave = QStringLiteral("Lumwave.ini");
-const QString kSection = QStringLiteral("SUREMID");
-const QString kUserKey = QStringLiteral("USERID");
-const QString kEnterId = QStringLiteral("아이디를 입력하세요");
+const QString kEnterId = SuremLoginJob::enterIdText();
 
 // Pale until a login shows real figures. The second is the Windows colour value 8000FF, which
 // is stored blue-green-red.
@@ -74,7 +69,7 @@ QLabel* label(const QString& text, QWidget* parent)
 
 } // namespace
 
-TFrmSurem::TFrmSurem(QWidget* parent) : SendDialog(parent), m_qrMessage(&TDm::instance()->database, this)
+TFrmSurem::TFrmSurem(Database& database, QWidget* parent) : SendDialog(parent), m_qrMessage(&database, this)
 {
     setObjectName(QStringLiteral("FrmSurem"));
     setWindowTitle(caption());
@@ -87,15 +82,14 @@ TFrmSurem::TFrmSurem(QWidget* parent) : SendDialog(parent), m_qrMessage(&TDm::in
     loadLibrary();
     MemTable.clear();
     fillPalette();
-    edtUserId->setText(IniFile(AppPaths::configFile(kLumwave)).readString(kSection, kUserKey));
+    edtUserId->setText(LumwaveIni().suremId());
 }
 
 TFrmSurem::~TFrmSurem()
 {
     // A send still under way stops before the library it calls goes.
     abandonSend();
-    QString error;
-    IniFile(AppPaths::configFile(kLumwave)).writeString(kSection, kUserKey, edtUserId->text(), &error);
+    closing();
     delete m_phrases;
     m_phrases = nullptr;
     m_lib.unload();
@@ -374,15 +368,18 @@ void TFrmSurem::fillPalette()
     }
 }
 
-void TFrmSurem::execute(QWidget* parent, Query& recipients, QProgressBar* progress)
+void TFrmSurem::execute(QWidget* parent, Database& database, Query& recipients, QProgressBar* progress)
 {
-    TFrmSurem window(parent);
+    TFrmSurem window(database, parent);
     if (window.LoadRecipients(recipients, progress)) window.exec();
 }
 
-void TFrmSurem::execute(QWidget* parent, QProgressBar* progress)
+void TFrmSurem::closing()
 {
-    execute(parent, TDm::instance()->DmQuery, progress);
+    if (m_closed) return;
+    m_closed = true;
+    QString error;
+    if (!LumwaveIni().setSuremId(edtUserId->text(), &error)) Dialogs::error(this, error);
 }
 
 bool TFrmSurem::LoadRecipients(Query& query, QProgressBar* progress)
@@ -417,33 +414,15 @@ void TFrmSurem::showBalance(int balance, int unitPrice)
 void TFrmSurem::btnLogInClick()
 {
     if (!m_lib.isLoaded() || isSending() || m_loggedIn) return;
-    if (edtUserId->text().isEmpty()) {
-        Dialogs::information(this, kEnterId, caption());
-        edtUserId->setFocus();
-        return;
-    }
-    if (edtPassword->text().isEmpty()) {
-        Dialogs::information(this, QStringLiteral("비밀번호를 입력하세요"), caption());
-        edtPassword->setFocus();
-        return;
-    }
     // The service may take its time: the call runs as a job, so a close meanwhile is heard.
-    struct Login
-    {
-        int code = 0;
-        SuremLibrary::Account account;
-    };
-    auto login = std::make_shared<Login>();
-    const QString id = edtUserId->text();
-    const QString password = edtPassword->text();
-    auto* job = new LibraryCallJob(
-        [this, login, id, password] { login->code = m_lib.userLogin(id, password, &login->account); });
-    startSend(job, [this, login](SendJob::Outcome) {
-        if (!SuremLibrary::accepted(login->code)) {
-            Dialogs::warning(this, SuremResultText(login->code), caption());
+    auto* job = new SuremLoginJob(m_lib, edtUserId->text(), edtPassword->text());
+    startSend(job, [this, job](SendJob::Outcome outcome) {
+        if (outcome == SendJob::Outcome::Refused) {
+            (edtUserId->text().isEmpty() ? edtUserId : edtPassword)->setFocus();
             return;
         }
-        const SuremLibrary::Account& account = login->account;
+        if (outcome != SendJob::Outcome::Completed) return;
+        const SuremLibrary::Account& account = job->account();
         showBalance(account.balance, account.unitPrice);
         edtUserName->setText(account.senderName);
         edtPhone1->setText(account.reply1);
@@ -460,25 +439,11 @@ void TFrmSurem::btnLogInClick()
 
 void TFrmSurem::btnJanpayClick()
 {
-    if (isSending()) return;
-    if (edtUserId->text().isEmpty()) {
-        Dialogs::information(this, kEnterId, caption());
-        edtUserId->setFocus();
-        return;
-    }
-    if (!m_lib.isLoaded()) return;
-    struct Balance
-    {
-        int code = 0;
-        int balance = 0;
-        int unitPrice = 0;
-    };
-    auto result = std::make_shared<Balance>();
-    const QString id = edtUserId->text();
-    auto* job = new LibraryCallJob(
-        [this, result, id] { result->code = m_lib.userCashCheck(id, &result->balance, &result->unitPrice); });
-    startSend(job, [this, result](SendJob::Outcome) {
-        if (SuremLibrary::accepted(result->code)) showBalance(result->balance, result->unitPrice);
+    if (isSending() || !m_lib.isLoaded()) return;
+    auto* job = new SuremBalanceJob(m_lib, edtUserId->text());
+    startSend(job, [this, job](SendJob::Outcome outcome) {
+        if (outcome == SendJob::Outcome::Refused) edtUserId->setFocus();
+        if (outcome == SendJob::Outcome::Completed) showBalance(job->balance(), job->unitPrice());
     });
 }
 
@@ -577,25 +542,23 @@ void TFrmSurem::btnSendClick()
         edtDate->date().toString(QStringLiteral("yyyyMMdd")), time + QStringLiteral("00"));
     auto* job =
         new SuremSendJob(m_lib, header, m_recipients->recipients(), edtMessage->toPlainText(), m_possible, this);
-    connect(job, &SuremSendJob::connected, this, [this](int total) {
-        dspTotal->setText(QString::number(total));
-        dspCurrent->setText(QStringLiteral("0"));
-        ProgressBar1->setRange(0, total);
-        ProgressBar1->setValue(0);
+    connect(job, &Job::progress, this, [this](qint64 done, qint64 total) {
+        if (done == 0) {
+            // Connected: the messages are about to go.
+            dspTotal->setText(QString::number(total));
+            dspCurrent->setText(QStringLiteral("0"));
+            ProgressBar1->setRange(0, int(total));
+        }
+        ProgressBar1->setValue(int(done));
     });
-    connect(job, &SuremSendJob::accepted, this, [this](int num, int shown, int position) {
+    connect(job, &SuremSendJob::accepted, this, [this](int num, int shown) {
         dspCurrent->setText(QString::number(shown));
-        ProgressBar1->setValue(position);
         m_recipients->setResult(num - 1, QStringLiteral("성공"));
         m_recipients->setChecked(num - 1, false);
     });
     connect(job, &SuremSendJob::failed, this, [this](int num, bool uncheck) {
         m_recipients->setResult(num - 1, QStringLiteral("실패"));
         if (uncheck) m_recipients->setChecked(num - 1, false);
-    });
-    connect(job, &SendJob::notice, this, [this](Dialogs::Kind kind, const QString& text, const QString& title) {
-        // Closing stops the send; what it says on its way out is of no use then.
-        if (!isClosing()) showSendNotice(this, kind, text, title.isEmpty() ? caption() : title);
     });
     startSend(job, [this, job](SendJob::Outcome outcome) {
         MemTable = job->table();

@@ -29,14 +29,13 @@ class TFrmSurem : public SendDialog, private SendQuery
 {
     Q_OBJECT
 public:
-    explicit TFrmSurem(QWidget* parent = nullptr);
+    // The phrase library lives in database.
+    explicit TFrmSurem(Database& database, QWidget* parent = nullptr);
     ~TFrmSurem() override;
 
     // The analysis window's hand-off: creates the window, fills it from the mailing list (moving
     // progress), shows it modally and frees it.
-    static void execute(QWidget* parent, Query& recipients, QProgressBar* progress);
-    // The same with the data module's DmQuery.
-    static void execute(QWidget* parent, QProgressBar* progress);
+    static void execute(QWidget* parent, Database& database, Query& recipients, QProgressBar* progress);
 
     // Fills the recipient grid from a mailing list; false (after saying why) when the list
     // cannot be read.
@@ -78,6 +77,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void sendingChanged(bool sending) override;
+    // Remembers the id; a file that cannot be written is said.
+    void closing() override;
 
 private:
     void buildLayout();
@@ -100,6 +101,7 @@ private:
     int m_possible = 0;
     bool m_cutting = false;
     bool m_loggedIn = false;
+    bool m_closed = false;
     // False once a send could not even connect: sending stays off for the window's life.
     bool m_sendUsable = true;
 

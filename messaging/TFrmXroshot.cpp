@@ -1,15 +1,13 @@
 #include "TFrmXroshot.h"
 
-#include "AppPaths.h"
 #include "Clock.h"
 #include "Dialogs.h"
-#include "IniFile.h"
-#include "LibraryCallJob.h"
+#include "GatewayAccountJobs.h"
+#include "LumwaveIni.h"
 #include "MessageWindowParts.h"
 #include "PhraseLibraryBinder.h"
 #include "Skin.h"
 #include "SmsText.h"
-#include "TDm.h"
 #include "TFrmDllDownLoad.h"
 #include "TFrmDspWeb.h"
 #include "XroshotAccountPage.h"
@@ -41,18 +39,11 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineHttpRequest>
 
 namespace {
 
 using MessageWindowParts::button;
 using MessageWindowParts::thousands;
-
-const QString kLumwave = QStringLiteral("Lumwave.ini");
-const QString kKey = QStringLiteral("0");
-const QString kIdSection = QStringLiteral("id");
-const QString kTextReplySection = QStringLiteral("stel");
-const QString kVoiceReplySection = QStringLiteral("ttel");
 
 constexpr int kTextLimit = XroshotSendJob::TextLimit;
 constexpr int kVoiceLimit = XroshotSendJob::VoiceLimit;
@@ -121,23 +112,26 @@ QDateEdit* dateBox(const QString& name, QWidget* parent)
 
 } // namespace
 
-TFrmXroshot::TFrmXroshot(QWidget* parent) : SendDialog(parent)
+TFrmXroshot::TFrmXroshot(Query& phrases, Query& mailingList, QWidget* parent)
+    : SendDialog(parent), m_mailingList(mailingList)
 {
     setObjectName(QStringLiteral("FrmXroshot"));
     setWindowTitle(caption());
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     m_recipients = new XroshotRecipientModel(this);
 
-    buildLayout();
+    buildLayout(phrases);
     Skin::apply(this);
     loadLibrary();
 }
 
 TFrmXroshot::~TFrmXroshot()
 {
-    // A send still under way stops before the library it calls goes.
-    abandonSend();
+    // A send still under way stops before the library it calls goes; a bind that was under way
+    // is still asked whether it bound.
+    if (SendJob* job = sendJob()) job->abandon();
     closing();
+    abandonSend();
     delete m_phrases;
     m_phrases = nullptr;
     m_lib.unload();
@@ -176,7 +170,7 @@ QList<QStringList> TFrmXroshot::paletteTexts()
     };
 }
 
-void TFrmXroshot::buildLayout()
+void TFrmXroshot::buildLayout(Query& phrases)
 {
     resize(860, 640);
     // Top panel: account, buttons, counters and the notice.
@@ -410,7 +404,7 @@ void TFrmXroshot::buildLayout()
     edtVoiceReply->setValidator(digits);
 
     m_phrases = new PhraseLibraryBinder(
-        {cbTheme, gridPhrase, btnSavePhrase, btnDeletePhrase, edtSms}, TDm::instance()->QrSMS,
+        {cbTheme, gridPhrase, btnSavePhrase, btnDeletePhrase, edtSms}, phrases,
         {{QStringLiteral("num"), QStringLiteral("NO")}, {QStringLiteral("atext"), QStringLiteral("내용")}});
     gridPhrase->setColumnWidth(0, 40);
 
@@ -442,9 +436,9 @@ void TFrmXroshot::loadLibrary()
     btnBind->setEnabled(m_lib.isLoaded());
 }
 
-void TFrmXroshot::execute(QWidget* parent)
+void TFrmXroshot::execute(QWidget* parent, Query& phrases, Query& mailingList)
 {
-    TFrmXroshot window(parent);
+    TFrmXroshot window(phrases, mailingList, parent);
     window.exec();
 }
 
@@ -469,11 +463,12 @@ void TFrmXroshot::FormActivate()
     // wiped what the user typed whenever a message box closed over the window.
     if (m_iniRead) return;
     m_iniRead = true;
-    const IniFile ini(AppPaths::configFile(kLumwave));
-    if (!ini.fileExists()) return;
-    edtUserId->setText(ini.readString(kIdSection, kKey));
-    edtSmsReply->setText(ini.readString(kTextReplySection, kKey));
-    edtVoiceReply->setText(ini.readString(kVoiceReplySection, kKey));
+    const LumwaveIni ini;
+    if (!ini.exists()) return;
+    const LumwaveIni::Xroshot stored = ini.xroshot();
+    edtUserId->setText(stored.id);
+    edtSmsReply->setText(stored.textReply);
+    edtVoiceReply->setText(stored.voiceReply);
 }
 
 void TFrmXroshot::log(const QString& line)
@@ -494,64 +489,21 @@ void TFrmXroshot::btnBindClick()
     m_listening = true;
 
     // The service may take its time over the three calls: they run as a job, so a close
-    // meanwhile is heard; the window shows what they brought once they are done.
-    auto binding = std::make_shared<Binding>();
-    m_binding = binding;
-    const XroshotLibrary::Session session = m_session;
+    // meanwhile is heard; the window shows what they brought as it comes.
     btnBind->setEnabled(false);
-    auto* job = new LibraryCallJob([this, binding, session] {
-        Binding& b = *binding;
-        b.result = m_lib.bind(session, &XroshotResultRelay::callback, &b.status);
-        if (b.result != XroshotLibrary::Carried || b.status != 0) return;
-        b.bound = true;
-        b.infoResult = m_lib.userInfo(session, &b.info, &b.infoStatus);
-        if (b.infoResult != XroshotLibrary::Carried) return;
-        b.moneyResult = m_lib.moneyStatus(session, b.info.number, &b.money, &b.moneyStatus);
+    auto* job = new XroshotBindJob(m_lib, m_session, &XroshotResultRelay::callback);
+    m_bindJob = job;
+    connect(job, &XroshotBindJob::logLine, this, &TFrmXroshot::log);
+    startSend(job, [this, job](SendJob::Outcome outcome) {
+        if (outcome != SendJob::Outcome::Completed) {
+            btnBind->setEnabled(true);
+            return;
+        }
+        btnBind->setText(QStringLiteral("접속 완료"));
+        m_bound = true;
+        btnSmsSend->setEnabled(job->maySend());
+        btnVoiceSend->setEnabled(job->maySend());
     });
-    startSend(job, [this, binding](SendJob::Outcome) { bindFinished(*binding); });
-}
-
-void TFrmXroshot::bindFinished(const Binding& b)
-{
-    if (b.result != XroshotLibrary::Carried) {
-        btnBind->setEnabled(true);
-        const QString line = QStringLiteral("로그인 : ") + XroshotCodes::callResultText(b.result);
-        log(line);
-        Dialogs::information(this, line, caption());
-        return;
-    }
-    const QString loginLine = QStringLiteral("로그인   : ") + XroshotCodes::statusText(b.status);
-    log(loginLine);
-    if (!b.bound) {
-        btnBind->setEnabled(true);
-        return;
-    }
-    btnBind->setText(QStringLiteral("접속 완료"));
-    m_bound = true;
-
-    if (b.infoResult != XroshotLibrary::Carried) {
-        log(loginLine);
-        return;
-    }
-    if (b.infoStatus == 0) {
-        log(QStringLiteral("  크로샷번호   = ") + b.info.number);
-        log(QStringLiteral("  발송용이름   = ") + b.info.senderName);
-        log(QStringLiteral("  핸드폰번호   = ") + b.info.mobile);
-    }
-    if (b.moneyResult != XroshotLibrary::Carried) {
-        log(loginLine);
-        return;
-    }
-    if (b.moneyStatus != 0) return;
-    log(QStringLiteral("  크로샷번호   = ") + b.info.number);
-    log(QStringLiteral("  결제방법      = ") + QString::number(b.money.paymentMethod()));
-    log(QStringLiteral("  현재잔액      = ") + QString::number(b.money.balance()));
-    if (b.money.allowsSending()) {
-        btnSmsSend->setEnabled(true);
-        btnVoiceSend->setEnabled(true);
-    } else {
-        Dialogs::information(this, QStringLiteral("전화요금 합산 청구 등록 후 이용하세요"), caption());
-    }
 }
 
 void TFrmXroshot::btnReadListClick()
@@ -562,7 +514,7 @@ void TFrmXroshot::btnReadListClick()
         pbList->setMaximum(qMax(maximum, 1));
         pbList->setValue(position);
     };
-    if (!XroshotRecipients::load(TDm::instance()->DmQuery, &rows, &error, progress)) {
+    if (!XroshotRecipients::load(m_mailingList, &rows, &error, progress)) {
         Dialogs::error(this, error);
         return;
     }
@@ -611,33 +563,23 @@ void TFrmXroshot::send(XroshotLibrary::Kind kind)
     form.minute = text ? cbSmsMinute->currentText() : cbVoiceMinute->currentText();
     form.answer = !text && chkAnswer->isChecked();
     form.answerCount = cbAnswerCount->currentText();
-    XroshotLibrary::Batch batch;
-    const SendRefusal refusal = XroshotSendJob::check(form, Clock::now(), &batch);
-    if (!refusal.isEmpty()) {
-        showSendNotice(this, refusal.kind, refusal.text, refusal.kind == Dialogs::Kind::Error ? QString() : caption());
-        return;
-    }
-
     const XroshotBatches::Prefer prefer =
         rbMobile->isChecked() ? XroshotBatches::Prefer::Mobile : XroshotBatches::Prefer::Telephone;
-    if (!SendList.build(m_recipients->recipients(), kind, prefer)) {
-        Dialogs::information(this, XroshotBatches::tooManyMessage(), caption());
-        return;
-    }
-    edtListCount->setText(thousands(SendList.total()));
-    if (SendList.total() == 0) {
-        Dialogs::information(this, QStringLiteral("전송할 인원이 없습니다."), caption());
-        return;
-    }
-
     QProgressBar* progress = text ? pbSms : pbVoice;
-    progress->setRange(0, SendList.batchCount());
     progress->setValue(0);
 
-    auto* job = new XroshotSendJob(m_lib, m_session, batch, SendList);
+    // The job checks the form and builds the batches before it hands anything over; what it
+    // refuses comes as its notice.
+    auto* job = new XroshotSendJob(m_lib, m_session, form, Clock::now(), m_recipients->recipients(), prefer);
     job->setPauseHook(m_pauseHook);
+    connect(job, &XroshotSendJob::prepared, this, [this, job, progress] {
+        SendList = job->batches();
+        edtListCount->setText(thousands(SendList.total()));
+        progress->setRange(0, SendList.batchCount());
+        progress->setValue(0);
+    });
     connect(job, &XroshotSendJob::logLine, this, &TFrmXroshot::log);
-    connect(job, &XroshotSendJob::accepted, progress, &QProgressBar::setValue);
+    connect(job, &Job::progress, progress, [progress](qint64 done) { progress->setValue(int(done)); });
     startSend(job, [this, sendButton](SendJob::Outcome outcome) {
         if (outcome != SendJob::Outcome::Completed) return;
         sendButton->setEnabled(false);
@@ -801,15 +743,11 @@ void TFrmXroshot::closing()
     m_listening = false;
     XroshotResultRelay::detach(this);
     // A bind that was under way when the close came has finished by now, its outcome unseen.
-    if (m_bound || (m_binding && m_binding->bound)) {
+    if (m_bound || (m_bindJob && m_bindJob->isBound())) {
         m_lib.unbind(m_session);
         m_bound = false;
     }
-    m_binding.reset();
-    IniFile ini(AppPaths::configFile(kLumwave));
     QString error;
-    if (!ini.writeString(kIdSection, kKey, edtUserId->text(), &error) ||
-        !ini.writeString(kTextReplySection, kKey, edtSmsReply->text(), &error) ||
-        !ini.writeString(kVoiceReplySection, kKey, edtVoiceReply->text(), &error))
+    if (!LumwaveIni().setXroshot({edtUserId->text(), edtSmsReply->text(), edtVoiceReply->text()}, &error))
         Dialogs::error(this, error);
 }

@@ -6,10 +6,13 @@
 #include "XroshotResultRelay.h"
 #include "XroshotSendJob.h"
 
+#include <QPointer>
+
 #include <functional>
-#include <memory>
 
 class PhraseLibraryBinder;
+class Query;
+class XroshotBindJob;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -33,12 +36,13 @@ class TFrmXroshot : public SendDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmXroshot(QWidget* parent = nullptr);
+    // phrases is the phrase library's query; the window reads mailingList when the user asks for
+    // the list.
+    TFrmXroshot(Query& phrases, Query& mailingList, QWidget* parent = nullptr);
     ~TFrmXroshot() override;
 
-    // The analysis window's hand-off: the window reads the data module's DmQuery when the user
-    // asks for the list; shown modally and freed.
-    static void execute(QWidget* parent);
+    // The analysis window's hand-off: shown modally and freed.
+    static void execute(QWidget* parent, Query& phrases, Query& mailingList);
 
     static QString caption() { return QStringLiteral("크로샷 메세지  전송 프로그램"); }
     static QString noticeText();
@@ -82,7 +86,7 @@ protected:
     void closing() override;
 
 private:
-    void buildLayout();
+    void buildLayout(Query& phrases);
     void loadLibrary();
     void log(const QString& line);
     void send(XroshotLibrary::Kind kind);
@@ -92,21 +96,9 @@ private:
     void showCounts();
 
     XroshotLibrary m_lib;
-    // What the three calls of a bind brought, read when its job has finished.
-    struct Binding
-    {
-        int result = 0;
-        int status = 0;
-        bool bound = false;
-        int infoResult = 0;
-        int infoStatus = 0;
-        XroshotLibrary::UserInfo info;
-        int moneyResult = 0;
-        int moneyStatus = 0;
-        XroshotLibrary::MoneyStatus money;
-    };
-    void bindFinished(const Binding& binding);
-    std::shared_ptr<Binding> m_binding;
+    Query& m_mailingList;
+    // The bind under way; a close meanwhile unbinds what it bound.
+    QPointer<XroshotBindJob> m_bindJob;
     XroshotLibrary::Session m_session;
     XroshotBatches SendList;
     XroshotRecipientModel* m_recipients;

@@ -4,8 +4,6 @@
 #include "SystemSettings.h"
 #include "XroshotLibrary.h"
 
-#include <QWebEngineHttpRequest>
-
 namespace {
 QByteArray formValue(const QString& value)
 {
@@ -40,10 +38,12 @@ QByteArray XroshotAccountPage::body(const QString& partner, const QString& id, c
            "&domain=" + formValue(domain);
 }
 
-QWebEngineHttpRequest XroshotAccountPage::request(const QString& path, const QString& id)
+WebRequest XroshotAccountPage::request(const QString& path, const QString& id)
 {
-    QWebEngineHttpRequest r(url(path), QWebEngineHttpRequest::Post);
-    r.setHeader(QByteArrayLiteral("Content-Type"), contentType());
-    r.setPostData(body(partnerCode(), id, XroshotLibrary::domain()));
+    WebRequest r;
+    r.url = url(path);
+    r.post = true;
+    r.headers.append({QByteArrayLiteral("Content-Type"), contentType()});
+    r.body = body(partnerCode(), id, XroshotLibrary::domain());
     return r;
 }

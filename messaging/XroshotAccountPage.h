@@ -1,10 +1,10 @@
 #pragma once
 
+#include "WebView.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
-
-class QWebEngineHttpRequest;
 
 // The Xroshot account pages ("정보 변경", "요금 조회", "결과 확인"): an HTTP POST of a form that
 // names the partner, the account id and the service domain to a path on the account web host.
@@ -25,5 +25,5 @@ public:
     static QByteArray body(const QString& partner, const QString& id, const QString& domain);
     static QByteArray contentType() { return QByteArrayLiteral("application/x-www-form-urlencoded"); }
     // The POST request of a page for an account id, with the current settings.
-    static QWebEngineHttpRequest request(const QString& path, const QString& id);
+    static WebRequest request(const QString& path, const QString& id);
 };

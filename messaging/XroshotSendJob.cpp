@@ -6,8 +6,11 @@
 #include "XroshotSchedule.h"
 
 XroshotSendJob::XroshotSendJob(XroshotLibrary& library, const XroshotLibrary::Session& session,
-                               const XroshotLibrary::Batch& batch, const XroshotBatches& batches, QObject* parent)
-    : SendJob(nullptr, parent), m_library(library), m_session(session), m_batch(batch), m_batches(batches)
+                               const XroshotSendForm& form, const QDateTime& now,
+                               const QVector<XroshotRecipient>& recipients, XroshotBatches::Prefer prefer,
+                               QObject* parent)
+    : SendJob(nullptr, parent), m_library(library), m_session(session), m_form(form), m_now(now),
+      m_recipients(recipients), m_prefer(prefer)
 {
 }
 
@@ -30,8 +33,7 @@ SendRefusal XroshotSendJob::check(const XroshotSendForm& form, const QDateTime& 
     if (!text && form.answer) {
         bool ok = false;
         answers = form.answerCount.toInt(&ok);
-        if (!ok)
-            return {ConversionText::notWholeNumber(form.answerCount), Dialogs::Kind::Error};
+        if (!ok) return {ConversionText::notWholeNumber(form.answerCount), Dialogs::Kind::Error};
     }
 
     if (form.subject.isEmpty())
@@ -56,7 +58,18 @@ SendRefusal XroshotSendJob::check(const XroshotSendForm& form, const QDateTime& 
     return {};
 }
 
-SendJob::Outcome XroshotSendJob::run()
+SendRefusal XroshotSendJob::prepare()
+{
+    const SendRefusal refusal = check(m_form, m_now, &m_batch);
+    if (!refusal.isEmpty()) return refusal;
+    if (!m_batches.build(m_recipients, m_form.kind, m_prefer)) return {XroshotBatches::tooManyMessage()};
+    // The window counts what was placed, also when that is nobody.
+    deliver([this] { emit prepared(); });
+    if (m_batches.total() == 0) return {QStringLiteral("전송할 인원이 없습니다.")};
+    return {};
+}
+
+SendJob::Outcome XroshotSendJob::send()
 {
     XroshotLibrary::Batch batch = m_batch;
     const int batchCount = m_batches.batchCount();
@@ -70,7 +83,7 @@ SendJob::Outcome XroshotSendJob::run()
         batch.recipients = slot.text;
         const int result = m_library.submit(m_session, batch);
         if (result == XroshotLibrary::Carried) {
-            deliver([this, b] { emit accepted(b); });
+            reportProgress(b, batchCount);
             ++b;
             if (!pause(PauseMs) && b <= batchCount) return Outcome::Stopped;
             continue;

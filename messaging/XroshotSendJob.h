@@ -21,11 +21,12 @@ struct XroshotSendForm
     QString answerCount;
 };
 
-// A send through the Xroshot gateway: the batches are handed over one by one. Accepted batches
-// are paced apart so the gateway is not flooded; a refused submission is tried again at once.
-// The failure counter belongs to the whole send: a success does not set it back, and a batch is
-// given up when it passes MaxFailures. The outcome of each batch comes later, through the
-// gateway's result callback, not through the job.
+// A send through the Xroshot gateway: the form is checked and the batches are built on the
+// worker, then handed over one by one. Accepted batches are paced apart so the gateway is not
+// flooded; a refused submission is tried again at once. The failure counter belongs to the whole
+// send: a success does not set it back, and a batch is given up when it passes MaxFailures. The
+// outcome of each batch comes later, through the gateway's result callback, not through the job.
+// Progress is the number of batches accepted out of all.
 class XroshotSendJob : public SendJob
 {
     Q_OBJECT
@@ -35,27 +36,35 @@ public:
     static constexpr int TextLimit = 80;
     static constexpr int VoiceLimit = 1000;
 
-    // batch carries what all batches share; the batches and the session are the job's own
-    // copies. The library must outlive the job.
-    XroshotSendJob(XroshotLibrary& library, const XroshotLibrary::Session& session, const XroshotLibrary::Batch& batch,
-                   const XroshotBatches& batches, QObject* parent = nullptr);
+    // Sends the form at now to the checked recipients. The library must outlive the job.
+    XroshotSendJob(XroshotLibrary& library, const XroshotLibrary::Session& session, const XroshotSendForm& form,
+                   const QDateTime& now, const QVector<XroshotRecipient>& recipients, XroshotBatches::Prefer prefer,
+                   QObject* parent = nullptr);
     ~XroshotSendJob() override;
 
     // Why the form cannot be sent at now, in the order the user is told; or empty with the
     // shared part of the batches (kind, subject, time, reply, answers, text) filled in.
     static SendRefusal check(const XroshotSendForm& form, const QDateTime& now, XroshotLibrary::Batch* batch);
 
+    // The batches, from prepared() on; they do not change after it.
+    const XroshotBatches& batches() const { return m_batches; }
+
 signals:
+    // The form passed its checks and the batches are built (perhaps none); nothing was handed over.
+    void prepared();
     void logLine(const QString& line);
-    // Batch number was taken.
-    void accepted(int batch);
 
 protected:
-    Outcome run() override;
+    SendRefusal prepare() override;
+    Outcome send() override;
 
 private:
     XroshotLibrary& m_library;
     const XroshotLibrary::Session m_session;
-    const XroshotLibrary::Batch m_batch;
-    const XroshotBatches m_batches;
+    const XroshotSendForm m_form;
+    const QDateTime m_now;
+    const QVector<XroshotRecipient> m_recipients;
+    const XroshotBatches::Prefer m_prefer;
+    XroshotLibrary::Batch m_batch;
+    XroshotBatches m_batches;
 };

@@ -62,7 +62,7 @@ QString UpdateOpener::startFailedMessage()
     return QStringLiteral("업데이트 유틸리티를 실행할 수 없습니다.");
 }
 
-void UpdateOpener::run(QWidget* parent)
+void UpdateOpener::run(QWidget* parent, LoginState& login)
 {
     const QString path = utilityPath();
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
@@ -88,5 +88,5 @@ void UpdateOpener::run(QWidget* parent)
     } else if (Dialogs::question(parent, missingQuestion(), QString(), Dialogs::Kind::Information)) {
         TFrmDownload::execute(parent);
     }
-    LoginState::setLoggedIn(false);
+    login.logOut();
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class LoginState;
 class QWidget;
 
 // The update command: starts the update utility from AppPaths::dataDir(), or offers its download.
@@ -13,7 +14,7 @@ class QWidget;
 class UpdateOpener
 {
 public:
-    static void run(QWidget* parent);
+    static void run(QWidget* parent, LoginState& login);
 
     // "Vorlet.exe" on Windows, "Vorlet" elsewhere.
     static QString utilityFileName();

@@ -33,7 +33,7 @@ QByteArray PasswordScramble::scramble(const QByteArray& text, const QByteArray& 
 
 QByteArray PasswordScramble::key()
 {
-    return Cp949::encode(SystemSettings::value(QStringLiteral("ScrambleKey")));
+    return Cp949::encode(SystemSettings::scrambleKey());
 }
 
 QByteArray PasswordScramble::encode(const QString& password)
@@ -43,5 +43,5 @@ QByteArray PasswordScramble::encode(const QString& password)
 
 QString PasswordScramble::initialPassword()
 {
-    return SystemSettings::value(QStringLiteral("InitialPassword"));
+    return SystemSettings::initialPassword();
 }

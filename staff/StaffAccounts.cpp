@@ -7,11 +7,6 @@ StaffAccounts::StaffAccounts(const QString& staffName, const QString& staffLevel
 {
 }
 
-StaffAccounts StaffAccounts::current()
-{
-    return StaffAccounts(LoginState::staffName(), LoginState::staffLevel());
-}
-
 bool StaffAccounts::isMaster() const
 {
     return m_level == LoginState::masterLevel();

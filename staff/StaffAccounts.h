@@ -9,8 +9,6 @@ class StaffAccounts
 {
 public:
     StaffAccounts(const QString& staffName, const QString& staffLevel);
-    // The staff member logged in now.
-    static StaffAccounts current();
 
     bool isMaster() const;
 

@@ -3,6 +3,7 @@
 #include "DataSetModel.h"
 #include "Dialogs.h"
 #include "GridBinding.h"
+#include "LoginState.h"
 #include "Skin.h"
 #include "StaffAccounts.h"
 #include "TDm.h"
@@ -15,12 +16,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TFrmDamdang::TFrmDamdang(QWidget* parent) : QDialog(parent)
+TFrmDamdang::TFrmDamdang(TDm* dm, const LoginState& login, QWidget* parent) : QDialog(parent), m_dm(dm), m_login(login)
 {
     setObjectName(QStringLiteral("FrmDamdang"));
     setWindowTitle(QStringLiteral("사용자 관리"));
     resize(420, 360);
-    TDm* dm = TDm::instance();
 
     const auto button = [this](const QString& name, const QString& caption, const QString& tip) {
         auto* b = new QPushButton(caption, this);
@@ -41,7 +41,7 @@ TFrmDamdang::TFrmDamdang(QWidget* parent) : QDialog(parent)
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    m_model = new DataSetModel(&dm->DbDamdang, this);
+    m_model = new DataSetModel(&m_dm->DbDamdang, this);
     m_model->setColumns({QStringLiteral("dName"), QStringLiteral("Level")});
     new GridBinding(DBGrid1, m_model, this);
     DBGrid1->verticalHeader()->hide();
@@ -67,20 +67,25 @@ TFrmDamdang::TFrmDamdang(QWidget* parent) : QDialog(parent)
     Skin::apply(this);
 }
 
-void TFrmDamdang::execute(QWidget* parent)
+void TFrmDamdang::execute(QWidget* parent, TDm* dm, const LoginState& login)
 {
-    TFrmDamdang window(parent);
+    TFrmDamdang window(dm, login, parent);
     window.exec();
+}
+
+StaffAccounts TFrmDamdang::rules() const
+{
+    return StaffAccounts(m_login.name(), m_login.level());
 }
 
 void TFrmDamdang::btnInsertClick()
 {
-    const QString refusal = StaffAccounts::current().refuseInsert();
+    const QString refusal = rules().refuseInsert();
     if (!refusal.isEmpty()) {
         Dialogs::warning(this, refusal);
         return;
     }
-    Table& accounts = TDm::instance()->DbDamdang;
+    Table& accounts = m_dm->DbDamdang;
     if (!accounts.append()) {
         Dialogs::error(this, accounts.lastError());
         return;
@@ -90,10 +95,10 @@ void TFrmDamdang::btnInsertClick()
 
 void TFrmDamdang::btnEditClick()
 {
-    Table& accounts = TDm::instance()->DbDamdang;
+    Table& accounts = m_dm->DbDamdang;
     if (accounts.isEmpty()) return;
     bool levelLocked = false;
-    const QString refusal = StaffAccounts::current().refuseEdit(accounts.field("dName").asString(), &levelLocked);
+    const QString refusal = rules().refuseEdit(accounts.field("dName").asString(), &levelLocked);
     if (!refusal.isEmpty()) {
         Dialogs::warning(this, refusal);
         return;
@@ -107,9 +112,9 @@ void TFrmDamdang::btnEditClick()
 
 void TFrmDamdang::btnDeleteClick()
 {
-    Table& accounts = TDm::instance()->DbDamdang;
+    Table& accounts = m_dm->DbDamdang;
     if (accounts.isEmpty()) return;
-    const QString refusal = StaffAccounts::current().refuseDelete(accounts.field("dName").asString());
+    const QString refusal = rules().refuseDelete(accounts.field("dName").asString());
     if (!refusal.isEmpty()) {
         Dialogs::warning(this, refusal);
         return;
@@ -125,7 +130,7 @@ void TFrmDamdang::btnCloseClick()
 
 void TFrmDamdang::showEntry(bool levelLocked)
 {
-    TFrmDamdangInput entry(this, levelLocked);
+    TFrmDamdangInput entry(m_dm, this, levelLocked);
     entry.exec();
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "StaffAccounts.h"
+
 #include <QDialog>
 
 class DataSetModel;
+class LoginState;
+class TDm;
 class QPushButton;
 class QTableView;
 
@@ -12,9 +16,10 @@ class TFrmDamdang : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmDamdang(QWidget* parent = nullptr);
+    // login: the staff member whose level decides what may be changed.
+    TFrmDamdang(TDm* dm, const LoginState& login, QWidget* parent = nullptr);
 
-    static void execute(QWidget* parent);
+    static void execute(QWidget* parent, TDm* dm, const LoginState& login);
 
     void btnInsertClick();
     void btnEditClick();
@@ -26,6 +31,10 @@ protected:
 
 private:
     void showEntry(bool levelLocked);
+    StaffAccounts rules() const;
+
+    TDm* m_dm;
+    const LoginState& m_login;
 
     QPushButton* btnInsert;
     QPushButton* btnEdit;

@@ -15,11 +15,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFrmDamdangInput::TFrmDamdangInput(QWidget* parent, bool levelLocked) : QDialog(parent)
+TFrmDamdangInput::TFrmDamdangInput(TDm* dm, QWidget* parent, bool levelLocked) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("FrmDamdangInput"));
     setWindowTitle(QStringLiteral("사용자 등록"));
-    TDm* dm = TDm::instance();
 
     edtName = new QLineEdit(this);
     edtName->setObjectName(QStringLiteral("edtName"));
@@ -59,8 +58,8 @@ TFrmDamdangInput::TFrmDamdangInput(QWidget* parent, bool levelLocked) : QDialog(
     layout->addLayout(buttons);
     setMinimumWidth(300);
 
-    new FieldBinding(edtName, &dm->DsDamdang, QStringLiteral("dName"), this);
-    new FieldBinding(cbLevel, &dm->DsDamdang, QStringLiteral("Level"), this);
+    new FieldBinding(edtName, &m_dm->DsDamdang, QStringLiteral("dName"), this);
+    new FieldBinding(cbLevel, &m_dm->DsDamdang, QStringLiteral("Level"), this);
 
     // The level box's arrows pick a level; the other boxes move with them.
     new KeyNavigation({edtName, cbLevel, edtPassword, edtConfirm}, btnApply, this);
@@ -84,7 +83,7 @@ TFrmDamdangInput::~TFrmDamdangInput()
 
 void TFrmDamdangInput::btnApplyClick()
 {
-    Table& accounts = TDm::instance()->DbDamdang;
+    Table& accounts = m_dm->DbDamdang;
     QString message;
     if (!FieldBinding::commitAll(this, &message)) {
         Dialogs::error(this, message);
@@ -116,5 +115,5 @@ void TFrmDamdangInput::reject()
 
 void TFrmDamdangInput::cancelRow()
 {
-    if (TDm* dm = TDm::instance()) dm->DbDamdang.cancel();
+    m_dm->DbDamdang.cancel();
 }

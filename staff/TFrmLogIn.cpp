@@ -4,7 +4,7 @@
 #include "LoginCheck.h"
 #include "LoginState.h"
 #include "Skin.h"
-#include "TDm.h"
+#include "Table.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -17,7 +17,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TFrmLogIn::TFrmLogIn(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+TFrmLogIn::TFrmLogIn(Table& accounts, LoginState& login, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_accounts(accounts), m_login(login)
 {
     setObjectName(QStringLiteral("FrmLogIn"));
     setWindowTitle(QStringLiteral("로그인"));
@@ -84,11 +85,11 @@ TFrmLogIn::TFrmLogIn(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     Skin::apply(this);
 }
 
-bool TFrmLogIn::execute(QWidget* parent)
+bool TFrmLogIn::execute(QWidget* parent, Table& accounts, LoginState& login)
 {
-    TFrmLogIn window(parent);
+    TFrmLogIn window(accounts, login, parent);
     window.exec();
-    return LoginState::loggedIn();
+    return login.isLoggedIn();
 }
 
 void TFrmLogIn::showEvent(QShowEvent* event)
@@ -103,8 +104,8 @@ void TFrmLogIn::showEvent(QShowEvent* event)
 
 void TFrmLogIn::FormShow()
 {
-    LoginState::setLoggedIn(false);
-    LoginCheck login(TDm::instance()->DbDamdang);
+    m_login.logOut();
+    LoginCheck login(m_accounts);
     bool created = false;
     QString error;
     if (!login.ensureFirstAccount(&created, &error)) Dialogs::error(this, error);
@@ -117,7 +118,7 @@ void TFrmLogIn::FormShow()
 
 void TFrmLogIn::btnLoginClick()
 {
-    LoginCheck login(TDm::instance()->DbDamdang);
+    LoginCheck login(m_accounts);
     const QString name = cbName->currentText();
     QString level;
     QString error;
@@ -137,14 +138,13 @@ void TFrmLogIn::btnLoginClick()
         break;
     }
     // The name as typed, not as stored.
-    LoginState::set(name, level);
-    LoginState::setLoggedIn(true);
+    m_login.logIn(name, level);
     accept();
 }
 
 void TFrmLogIn::btnCancelClick()
 {
-    LoginState::setLoggedIn(false);
+    m_login.logOut();
     reject();
 }
 

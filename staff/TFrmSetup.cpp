@@ -23,11 +23,11 @@ QLabel* label(const QString& text, QWidget* parent)
 }
 } // namespace
 
-TFrmSetup::TFrmSetup(QWidget* parent) : QDialog(parent)
+TFrmSetup::TFrmSetup(TDm* dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("FrmSetup"));
     setWindowTitle(QStringLiteral("기초설정"));
-    DataSource* ds = &TDm::instance()->DsSetup;
+    DataSource* ds = &m_dm->DsSetup;
 
     const auto numberBox = [this](const QString& name) {
         auto* e = new QLineEdit(this);
@@ -152,7 +152,7 @@ void TFrmSetup::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     QString error;
-    if (!OneRowTable::beginEdit(TDm::instance()->DbSetUp, &error)) Dialogs::error(this, error);
+    if (!OneRowTable::beginEdit(m_dm->DbSetUp, &error)) Dialogs::error(this, error);
 }
 
 void TFrmSetup::btnOkClick()
@@ -169,15 +169,15 @@ void TFrmSetup::btnOkClick()
     accept();
 }
 
-bool TFrmSetup::execute(QWidget* parent)
+bool TFrmSetup::execute(QWidget* parent, TDm* dm)
 {
-    TFrmSetup window(parent);
-    return finish(window.exec() == QDialog::Accepted, parent);
+    TFrmSetup window(dm, parent);
+    return finish(dm, window.exec() == QDialog::Accepted, parent);
 }
 
-bool TFrmSetup::finish(bool accepted, QWidget* parent)
+bool TFrmSetup::finish(TDm* dm, bool accepted, QWidget* parent)
 {
-    Table& setup = TDm::instance()->DbSetUp;
+    Table& setup = dm->DbSetUp;
     if (!accepted) {
         setup.cancel();
         return false;

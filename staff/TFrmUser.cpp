@@ -14,11 +14,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFrmUser::TFrmUser(QWidget* parent) : QDialog(parent)
+TFrmUser::TFrmUser(TDm* dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("FrmUser"));
     setWindowTitle(QStringLiteral("사용자 정보"));
-    DataSource* ds = &TDm::instance()->DsUser;
+    DataSource* ds = &m_dm->DsUser;
 
     const auto box = [this, ds](const QString& field, bool hangul) {
         auto* e = new QLineEdit(this);
@@ -85,19 +85,19 @@ TFrmUser::TFrmUser(QWidget* parent) : QDialog(parent)
 
 TFrmUser::~TFrmUser()
 {
-    if (TDm* dm = TDm::instance()) dm->DbUser.cancel();
+    m_dm->DbUser.cancel();
 }
 
-bool TFrmUser::execute(QWidget* parent)
+bool TFrmUser::execute(QWidget* parent, TDm* dm)
 {
-    TFrmUser window(parent);
+    TFrmUser window(dm, parent);
     return window.exec() == QDialog::Accepted;
 }
 
 void TFrmUser::beginEdit()
 {
     QString error;
-    if (!OneRowTable::beginEdit(TDm::instance()->DbUser, &error)) Dialogs::error(this, error);
+    if (!OneRowTable::beginEdit(m_dm->DbUser, &error)) Dialogs::error(this, error);
 }
 
 void TFrmUser::showEvent(QShowEvent* event)
@@ -108,7 +108,7 @@ void TFrmUser::showEvent(QShowEvent* event)
 
 void TFrmUser::btnApplyClick()
 {
-    Table& profile = TDm::instance()->DbUser;
+    Table& profile = m_dm->DbUser;
     QString error;
     if (!FieldBinding::commitAll(this, &error)) {
         Dialogs::error(this, error);
@@ -124,6 +124,6 @@ void TFrmUser::btnApplyClick()
 void TFrmUser::reject()
 {
     // Closed without "적용": the pending row is dropped, so no half-made profile is left behind.
-    TDm::instance()->DbUser.cancel();
+    m_dm->DbUser.cancel();
     QDialog::reject();
 }

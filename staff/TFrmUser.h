@@ -4,6 +4,7 @@
 
 class QLineEdit;
 class QPushButton;
+class TDm;
 
 // The business profile window ("사용자 정보"): the one profile row, edited in place or created
 // on the first "적용". The window posts its row itself; closing it any other way cancels it.
@@ -11,11 +12,11 @@ class TFrmUser : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmUser(QWidget* parent = nullptr);
+    explicit TFrmUser(TDm* dm, QWidget* parent = nullptr);
     ~TFrmUser() override;
 
     // Shows the window modally; true when the profile was applied.
-    static bool execute(QWidget* parent);
+    static bool execute(QWidget* parent, TDm* dm);
 
     void btnApplyClick();
     void reject() override;
@@ -25,6 +26,8 @@ protected:
 
 private:
     void beginEdit();
+
+    TDm* m_dm;
 
     QLineEdit* edtSangho;
     QLineEdit* edtSaNo;

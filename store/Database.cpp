@@ -1,53 +1,18 @@
 #include "Database.h"
 
+#include "FileEngine.h"
 #include "Schema.h"
-#include "SqlDialect.h"
 #include "StoreLocation.h"
-#include "SuperJournalSweep.h"
-#include "TableCheck.h"
-#include "TableFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QRegularExpression>
-#include <QSqlDriver>
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QUuid>
 
-#include <cmath>
-#include <limits>
-
 #include <sqlite3.h>
-#include <sys/stat.h>
 Q_LOGGING_CATEGORY(lcServer, "entrylogix.store.server")
-
-namespace {
-QString schemaFor(const TableDef& def)
-{
-    return def.name == Schema::gomast().name ? QStringLiteral("main") : def.name;
-}
-
-// How long a statement waits for another desk's write before it fails.
-constexpr int BusyTimeoutMs = 10000;
-
-// The refusal of the last write that the connection's authorizer turned down on this thread; the
-// engine only says "not authorized".
-thread_local QString t_refusal;
-
-QPair<quint64, quint64> fileIdentity(const QString& path)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {0, 0};
-    return {quint64(st.st_dev), quint64(st.st_ino)};
-}
-
-// Every desk's write transaction holds this lock of the server, so they run one after another
-// as on files: a read, then a write from it, never loses another desk's change.
-constexpr qint64 WriteLockKey = 0x456e7472794c6f67; // "EntryLog"
-} // namespace
 
 Database::Database(QObject* parent) : QObject(parent)
 {
@@ -59,7 +24,8 @@ Database::Database(QObject* parent) : QObject(parent)
     for (int i = 2; QSqlDatabase::contains(name); ++i)
         name = QStringLiteral("database_%1").arg(i);
     m_name = name;
-    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    m_engine = std::make_unique<FileEngine>();
+    QSqlDatabase::addDatabase(m_engine->driver(), m_name);
 }
 
 Database::~Database()
@@ -71,8 +37,8 @@ Database::~Database()
 QString Database::errorText(const QSqlError& e)
 {
     if ((e.nativeErrorCode().toInt() & 0xff) == SQLITE_AUTH && e.databaseText() == QLatin1String("not authorized") &&
-        !t_refusal.isEmpty())
-        return t_refusal;
+        !FileEngine::lastRefusal().isEmpty())
+        return FileEngine::lastRefusal();
     return e.databaseText().isEmpty() ? e.text() : e.databaseText();
 }
 
@@ -83,71 +49,17 @@ QString Database::damagedMessage(const TableDef& def)
 
 void Database::markDamaged(const QString& fileName)
 {
-    if (m_server || m_folder.isEmpty()) return;
-    const QPair<quint64, quint64> id = fileIdentity(m_folder + QLatin1Char('/') + fileName);
-    if (id.second != 0) m_damaged.insert(fileName, id);
+    m_engine->markDamaged(fileName);
 }
 
 QStringList Database::damagedFiles() const
 {
-    QStringList files;
-    for (auto it = m_damaged.begin(); it != m_damaged.end(); ++it) {
-        if (fileIdentity(m_folder + QLatin1Char('/') + it.key()) == it.value()) files << it.key();
-    }
-    return files;
-}
-
-const TableDef* Database::damagedTable(const char* schema)
-{
-    if (!schema) return nullptr;
-    const QString name = QString::fromUtf8(schema);
-    const TableDef* def = name == QLatin1String("main") ? &Schema::gomast() : Schema::byName(name);
-    if (!def) return nullptr;
-    const auto it = m_damaged.find(def->fileName);
-    if (it == m_damaged.end()) return nullptr;
-    // Another file in its place (restored meanwhile, here or on another desk): a sound one.
-    if (fileIdentity(m_folder + QLatin1Char('/') + def->fileName) != it.value()) {
-        m_damaged.erase(it);
-        return nullptr;
-    }
-    return def;
-}
-
-int Database::authorize(void* self, int action, const char*, const char*, const char* schema, const char*)
-{
-    switch (action) {
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-    case SQLITE_CREATE_INDEX:
-    case SQLITE_DROP_INDEX:
-        break;
-    default:
-        return SQLITE_OK;
-    }
-    auto* db = static_cast<Database*>(self);
-    if (db->m_damaged.isEmpty()) return SQLITE_OK;
-    const TableDef* def = db->damagedTable(schema);
-    if (!def) return SQLITE_OK;
-    t_refusal = damagedMessage(*def);
-    return SQLITE_DENY;
+    return m_engine->damagedFiles();
 }
 
 void Database::noteEngineError(const QSqlError& e, const QString& statement)
 {
-    const int code = e.nativeErrorCode().toInt() & 0xff;
-    if (m_server || (code != SQLITE_CORRUPT && code != SQLITE_NOTADB)) return;
-    for (const TableDef* def : Schema::all()) {
-        const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(def->name),
-                                       QRegularExpression::CaseInsensitiveOption);
-        if (!statement.isEmpty() && !statement.contains(named)) continue;
-        if (m_damaged.contains(def->fileName) && damagedFiles().contains(def->fileName)) continue;
-        QString detail;
-        if (TableCheck::isDamaged(m_folder + QLatin1Char('/') + def->fileName, TableCheck::BudgetMs, &detail)) {
-            qWarning("%s: %s", qPrintable(def->fileName), qPrintable(detail));
-            markDamaged(def->fileName);
-        }
-    }
+    m_engine->noteEngineError(e, statement);
 }
 
 QSqlDatabase Database::connection() const
@@ -169,7 +81,7 @@ void Database::useDriver(const QString& driver)
 
 QString Database::sql(const QString& statement) const
 {
-    return m_server ? SqlDialect::forServer(statement) : statement;
+    return m_engine->sql(statement);
 }
 
 bool Database::prepare(QSqlQuery& q, const QString& statement) const
@@ -179,33 +91,38 @@ bool Database::prepare(QSqlQuery& q, const QString& statement) const
 
 QVariant Database::bindable(const QVariant& value) const
 {
-    if (!m_server) return value;
-    if (value.typeId() == QMetaType::Bool) return QVariant(value.toBool() ? 1 : 0);
-    if (value.typeId() == QMetaType::Double) {
-        // The server takes no infinity for a whole-number column; the largest number compares the
-        // same. Not a number is bound as empty, as the file engine does.
-        const double d = value.toDouble();
-        if (std::isnan(d)) return QVariant();
-        if (std::isinf(d)) return QVariant(d > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max());
-    }
-    return value;
+    return m_engine->bindable(value);
 }
 
 QVariant Database::lastInsertId(const QSqlQuery& insert) const
 {
-    if (!m_server) return insert.lastInsertId();
-    QSqlQuery q(connection());
-    return q.exec(QStringLiteral("SELECT lastval()")) && q.next() ? q.value(0) : QVariant();
+    return m_engine->lastInsertId(connection(), insert);
 }
 
 void Database::noteFailure()
 {
-    if (!m_server || m_lost) return;
-    QSqlQuery q(connection());
-    if (!connection().isOpen() || !q.exec(QStringLiteral("SELECT 1"))) {
+    if (m_lost) return;
+    if (!m_engine->connectionAlive(connection())) {
         m_lost = true;
         ++m_lostCount;
     }
+}
+
+int Database::otherDesks() const
+{
+    const DeskLocks* d = desks();
+    return d ? d->otherDesks() : 0;
+}
+
+bool Database::beginMaintenance(QString* error)
+{
+    DeskLocks* d = desks();
+    return !d || d->beginMaintenance(DeskLocks::WritesWaitMs, DeskLocks::DesksWaitMs, error);
+}
+
+void Database::endMaintenance()
+{
+    if (DeskLocks* d = desks()) d->end();
 }
 
 QString Database::lostNothingWritten()
@@ -236,13 +153,7 @@ QString Database::failureText(const QSqlError& e, const QString& statement)
 {
     const QString engine = errorText(e);
     const bool wasLost = m_lost;
-    // A reason of the server's own (a refused row, a constraint, a transaction already failed)
-    // came over a live connection; only a connection error or none at all may mean it is gone.
-    // Asking "SELECT 1" then would fail in the aborted transaction and read as a lost server.
-    const QString state = e.nativeErrorCode();
-    const bool serverAnswered = m_server && !state.isEmpty() && !state.startsWith(QLatin1String("08")) &&
-                                !state.startsWith(QLatin1String("57P"));
-    if (!serverAnswered) noteFailure();
+    if (!m_engine->answeredItself(e)) noteFailure();
     if (!m_lost) return engine;
     if (wasLost) return lostNothingWritten();
     // The engine's own words are for whoever looks after the server, not for the desk.
@@ -264,7 +175,7 @@ bool Database::reconnectIfLost(QString* error)
     // The dead connection's driver goes first: statements still prepared on it are then dropped
     // without asking the dead server to free them.
     QSqlDatabase::removeDatabase(m_name);
-    QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+    QSqlDatabase::addDatabase(m_engine->driver(), m_name);
     emit connectionReplaced();
     QString text;
     if (open(m_folder, &text)) {
@@ -302,100 +213,15 @@ QString Database::serverConnectError(const QString& location, const QString& eng
     return what + QStringLiteral("\r(%1)\r\r%2").arg(StoreLocation::describe(location), engineText.trimmed());
 }
 
-bool Database::openServer(const QString& location, QString* error)
-{
-    ServerAddress a;
-    if (!StoreLocation::parse(location, &a)) {
-        *error = QStringLiteral("데이터베이스 서버의 주소가 올바르지 않습니다.\r%1").arg(location);
-        return false;
-    }
-    useDriver(QStringLiteral("QPSQL"));
-    QSqlDatabase db = connection();
-    if (!db.isValid()) {
-        *error = QStringLiteral("데이터베이스 서버용 드라이버(QPSQL)가 설치되어 있지 않습니다.");
-        return false;
-    }
-    db.setHostName(a.host);
-    db.setPort(a.port);
-    db.setDatabaseName(a.database);
-    db.setUserName(a.user);
-    // No password here: libpq reads the user's password file or service file.
-    QStringList options{QStringLiteral("connect_timeout=5"), QStringLiteral("application_name=entrylogix")};
-    if (!a.service.isEmpty()) options << QStringLiteral("service=") + a.service;
-    db.setConnectOptions(options.join(QLatin1Char(';')));
-    if (!db.open()) {
-        *error = serverConnectError(location, errorText(db.lastError()));
-        return false;
-    }
-    QSqlQuery q(db);
-    // A desk that waits longer than this for another's write is told so, as on files.
-    if (!q.exec(QStringLiteral("SET lock_timeout = '10s'")) || !q.exec(QStringLiteral("SET client_encoding = 'UTF8'"))) {
-        *error = errorText(q.lastError());
-        db.close();
-        return false;
-    }
-    m_lost = false;
-    emit opened();
-    return true;
-}
-
 bool Database::open(const QString& dataFolder, QString* error)
 {
     close();
     m_folder = dataFolder;
-    m_server = StoreLocation::isServer(dataFolder);
-    if (m_server) {
-        m_desks.reset();
-        return openServer(dataFolder, error);
-    }
-    useDriver(QStringLiteral("QSQLITE"));
-    if (!m_desks || m_desks->dataFolder() != dataFolder) m_desks = std::make_unique<DeskLocks>(dataFolder);
-    if (m_desks->maintenanceElsewhere()) {
-        *error = DeskLocks::maintenanceNotice();
-        return false;
-    }
-    for (const TableDef* def : Schema::all()) {
-        if (!TableFile::check(dataFolder + QLatin1Char('/') + def->fileName, error))
-            return false;
-    }
-    QSqlDatabase db = connection();
-    // Gomast is the main file: a transaction over several files then commits atomically.
-    db.setDatabaseName(StoreLocation::fileUri(dataFolder + QLatin1Char('/') + Schema::gomast().fileName));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
-    if (!db.open()) {
-        *error = errorText(db.lastError());
-        return false;
-    }
-    for (const TableDef* def : Schema::all()) {
-        if (def == &Schema::gomast())
-            continue;
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("ATTACH DATABASE :file AS \"") + def->name + QLatin1Char('"'));
-        q.bindValue(QStringLiteral(":file"), StoreLocation::fileUri(dataFolder + QLatin1Char('/') + def->fileName));
-        if (!q.exec()) {
-            *error = errorText(q.lastError());
-            db.close();
-            return false;
-        }
-    }
-    for (const TableDef* def : Schema::all()) {
-        const QString schema = schemaFor(*def);
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA \"%1\".journal_mode=DELETE").arg(schema)) ||
-            !q.exec(QStringLiteral("PRAGMA \"%1\".synchronous=FULL").arg(schema))) {
-            *error = errorText(q.lastError());
-            db.close();
-            return false;
-        }
-    }
-    // Writes into a file found damaged are turned down before they run.
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3* engine = *static_cast<sqlite3* const*>(handle.constData()))
-            sqlite3_set_authorizer(engine, &Database::authorize, this);
-    }
-    // A folder where no lock file can be made is one no other desk writes to either.
-    if (!m_helper) m_desks->attach();
+    // The same engine for the same kind of location: a folder's desk locks outlive a reopening.
+    if (!m_engine->serves(dataFolder)) m_engine = StoreEngine::forLocation(dataFolder);
+    useDriver(m_engine->driver());
+    if (!m_engine->open(*this, dataFolder, m_helper, error)) return false;
+    m_lost = false;
     emit opened();
     return true;
 }
@@ -409,14 +235,14 @@ void Database::close()
     if (m_inTransaction)
         rollback();
     db.close();
-    if (m_desks) m_desks->detach();
+    m_engine->closed();
 }
 
 bool Database::exec(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out)
 {
     // A read, or the start of a transaction, that finds the connection dead did nothing: it is
     // asked once more on a new connection, without a word.
-    const bool repeatable = m_server && !m_inTransaction && isRepeatable(sql);
+    const bool repeatable = !m_inTransaction && isRepeatable(sql);
     if (!reconnectIfLost(error)) return false;
     const int lostBefore = m_lostCount;
     if (execOnce(sql, params, error, out)) return true;
@@ -439,7 +265,7 @@ bool Database::execOnce(const QString& sql, const QVariantMap& params, QString* 
         if (error) *error = text;
         return false;
     };
-    if (m_server && params.isEmpty()) {
+    if (params.isEmpty()) {
         // The server prepares only queries and row changes; the rest runs as it is.
         if (!q.exec(this->sql(sql))) return failed(q.lastError());
         if (out)
@@ -460,34 +286,27 @@ bool Database::execOnce(const QString& sql, const QVariantMap& params, QString* 
 bool Database::begin(QString* error)
 {
     m_outcomeUnknown = false;
-    if (m_server) {
-        if (!exec(QStringLiteral("BEGIN"), {}, error)) return false;
-        m_inTransaction = true;
-        if (!exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(WriteLockKey), {}, error)) {
-            rollback();
-            return false;
-        }
-        return true;
-    }
-    // Nothing is written while another desk copies or replaces the files.
-    if (m_desks && !m_desks->beginWrite(error))
-        return false;
-    if (!exec(QStringLiteral("BEGIN IMMEDIATE"), {}, error)) {
-        if (m_desks) m_desks->endWrite();
+    if (!m_engine->beforeBegin(error)) return false;
+    if (!exec(m_engine->beginStatement(), {}, error)) {
+        m_engine->transactionEnded(*this, false);
         return false;
     }
     m_inTransaction = true;
+    if (!m_engine->afterBegin(*this, error)) {
+        rollback();
+        return false;
+    }
     return true;
 }
 
 bool Database::commit(QString* error)
 {
     if (!exec(QStringLiteral("COMMIT"), {}, error)) {
-        m_commitFailed = !m_server;
+        m_commitFailed = true;
         return false;
     }
     m_inTransaction = false;
-    if (m_desks) m_desks->endWrite();
+    m_engine->transactionEnded(*this, false);
     return true;
 }
 
@@ -495,26 +314,7 @@ void Database::rollback()
 {
     exec(QStringLiteral("ROLLBACK"));
     m_inTransaction = false;
-    if (m_commitFailed) {
-        m_commitFailed = false;
-        removeLeftSuperJournals();
-    }
-    if (m_desks) m_desks->endWrite();
-}
-
-// A commit over several files that fails part-way (a full disk) leaves its super-journal behind:
-// the engine cannot tell whether a journal names it yet. Once rolled back, none does; and with the
-// write lock of every file held, no other desk's commit is under way, so every super-journal that
-// no journal names is left over. A desk that is writing just then makes the sweep wait for the
-// next start.
-void Database::removeLeftSuperJournals()
-{
-    QSqlQuery q(connection());
-    if (!q.exec(QStringLiteral("PRAGMA busy_timeout = 0"))) return;
-    if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        for (const QString& name : SuperJournalSweep::run(m_folder, 0))
-            qInfo("removed the super-journal %s of a failed commit", qPrintable(name));
-        q.exec(QStringLiteral("ROLLBACK"));
-    }
-    q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(BusyTimeoutMs));
+    const bool commitFailed = m_commitFailed;
+    m_commitFailed = false;
+    m_engine->transactionEnded(*this, commitFailed);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeskLocks.h"
+#include "StoreEngine.h"
 
 #include <QHash>
 #include <QObject>
@@ -14,11 +15,12 @@ class QSqlQuery;
 struct TableDef;
 
 // The one connection `database` to the tables: those of a data folder, or a database on a server
-// that several desks share (see StoreLocation). In a folder every table file is attached under
-// its table name, so statements name and join tables freely. Commits are durable (synchronous
-// writes) and spanning files stays atomic (rollback journals, not WAL, which also keeps shared
-// network folders working for a second desk). On a server the same statements run, turned by
-// SqlDialect, and write transactions queue one after another as they do on files.
+// that several desks share (see StoreLocation). What differs between the two lives in the engine
+// (StoreEngine: FileEngine, ServerEngine); this class keeps what they share: statements with named
+// values, transactions, and a lost server connection made again. In a folder every table file is
+// attached under its table name, so statements name and join tables freely. Commits are durable
+// (synchronous writes) and spanning files stays atomic (rollback journals, not WAL, which also
+// keeps shared network folders working for a second desk).
 class Database : public QObject
 {
     Q_OBJECT
@@ -33,9 +35,14 @@ public:
     const QString& dataFolder() const { return m_folder; }
     QSqlDatabase connection() const;
     QString connectionName() const { return m_name; }
-    bool isServer() const { return m_server; }
+    // What differs between the engines; the engine of the location last opened.
+    StoreEngine& engine() const { return *m_engine; }
+    // Tests that must know which engine they run on.
+    bool isServer() const { return m_engine->isServer(); }
     // The statement as this engine spells it.
     QString sql(const QString& statement) const;
+    // The engine's own spelling of a statement that differs between the engines.
+    QString sql(const EngineSql& statement) const { return m_engine->pick(statement); }
     bool prepare(QSqlQuery& q, const QString& statement) const;
     // A value as this engine takes it: yes/no fields are 0 and 1 on both.
     QVariant bindable(const QVariant& value) const;
@@ -94,7 +101,14 @@ public:
 
     // The other desks on the same data folder; kept across a close and an open of the same
     // folder, so a restore or rebuild holds its locks while it reopens.
-    DeskLocks* desks() const { return m_desks.get(); }
+    // None on a server, whose transactions queue the desks.
+    DeskLocks* desks() const { return m_engine->desks(); }
+    // The other desks with the data open: a restore or rebuild asks before it shuts them out.
+    int otherDesks() const;
+    // A restore or rebuild: no other desk writes or keeps the data open until endMaintenance().
+    // Nothing to wait for on a server.
+    bool beginMaintenance(QString* error);
+    void endMaintenance();
     // A helper connection of a desk (a worker reading a list) is not another desk: it neither
     // shows itself to the others nor waits for them.
     void setHelperConnection(bool helper) { m_helper = helper; }
@@ -107,24 +121,16 @@ signals:
     void connectionReplaced();
 
 private:
-    bool openServer(const QString& location, QString* error);
-    void removeLeftSuperJournals();
-    static int authorize(void* self, int action, const char* a, const char* b, const char* schema, const char* trigger);
-    // The file of an attached schema, when it is marked and still the file that was marked.
-    const TableDef* damagedTable(const char* schema);
     bool execOnce(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out);
     void useDriver(const QString& driver);
 
     QString m_name;
-    bool m_server = false;
+    std::unique_ptr<StoreEngine> m_engine;
     bool m_lost = false;
     int m_lostCount = 0;
     bool m_outcomeUnknown = false;
     QString m_folder;
     bool m_inTransaction = false;
     bool m_commitFailed = false;
-    std::unique_ptr<DeskLocks> m_desks;
     bool m_helper = false;
-    // File name to the identity (device and inode) the file had when found damaged.
-    QHash<QString, QPair<quint64, quint64>> m_damaged;
 };

@@ -95,7 +95,7 @@ struct BackgroundCopy
             Database db;
             db.setHelperConnection(true);
             QString text;
-            if (db.open(dataFolder, &text) && db.isServer()) {
+            if (db.open(dataFolder, &text) && db.engine().listsCopiedHere()) {
                 const QString name = QStringLiteral("copyfile_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
                 {
                     QSqlDatabase local = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -223,7 +223,7 @@ Query::~Query()
 
 QSqlDatabase Query::cache()
 {
-    if (!m_db->isServer()) return m_db->connection();
+    if (!m_db->engine().listsCopiedHere()) return m_db->connection();
     // A server's temporary tables are not this process's: the rows are kept in a local one.
     if (m_cacheConnection.isEmpty()) {
         m_cacheConnection = QStringLiteral("listcache_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -336,7 +336,7 @@ bool Query::open()
     const QString name = QStringLiteral("qr_%1").arg(g_resultCounter.fetchAndAddRelaxed(1) + 1);
     QString error;
     const auto bind = [this](QSqlQuery& statement, QString* text) { return bindAll(statement, text); };
-    if (m_db->isServer()) {
+    if (m_db->engine().listsCopiedHere()) {
         int copied = 0;
         if (!copyFromServer(m_db->sql(selectSql() + QStringLiteral(" LIMIT %1").arg(FirstRows)),
                             QStringLiteral("temp.\"%1\"").arg(name), true, &copied, &error))
@@ -521,7 +521,7 @@ bool Query::copyRestHere()
     QString error;
     const auto bind = [this](QSqlQuery& statement, QString* text) { return bindAll(statement, text); };
     int added = 0;
-    if (m_db->isServer()) {
+    if (m_db->engine().listsCopiedHere()) {
         if (!copyFromServer(m_db->sql(selectSql() + QStringLiteral(" OFFSET %1").arg(m_count)),
                             QStringLiteral("temp.\"%1\"").arg(m_resultTable), false, &added, &error))
             return fail(error);

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "IniFile.h"
 #include "Schema.h"
+#include "StoreEngine.h"
 #include "StoreLocation.h"
 
 #include <QFileInfo>
@@ -177,7 +178,7 @@ bool SchemaUpgrade::addSpeedIndexes(const QString& dataFolder, bool* added, QStr
 {
     *added = false;
     // A server's schema is made with them.
-    if (StoreLocation::isServer(dataFolder)) return true;
+    if (StoreEngine::forLocation(dataFolder)->madeCurrent()) return true;
     for (const SpeedIndex& ix : speedIndexes()) {
         if (!addIndexOnce(dataFolder + QLatin1Char('/') + ix.file, ix, added, error, progress)) return false;
     }
@@ -195,11 +196,11 @@ bool SchemaUpgrade::addSpeedIndexes(const QString& path, const TableDef& def, QS
 
 bool SchemaUpgrade::run(const QString& dataFolder, bool setupCreated, const Progress& progress)
 {
-    IniFile ini(AppPaths::configFile(QStringLiteral("Entrylogix.ini")));
+    IniFile ini(AppPaths::deskIniFile());
     const int version = ini.fileExists() ? ini.readInteger(QStringLiteral("VerInfo"), QStringLiteral("Ver"), 100) : 100;
     const QString setupFile = dataFolder + QLatin1Char('/') + QStringLiteral("Setup.DB");
     bool altered = false;
-    if (StoreLocation::isServer(dataFolder)) {
+    if (StoreEngine::forLocation(dataFolder)->madeCurrent()) {
         // A server's tables are made at the current version.
         ini.writeInteger(QStringLiteral("VerInfo"), QStringLiteral("Ver"), CurrentVersion);
         return false;

@@ -123,28 +123,8 @@ bool Table::open()
         return true;
     m_columns.clear();
     m_numIsRowid = false;
-    if (m_db->isServer()) {
-        // The row identity is the table's own identity column there.
-        const QSqlRecord r = m_db->connection().record(quoted(m_def.name));
-        for (int i = 0; i < r.count(); ++i) m_columns << r.fieldName(i);
-        m_numIsRowid = m_columns.contains(QStringLiteral("Num"));
-        if (m_columns.isEmpty()) return fail(QStringLiteral("no such table: ") + m_def.name);
-        setState(State::Browse);
-        emit afterOpen();
-        first();
-        return true;
-    }
-    QSqlQuery q(m_db->connection());
-    if (!q.exec(QStringLiteral("PRAGMA table_info(") + quoted(m_def.name) + QLatin1Char(')')))
-        return fail(Database::errorText(q.lastError()));
-    while (q.next()) {
-        const QString col = q.value(1).toString();
-        m_columns << col;
-        if (col.compare(QStringLiteral("Num"), Qt::CaseInsensitive) == 0 && q.value(5).toInt() == 1 &&
-            q.value(2).toString().compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0)
-            m_numIsRowid = true;
-    }
-    q.finish();
+    QString error;
+    if (!m_db->engine().tableColumns(m_db->connection(), m_def, &m_columns, &m_numIsRowid, &error)) return fail(error);
     if (m_columns.isEmpty())
         return fail(QStringLiteral("no such table: ") + m_def.name);
     setState(State::Browse);
@@ -214,11 +194,10 @@ QString Table::orderSql(bool reverse) const
 {
     QStringList parts;
     // Empty values sort first, as on files.
-    const bool spell = m_db->isServer();
+    const StoreEngine& engine = m_db->engine();
     for (const OrderKey& k : m_order) {
         const bool desc = k.desc != reverse;
-        parts << expr(k) + (desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC")) +
-                     (!spell ? QString() : desc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+        parts << expr(k) + (desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC")) + engine.emptyFirst(desc);
     }
     return QStringLiteral(" ORDER BY ") + parts.join(QLatin1Char(','));
 }

@@ -7,8 +7,7 @@
 #include "RestoreJournal.h"
 #include "Schema.h"
 #include "SchemaUpgrade.h"
-#include "ServerSchema.h"
-#include "StoreLocation.h"
+#include "StoreEngine.h"
 #include "TableFile.h"
 
 #include <QFileInfo>
@@ -20,7 +19,12 @@
 bool TableCreator::run(const QString& dataFolder, bool* setupCreated, QString* error)
 {
     *setupCreated = false;
-    if (StoreLocation::isServer(dataFolder)) return ServerSchema::create(dataFolder, setupCreated, error);
+    return StoreEngine::forLocation(dataFolder)->createTables(dataFolder, setupCreated, error);
+}
+
+bool TableCreator::createFiles(const QString& dataFolder, bool* setupCreated, QString* error)
+{
+    *setupCreated = false;
     for (const TableDef* def : Schema::all()) {
         const QString path = dataFolder + QLatin1Char('/') + def->fileName;
         bool created = false;

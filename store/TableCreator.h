@@ -10,6 +10,8 @@ public:
     // On failure error holds the engine's text and start-up must stop. setupCreated tells the
     // upgrade step whether the settings table was made in this run.
     static bool run(const QString& dataFolder, bool* setupCreated, QString* error);
+    // The same for a folder of table files.
+    static bool createFiles(const QString& dataFolder, bool* setupCreated, QString* error);
     static bool insertDefaultSettings(const QString& setupFile, QString* error);
     static bool insertDefaultSettings(class Database& db, QString* error);
 };

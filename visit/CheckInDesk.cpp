@@ -31,10 +31,13 @@ int gonoWidth()
 }
 } // namespace
 
-CheckInDesk::CheckInDesk(TDm* dm, DeskPrompts* prompts, QObject* parent) : QObject(parent), m_dm(dm), m_prompts(prompts)
+CheckInDesk::CheckInDesk(TDm* dm, const LoginState* login, DeskPrompts* prompts, QObject* parent)
+    : QObject(parent), m_dm(dm), m_prompts(prompts), m_login(login)
 {
     setObjectName(QStringLiteral("CheckInDesk"));
 }
+
+CheckInDesk::CheckInDesk(TDm* dm, DeskPrompts* prompts, QObject* parent) : CheckInDesk(dm, nullptr, prompts, parent) {}
 
 QString CheckInDesk::unknownQuestion()
 {
@@ -81,7 +84,8 @@ QString CheckInDesk::tablesClosed()
 
 bool CheckInDesk::canDelete() const
 {
-    return LoginState::loggedIn() && LoginState::staffLevel() != LoginState::restrictedLevel();
+    if (!m_login) return LoginState::loggedIn() && LoginState::staffLevel() != LoginState::restrictedLevel();
+    return m_login->isLoggedIn() && !m_login->isRestricted();
 }
 
 void CheckInDesk::setPaused(bool paused)

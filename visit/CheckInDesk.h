@@ -9,6 +9,7 @@
 #include <QString>
 
 class DeskPrompts;
+class LoginState;
 class TDm;
 struct SetupSnapshot;
 
@@ -24,6 +25,9 @@ public:
     // Longest card text kept without a carriage return; the rest of such a line is refused.
     static constexpr int MaxCardLength = 256;
 
+    // login: who is at the desk (deleting needs a logged-in account that is not restricted).
+    CheckInDesk(TDm* dm, const LoginState* login, DeskPrompts* prompts, QObject* parent = nullptr);
+    // Transitional, for callers not yet handed the login state: reads the shared one.
     CheckInDesk(TDm* dm, DeskPrompts* prompts, QObject* parent = nullptr);
 
     bool entryMode() const { return m_entry; }
@@ -127,6 +131,7 @@ private:
 
     TDm* m_dm;
     DeskPrompts* m_prompts;
+    const LoginState* m_login = nullptr;
     bool m_entry = true;
     bool m_paused = false;
     int m_doubleScanSeconds = 10;

@@ -38,7 +38,7 @@ QByteArray render(const QList<Note>& notes)
 
 bool CheckSound::enabledBySettings()
 {
-    return SystemSettings::intValue(QStringLiteral("CheckSound"), 0, 1) == 1;
+    return SystemSettings::checkSound();
 }
 
 QByteArray CheckSound::samples(Kind kind)

@@ -19,7 +19,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -194,7 +197,49 @@ BENCHMARK(BM_SumOverMillionMembers)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
-// Argument: the export format (2 CSV, 6 xlsx).
+// The floor of the CSV export: the plainest program that writes the same columns of the same
+// rows, straight from SQLite's C interface into a buffered file (values as SQLite gives their text,
+// quoted only where they must be). Seconds for one export.
+double plainCsvWriter(const QList<int>& fields, const QString& target)
+{
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3* db = nullptr;
+    const QByteArray dbPath = QDir(g_dataFolder).filePath(QStringLiteral("Gomast.DB")).toUtf8();
+    if (sqlite3_open_v2(dbPath.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) qFatal("floor: open");
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT * FROM Gomast", -1, &st, nullptr) != SQLITE_OK) qFatal("floor: prepare");
+    FILE* out = std::fopen(target.toLocal8Bit().constData(), "wb");
+    if (!out) qFatal("floor: file");
+    static char buffer[1 << 16];
+    std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
+    std::fputs("\xEF\xBB\xBF", out);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < fields.size(); ++i) {
+            if (i) std::fputc(',', out);
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, fields[i]));
+            if (!text) continue;
+            if (!std::strpbrk(text, ",\"\r\n")) {
+                std::fputs(text, out);
+                continue;
+            }
+            std::fputc('"', out);
+            for (const char* c = text; *c; ++c) {
+                if (*c == '"') std::fputc('"', out);
+                std::fputc(*c, out);
+            }
+            std::fputc('"', out);
+        }
+        std::fputs("\r\n", out);
+    }
+    std::fclose(out);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// Argument: the export format (2 CSV, 6 xlsx). The CSV export runs beside its floor, the plain
+// writer above, alternating, and reports both and their ratio.
 void BM_ExportMembers(benchmark::State& state)
 {
     const auto format = ListExporter::Format(state.range(0));
@@ -209,16 +254,34 @@ void BM_ExportMembers(benchmark::State& state)
     QList<ListExporter::Column> columns;
     for (int c = 0; c < model.columnCount(); ++c)
         columns.append({model.fieldOfColumn(c), model.columnTitle(c), 90});
+    QList<int> fields;
+    for (const ListExporter::Column& c : columns)
+        fields << c.field;
     QTemporaryDir dir;
     int calls = 0;
+    const bool withFloor = format == ListExporter::Format::Csv;
+    double own = 0;
+    double floor = 0;
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         if (!ListExporter::write(
                 dm->QrAnalyze, columns, format, dir.filePath(QStringLiteral("m.") + ListExporter::extension(format)),
                 [&calls](qint64, qint64) { ++calls; }, &error))
             state.SkipWithError(qPrintable(error));
+        own += timer.nsecsElapsed() / 1e9;
+        if (withFloor) {
+            state.PauseTiming();
+            floor += plainCsvWriter(fields, dir.filePath(QStringLiteral("floor.csv")));
+            state.ResumeTiming();
+        }
     }
     state.counters["rows"] = dm->QrAnalyze.recordCount();
     state.counters["progress_calls"] = double(calls) / double(state.iterations());
+    if (withFloor) {
+        state.counters["floor_s"] = floor / double(state.iterations());
+        state.counters["ratio"] = own / floor;
+    }
 }
 BENCHMARK(BM_ExportMembers)
     ->Arg(int(ListExporter::Format::Csv))

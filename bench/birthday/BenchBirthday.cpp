@@ -71,10 +71,13 @@ void BM_BirthdayWindow(benchmark::State& state)
     Dialogs::setBackend(&dialogs);
     int barValue = 0;
     for (auto _ : state) {
-        TFrmBirthDayCalcu window;
+        TFrmBirthDayCalcu window(dm->DbGomast);
         window.show();
         QCoreApplication::processEvents();
         window.findChild<QPushButton*>(QStringLiteral("btnRun"))->click();
+        // The run goes on in steps of the event loop.
+        while (window.isRunning())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (dialogs.last != QStringLiteral("완료 되었습니다.")) state.SkipWithError(qPrintable(dialogs.last));
         barValue = window.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->value();
     }

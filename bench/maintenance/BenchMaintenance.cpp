@@ -12,6 +12,7 @@
 #include "Dialogs.h"
 #include "MaintenanceJob.h"
 #include "TFrmBackup.h"
+#include "LoginState.h"
 #include "TFrmRestore.h"
 
 #include "AppPaths.h"
@@ -122,7 +123,7 @@ private:
 class BenchRestoreWindow : public TFrmRestore
 {
 public:
-    BenchRestoreWindow() : TFrmRestore(nullptr) {}
+    explicit BenchRestoreWindow(LoginState& login) : TFrmRestore(nullptr, login) {}
     using ArchiveWindow::runJob;
 };
 
@@ -229,7 +230,8 @@ int main(int argc, char** argv)
                            {QStringLiteral("-q"), QStringLiteral("-o"), ourArchive, QStringLiteral("-d"), theirsTarget},
                            work.path());
         });
-        BenchRestoreWindow window;
+        LoginState login;
+        BenchRestoreWindow window(login);
         window.show();
         int updates = 0;
         QObject::connect(window.findChild<QProgressBar*>(QStringLiteral("gaugeTotal")), &QProgressBar::valueChanged,

@@ -114,7 +114,7 @@ int benchSurem()
     addMembers(fx);
     const QString memo = QStringLiteral("{{성명}}님, {{생일}} 생일을 축하드립니다. 이번 달 할인 안내");
 
-    TFrmSurem window;
+    TFrmSurem window(fx.store.dm().database);
     window.show();
     QProgressBar progress;
     QList<double> load;

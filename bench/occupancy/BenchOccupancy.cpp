@@ -113,7 +113,7 @@ int main(int argc, char** argv)
                            {QStringLiteral("to"), g_lastDay.toString(Qt::ISODate)}};
     for (int c = 0; c < VisitStatistics::ChartCount; ++c)
         printPlan(VisitStatistics::title(VisitStatistics::Chart(c)),
-                  VisitStatistics::statement(VisitStatistics::Chart(c)), year);
+                  g_dm->database.sql(VisitStatistics::statement(VisitStatistics::Chart(c))), year);
     // The rows this run adds go again at the end.
     benchmark::RegisterBenchmark("BM_InsideCountAfterCheck", BM_InsideCountAfterCheck)
         ->Arg(lastNum)

@@ -1,18 +1,28 @@
 // From the program's start to the login window, and from the login to the first painted member
 // grid, on the bench data folder (100,000 members, 5,000,000 visits). Prints the median of 5 runs.
-#include "BenchData.h"
-#include "LoginState.h"
+// Then from a new process's start to its painted login window (the start as a person sees it,
+// loading of the libraries included), beside a bare Qt window started the same way, alternating.
+#include "AppPaths.h"
 #include "AppServices.h"
+#include "BenchData.h"
+#include "KoreanUi.h"
+#include "LoginState.h"
 #include "Startup.h"
+#include "TDm.h"
 #include "TFrmLogIn.h"
 #include "TFrmMain.h"
+#include "WebEngineSetup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 // Notes the first paint of a widget.
@@ -25,8 +35,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint)
-            painted = true;
+        if (e->type() == QEvent::Paint) painted = true;
         return false;
     }
 };
@@ -36,17 +45,82 @@ double median(QList<double> v)
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
+
+// The libraries mapped into this process, and how many of them are Qt WebEngine's.
+QPair<int, int> mappedLibraries()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QSet<QByteArray> libraries;
+    if (maps.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            const qsizetype at = line.indexOf('/');
+            if (at >= 0 && line.contains(".so")) libraries.insert(line.mid(at));
+        }
+    }
+    int engine = 0;
+    for (const QByteArray& l : libraries)
+        engine += l.contains("libQt6WebEngine") ? 1 : 0;
+    return {int(libraries.size()), engine};
+}
+
+// The program's start in a process of its own, as main() does it, up to the painted login window;
+// then it says so on its output and ends at once.
+int startChild(int argc, char* argv[], const QString& folder, const QString& lockPath)
+{
+    WebEngineSetup::beforeApplication();
+    QApplication app(argc, argv);
+    KoreanUi::install(&app);
+    AppPaths::setProgramDir(folder);
+    Startup::Seams seams;
+    seams.syncClock = [] {};
+    seams.instanceLockPath = lockPath;
+    seams.login = [](QWidget* parent) {
+        TFrmLogIn login(parent);
+        PaintWatch watch(&login);
+        login.show();
+        while (!watch.painted)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const auto [libraries, engine] = mappedLibraries();
+        std::printf("painted %d %d\n", libraries, engine);
+        std::fflush(stdout);
+        ::_exit(0);
+    };
+    Startup startup(seams);
+    int code = 0;
+    startup.prepare(&code);
+    return 3;
+}
+
+// Milliseconds from starting the program to its first line "painted ..." (whose words follow).
+double timeToPaint(const QString& program, const QStringList& arguments, QStringList* words)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(program, arguments);
+    while (!p.canReadLine()) {
+        if (!p.waitForReadyRead(60000)) qFatal("%s did not paint a window", qPrintable(program));
+    }
+    const double ms = clock.nsecsElapsed() / 1e6;
+    *words = QString::fromUtf8(p.readLine()).simplified().split(QLatin1Char(' '));
+    p.waitForFinished();
+    return ms;
+}
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    if (argc == 4 && qstrcmp(argv[1], "--child") == 0) {
+        int one = 1;
+        return startChild(one, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
     QApplication app(argc, argv);
     const QString folder = BenchData::defaultFolder();
     if (BenchData::ensureOrSay(folder, 100000, 5000000).isEmpty()) return 1;
     QTemporaryDir lock;
     QList<double> toLogin, toGrid;
     for (int run = 0; run < 5; ++run) {
-        LoginState::clear();
         QElapsedTimer clock;
         clock.start();
         double loginShown = 0;
@@ -59,21 +133,19 @@ int main(int argc, char* argv[])
             services.autoBackup = {};
             return services;
         };
-        seams.login = [&](QWidget* parent) {
-            TFrmLogIn login(parent);
+        seams.login = [&](QWidget* parent, LoginState& state) {
+            TFrmLogIn login(qobject_cast<TFrmMain*>(parent)->dm()->DbDamdang, state, parent);
             PaintWatch watch(&login);
             login.show();
             while (!watch.painted)
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
             loginShown = clock.nsecsElapsed() / 1e6;
-            LoginState::set(QStringLiteral("마스터"), LoginState::masterLevel());
-            LoginState::setLoggedIn(true);
+            state.logIn(QStringLiteral("마스터"), LoginState::masterLevel());
         };
         Startup startup(seams);
         int code = 0;
         TFrmMain* main = startup.prepare(&code);
-        if (!main)
-            return 2;
+        if (!main) return 2;
         QElapsedTimer afterLogin;
         afterLogin.start();
         PaintWatch grid(main->customerGrid()->viewport());
@@ -86,5 +158,24 @@ int main(int argc, char* argv[])
     }
     std::printf("start to login window painted: %.1f ms (median of 5)\n", median(toLogin));
     std::printf("login to first painted member grid: %.1f ms (median of 5)\n", median(toGrid));
+
+    // The same start in new processes, beside its floor: a bare Qt window in a process of its own.
+    const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_window");
+    QList<double> program, floor;
+    QStringList words;
+    for (int run = 0; run < 7; ++run) {
+        program << timeToPaint(QCoreApplication::applicationFilePath(),
+                               {QStringLiteral("--child"), folder, lock.filePath(QStringLiteral("child.lock"))},
+                               &words);
+        floor << timeToPaint(bare, {}, &words);
+    }
+    QStringList childWords;
+    timeToPaint(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), folder, lock.filePath(QStringLiteral("child.lock"))}, &childWords);
+    std::printf("process start to painted login window: %.1f ms, a bare Qt window: %.1f ms, ratio %.2f "
+                "(medians of 7, alternating)\n",
+                median(program), median(floor), median(program) / median(floor));
+    std::printf("libraries mapped at the login window: %s, of them Qt WebEngine: %s\n", qPrintable(childWords.value(1)),
+                qPrintable(childWords.value(2)));
     return 0;
 }

@@ -61,7 +61,7 @@ struct WindowFixture
         data.addVisit("00003", "2026-03-04");
         data.addVisit("00003", "2026-02-27");
         if (beforeOpening) beforeOpening(data);
-        window = std::make_unique<TFrmAnalyze>();
+        window = std::make_unique<TFrmAnalyze>(data.store.dm());
         window->show();
     }
 
@@ -378,6 +378,11 @@ void TestAnalyzeWindow::exportWritesTheTypeChosenInTheDialog()
     const QString type = chosen ? ListExporter::dialogFilter().split(";;").at(chosen - 1) : QString();
     f.dialogs.answerFileName(dir.filePath(typed), type);
     f.child<QPushButton>("btnSave")->click();
+    // The copy runs as a job in steps; the grid takes no input meanwhile.
+    QVERIFY(f.window->isExporting());
+    QVERIFY(!f.grid()->isEnabled());
+    QTRY_VERIFY(!f.window->isExporting());
+    QVERIFY(f.grid()->isEnabled());
     QCOMPARE(f.dialogs.messages(), QStringList());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({written}));
     QFile file(dir.filePath(written));
@@ -398,6 +403,7 @@ void TestAnalyzeWindow::exportFailureSaysWhyAndKeepsTheList()
     QTemporaryDir dir;
     f.dialogs.answerFileName(dir.filePath("missing/members"), ListExporter::dialogFilter().split(";;").at(5));
     f.child<QPushButton>("btnSave")->click();
+    QTRY_VERIFY(!f.window->isExporting());
     QCOMPARE(f.dialogs.messages().size(), 1);
     QVERIFY2(f.dialogs.lastMessage().startsWith("파일을 만들 수 없습니다.\r"), qPrintable(f.dialogs.lastMessage()));
     QVERIFY(f.dialogs.lastMessage().contains("members.xlsx"));
@@ -437,11 +443,12 @@ void TestAnalyzeWindow::handOffsRunTheMailingList()
     bool progressShown = false;
     QProgressBar* bar = nullptr;
     TFrmAnalyze::MessageOpeners openers;
-    openers.xroshot = [&](QWidget*) {
+    openers.xroshot = [&](QWidget*, TDm& handed) {
+        QCOMPARE(&handed, &f.data.store.dm());
         for (bool more = dm.first(); more; more = dm.next())
             xroshot << dm.field("Gono").asString();
     };
-    openers.surem = [&](QWidget*, QProgressBar* progress) {
+    openers.surem = [&](QWidget*, TDm&, QProgressBar* progress) {
         bar = progress;
         progressShown = f.child<QFrame>("pnProgress")->isVisible();
     };
@@ -573,7 +580,8 @@ void TestAnalyzeWindow::quickListsKeepTheirFilterWhenSortedAndMailed()
     Query& dm = f.data.store.dm().DmQuery;
     QStringList mailed;
     TFrmAnalyze::MessageOpeners openers;
-    openers.xroshot = [&](QWidget*) {
+    openers.xroshot = [&](QWidget*, TDm& handed) {
+        QCOMPARE(&handed, &f.data.store.dm());
         for (bool more = dm.first(); more; more = dm.next())
             mailed << dm.field("Gono").asString();
     };

@@ -8,6 +8,7 @@
 #include <QPrintPreviewDialog>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,15 @@ const PdfWord* findWord(const QList<PdfWord>& words, int page, const QString& te
     }
     return nullptr;
 }
+// Fills the window's labels and waits for the fill's end; true when it succeeded.
+bool fill(TFrmLabelPrint& w)
+{
+    Job* job = w.fillLabels();
+    if (!job) return false;
+    QSignalSpy finished(job, &Job::finished);
+    return finished.wait(10000) && job->succeeded();
+}
+
 } // namespace
 
 class TestLabels : public QObject
@@ -40,6 +50,8 @@ private slots:
     void windowListsBlanksThenMembersAndAppendsAgain();
     void missingFieldStopsBeforeThePreview();
     void printShowsThePreview();
+    void fillJobEndsDoneCancelledOrFailed_data();
+    void fillJobEndsDoneCancelledOrFailed();
 };
 
 void TestLabels::labelsFillColumnsAfterTheBlanks_data()
@@ -127,9 +139,9 @@ void TestLabels::windowListsBlanksThenMembersAndAppendsAgain()
     QString error;
     QVERIFY(uQuerySQL::OpenMailingMembers(f.store.dm().DmQuery, TMyCollection(), "Zipcode", &error));
     {
-        TFrmLabelPrint w;
+        TFrmLabelPrint w(f.store.dm().DmQuery);
         w.findChild<QSpinBox*>("SpinEdit1")->setValue(3);
-        QVERIFY(w.fillLabels());
+        QVERIFY(fill(w));
         QStringList cards, names;
         for (const LabelList::Label& l : w.labels().labels()) {
             cards << l.cardno;
@@ -145,7 +157,7 @@ void TestLabels::windowListsBlanksThenMembersAndAppendsAgain()
         QCOMPARE(bar2->maximum(), 3);
         QCOMPARE(bar2->value(), 3);
         // A second print in the same window appends after the first.
-        QVERIFY(w.fillLabels());
+        QVERIFY(fill(w));
         QCOMPARE(w.labels().count(), 12);
         QCOMPARE(w.labels().labels().at(6).cardno, "N");
     }
@@ -161,10 +173,11 @@ void TestLabels::missingFieldStopsBeforeThePreview()
     Query& dm = f.store.dm().DmQuery;
     dm.setSql("SELECT Gono, gName, Zipcode, Juso1 FROM Gomast");
     QVERIFY(dm.open());
-    TFrmLabelPrint w;
+    TFrmLabelPrint w(f.store.dm().DmQuery);
     ModalWatch<QPrintPreviewDialog> preview([](QPrintPreviewDialog* d) { d->reject(); });
     w.findChild<QPushButton*>("btnPrint")->click();
-    QCOMPARE(dialogs.messages(), QStringList({"Field 'Juso2' not found"}));
+    QTRY_COMPARE(dialogs.messages(), QStringList({"Field 'Juso2' not found"}));
+    QVERIFY(!w.fillJob()->isRunning());
     QVERIFY(!preview.ran());
 }
 
@@ -175,12 +188,70 @@ void TestLabels::printShowsThePreview()
     f.addMember({{"Gono", "00001"}, {"gName", "가"}, {"Dmyn", "허용"}});
     QString error;
     QVERIFY(uQuerySQL::OpenMailingMembers(f.store.dm().DmQuery, TMyCollection(), "Zipcode", &error));
-    TFrmLabelPrint w;
+    TFrmLabelPrint w(f.store.dm().DmQuery);
     QCOMPARE(w.windowTitle(), "DM 라벨 출력");
     ModalWatch<QPrintPreviewDialog> preview([](QPrintPreviewDialog* d) { d->reject(); });
     w.findChild<QPushButton*>("btnPrint")->click();
-    QVERIFY(preview.ran());
+    QTRY_VERIFY(preview.ran());
     QCOMPARE(w.labels().count(), 1);
+}
+
+void TestLabels::fillJobEndsDoneCancelledOrFailed_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("labels");
+    const int members = 2 * LabelFillJob::RowsPerStep + 10;
+    QTest::newRow("to the end") << "" << int(Job::Outcome::Succeeded) << 2 + members;
+    // The cancel comes with the report of the first members' step.
+    QTest::newRow("cancelled after one step") << "cancel" << int(Job::Outcome::Cancelled)
+                                              << 2 + LabelFillJob::RowsPerStep;
+    QTest::newRow("a list without the address") << "fail" << int(Job::Outcome::Failed) << 2;
+}
+
+void TestLabels::fillJobEndsDoneCancelledOrFailed()
+{
+    QFETCH(QString, how);
+    QFETCH(int, outcome);
+    QFETCH(int, labels);
+    AnalysisFixture f;
+    const int members = 2 * LabelFillJob::RowsPerStep + 10;
+    for (int i = 1; i <= members; ++i)
+        f.addMember({{"Gono", QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'))}, {"gName", "회원"}});
+    Query& mailing = f.store.dm().DmQuery;
+    mailing.setSql(how == QLatin1String("fail") ? "SELECT Gono, gName, Zipcode FROM Gomast ORDER BY Gono"
+                                                : "SELECT Gono, gName, Zipcode, Juso1, Juso2 FROM Gomast ORDER BY Gono");
+    QVERIFY(mailing.open());
+    // The whole list is in, as when the label window opens over it. (A page read while the rest of a
+    // fresh list is still being copied can fail on the file engine; that is the store's to mend.)
+    QTRY_VERIFY(mailing.isComplete());
+
+    LabelList list;
+    LabelFillJob job(mailing, list, 2);
+    QList<qint64> done;
+    connect(&job, &Job::progress, this, [&](qint64 d, qint64 total) {
+        QCOMPARE(total, members + 1);
+        done << d;
+        if (how == QLatin1String("cancel") && d > 1) job.cancel();
+    });
+    QSignalSpy finished(&job, &Job::finished);
+    job.start();
+    QVERIFY(finished.wait(10000));
+
+    QVERIFY2(int(job.outcome()) == outcome, qPrintable(job.failure()));
+    QCOMPARE(list.count(), labels);
+    if (how == QLatin1String("fail")) {
+        QCOMPARE(job.failure(), QStringLiteral("Field 'Juso1' not found"));
+        QVERIFY(done.isEmpty());
+        return;
+    }
+    QVERIFY(job.failure().isEmpty());
+    QCOMPARE(done.first(), 1);
+    // Steps of a page of members, in order, up to the end or up to the cancel.
+    QVERIFY(std::is_sorted(done.begin(), done.end()));
+    QCOMPARE(done.last(), how.isEmpty() ? qint64(members + 1) : qint64(LabelFillJob::RowsPerStep + 1));
+    QCOMPARE(list.labels().at(2).cardno, QStringLiteral("00001"));
+    QCOMPARE(list.labels().last().cardno, QStringLiteral("%1").arg(labels - 2, 5, 10, QLatin1Char('0')));
 }
 
 QTEST_MAIN(TestLabels)

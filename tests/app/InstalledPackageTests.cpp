@@ -112,6 +112,7 @@ void InstalledPackageTests::packageCarriesProgramEntryAndIcon()
 
     const QFileInfo program(rootFile(kProgramDir + QStringLiteral("/entrylogix")));
     QVERIFY(program.isExecutable());
+    QVERIFY(QFileInfo::exists(rootFile(kProgramDir + QStringLiteral("/entrylogix_webview.so"))));
     QVERIFY(QFileInfo::exists(rootFile(kProgramDir + QLatin1Char('/') + AppPaths::installedMarker())));
     const QFileInfo link(rootFile(QStringLiteral("usr/bin/entrylogix")));
     QVERIFY(link.isSymLink());

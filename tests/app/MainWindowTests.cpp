@@ -9,6 +9,7 @@
 #include "Startup.h"
 #include "StatusPanel.h"
 #include "StoreFixture.h"
+#include "TDm.h"
 #include "TFrmInside.h"
 #include "TFrmMain.h"
 #include "TempProgramDir.h"
@@ -16,8 +17,10 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -30,8 +33,8 @@
 namespace {
 
 // The automatic backup at closing has tests of its own: none runs unless one is given.
-Startup::Seams quietSeams(QDir lockDir, std::function<void(QWidget*)> login,
-                          std::function<void(QWidget*, TDm*)> autoBackup = {})
+Startup::Seams quietSeams(QDir lockDir, std::function<void(QWidget*, LoginState&)> login,
+                          std::function<void(QWidget*, TDm*, const LoginState&)> autoBackup = {})
 {
     Startup::Seams s;
     s.syncClock = [] {};
@@ -43,6 +46,24 @@ Startup::Seams quietSeams(QDir lockDir, std::function<void(QWidget*)> login,
         return services;
     };
     return s;
+}
+
+// Triggers the action and returns what read() takes from the modal window it opens, which is
+// then closed.
+QString readModal(QAction* action, const std::function<QString(QWidget*)>& read)
+{
+    QString out = QStringLiteral("<no window>");
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        poll.stop();
+        out = read(modal);
+        modal->close();
+    });
+    poll.start(20);
+    action->trigger();
+    return out;
 }
 
 QStringList statusTexts(TFrmMain* w)
@@ -58,9 +79,17 @@ QStringList statusTexts(TFrmMain* w)
 class MainWindowTests : public QObject
 {
     Q_OBJECT
+
+    // Who is at the desk for the tests that make a main window of their own.
+    LoginState m_login;
+
 private slots:
-    void init() { LoginState::clear(); }
+    void init() { m_login.reset(); }
     void startToLoggedInMainWindow();
+    void unreadableSystemSettingsStopTheStart();
+    void windowsGetTheStartupsObjects();
+    // Early: a later test may open a web window in this process.
+    void startLoadsNoBrowserEngine();
     void damagedTableFileIsReportedAfterTheStart();
     void cancelledLoginEndsWithoutAutomaticBackup();
     void secondStartOnTheSameComputerIsRefused();
@@ -82,10 +111,9 @@ void MainWindowTests::startToLoggedInMainWindow()
 {
     TempProgramDir dir;
     int logins = 0;
-    Startup startup(quietSeams(dir.path(), [&](QWidget*) {
+    Startup startup(quietSeams(dir.path(), [&](QWidget*, LoginState& login) {
         ++logins;
-        LoginState::set("홍길동", LoginState::masterLevel());
-        LoginState::setLoggedIn(true);
+        login.logIn("홍길동", LoginState::masterLevel());
     }));
     int code = -1;
     TFrmMain* w = startup.prepare(&code);
@@ -108,13 +136,108 @@ void MainWindowTests::startToLoggedInMainWindow()
     w->close();
 }
 
+// A System.ini that is there but cannot be read would give every setting its built-in value
+// (the scramble key among them): the start says so and ends before the login.
+void MainWindowTests::unreadableSystemSettingsStopTheStart()
+{
+    TempProgramDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("System.ini"));
+    QVERIFY(QFileInfo(dir.filePath("System.ini")).isDir());
+    ScriptedDialogs dialogs;
+    int logins = 0;
+    Startup startup(quietSeams(dir.path(), [&](QWidget*, LoginState& login) { ++logins; }));
+    int code = -1;
+    QVERIFY(!startup.prepare(&code));
+    QCOMPARE(code, 1);
+    QCOMPARE(logins, 0);
+    QVERIFY(!startup.dm());
+    QCOMPARE(dialogs.shown().size(), 1);
+    QCOMPARE(dialogs.shown().constFirst().kind, QStringLiteral("error"));
+    QVERIFY2(dialogs.lastMessage().startsWith(QStringLiteral("설정 파일을 읽지 못했습니다.")),
+             qPrintable(dialogs.lastMessage()));
+    QVERIFY(dialogs.lastMessage().contains(QStringLiteral("System.ini")));
+
+    // Once readable again, the next start goes on, reading the file anew.
+    QVERIFY(QDir(dir.path()).rmdir("System.ini"));
+    QFile f(dir.filePath("System.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[System]\nDoubleScanSeconds=7\n");
+    f.close();
+    Startup again(quietSeams(dir.path(), [&](QWidget*, LoginState& login) { ++logins; }));
+    QVERIFY2(again.prepare(&code), qPrintable(dialogs.lastMessage()));
+    QCOMPARE(logins, 1);
+    QCOMPARE(again.mainWindow()->desk()->doubleScanSeconds(), 7);
+}
+
+// The start-up makes one data module and one login state and hands them on: the login gets the
+// state, the main window both, and the windows it opens read the data module they were given,
+// not whichever one was made last.
+void MainWindowTests::windowsGetTheStartupsObjects()
+{
+    TempProgramDir dir;
+    LoginState* given = nullptr;
+    Startup startup(quietSeams(dir.path(), [&](QWidget*, LoginState& login) {
+        given = &login;
+        login.logIn("홍길동", LoginState::masterLevel());
+    }));
+    int code = -1;
+    TFrmMain* w = startup.prepare(&code);
+    QVERIFY(w);
+    QCOMPARE(given, &startup.login());
+    QCOMPARE(&w->login(), &startup.login());
+    QCOMPARE(w->dm(), startup.dm());
+    QVERIFY(startup.login().isLoggedIn());
+
+    TDm* dm = startup.dm();
+    QString error;
+    QVERIFY2(dm->database.exec("UPDATE Setup SET ReadEnd = 7", {}, &error), qPrintable(error));
+    QVERIFY2(dm->database.exec("INSERT INTO Damdang (dName, Level) VALUES ('홍길동', '마스터')", {}, &error),
+             qPrintable(error));
+    dm->DbSetUp.refresh();
+    dm->DbDamdang.refresh();
+    QCOMPARE(dm->DbDamdang.recordCount(), 1);
+    // Another data module, on no folder at all.
+    TDm stray;
+    QVERIFY(!stray.database.isOpen());
+    w->show();
+    w->activate();
+
+    ScriptedDialogs dialogs;
+    QCOMPARE(readModal(w->findChild<QAction*>("menuSetup"),
+                       [](QWidget* m) { return m->findChild<QLineEdit*>("edtReadEnd")->text(); }),
+             QStringLiteral("7"));
+    QCOMPARE(readModal(
+                 w->findChild<QAction*>("menuUserList"),
+                 [](QWidget* m) { return QString::number(m->findChild<QTableView*>("DBGrid1")->model()->rowCount()); }),
+             QStringLiteral("1"));
+    QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.lastMessage()));
+    w->close();
+}
+
+void MainWindowTests::startLoadsNoBrowserEngine()
+{
+    TempProgramDir dir;
+    Startup startup(quietSeams(dir.path(), [&](QWidget*, LoginState& login) {
+        login.logIn("홍길동", LoginState::masterLevel());
+    }));
+    int code = -1;
+    TFrmMain* w = startup.prepare(&code);
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // The web view's module brings Qt WebEngine only with the first web window.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(mapped.contains("libQt6Widgets"));
+    QVERIFY(!mapped.contains("libQt6WebEngine"));
+    w->close();
+}
+
 void MainWindowTests::damagedTableFileIsReportedAfterTheStart()
 {
     TempProgramDir dir;
-    const auto loginAsMaster = [](QWidget*) {
-        LoginState::set("홍길동", LoginState::masterLevel());
-        LoginState::setLoggedIn(true);
-    };
+    const auto loginAsMaster = [](QWidget*, LoginState& login) { login.logIn("홍길동", LoginState::masterLevel()); };
     int code = -1;
     const QString gomast = dir.dataDir() + QStringLiteral("/Gomast.DB");
     const QString visits = dir.dataDir() + QStringLiteral("/InOut.DB");
@@ -173,9 +296,9 @@ void MainWindowTests::cancelledLoginEndsWithoutAutomaticBackup()
 {
     TempProgramDir dir;
     int backups = 0;
-    const auto count = [&](QWidget*, TDm*) { ++backups; };
+    const auto count = [&](QWidget*, TDm*, const LoginState&) { ++backups; };
     Startup startup(quietSeams(
-        dir.path(), [](QWidget*) { LoginState::setLoggedIn(false); }, count));
+        dir.path(), [](QWidget*, LoginState& login) { login.logOut(); }, count));
     int code = -1;
     TFrmMain* w = startup.prepare(&code);
     QVERIFY(w);
@@ -187,10 +310,10 @@ void MainWindowTests::cancelledLoginEndsWithoutAutomaticBackup()
     QVERIFY(IniFile(dir.filePath("Entrylogix.ini")).sectionExists("VISIT"));
 
     // With somebody logged in, closing runs the check.
-    LoginState::setLoggedIn(true);
+    startup.login().logIn("a", LoginState::masterLevel());
     AppServices services;
     services.autoBackup = count;
-    TFrmMain again(startup.dm(), services);
+    TFrmMain again(startup.dm(), startup.login(), services);
     again.close();
     QCOMPARE(backups, 1);
 }
@@ -198,15 +321,12 @@ void MainWindowTests::cancelledLoginEndsWithoutAutomaticBackup()
 void MainWindowTests::secondStartOnTheSameComputerIsRefused()
 {
     TempProgramDir dir;
-    const auto login = [](QWidget*) {
-        LoginState::set("a", LoginState::masterLevel());
-        LoginState::setLoggedIn(true);
-    };
+    const auto login = [](QWidget*, LoginState& state) { state.logIn("a", LoginState::masterLevel()); };
     Startup first(quietSeams(dir.path(), login));
     int code = -1;
     QVERIFY(first.prepare(&code));
     int logins = 0;
-    Startup second(quietSeams(dir.path(), [&](QWidget*) { ++logins; }));
+    Startup second(quietSeams(dir.path(), [&](QWidget*, LoginState& login) { ++logins; }));
     QVERIFY(!second.prepare(&code));
     QCOMPARE(code, 0);
     QCOMPARE(logins, 0);
@@ -216,9 +336,8 @@ void MainWindowTests::levelRulesFollowLogOff()
 {
     StoreFixture fx;
     QVERIFY(fx.isReady());
-    LoginState::set("관리자", LoginState::masterLevel());
-    LoginState::setLoggedIn(true);
-    TFrmMain w(&fx.dm());
+    m_login.logIn("관리자", LoginState::masterLevel());
+    TFrmMain w(&fx.dm(), m_login);
     w.activate();
     auto* del = w.findChild<QToolButton*>("btnDelete");
     auto* analyze = w.findChild<QToolButton*>("btnAnalyze");
@@ -227,7 +346,7 @@ void MainWindowTests::levelRulesFollowLogOff()
     QVERIFY(del->isEnabled() && analyze->isEnabled() && setup->isEnabled());
 
     // The login after a log off decides at once, without a restart.
-    LoginState::set("직원", LoginState::restrictedLevel());
+    m_login.logIn("직원", LoginState::restrictedLevel());
     w.refreshLoginState();
     QVERIFY(!del->isEnabled() && !analyze->isEnabled() && !setup->isEnabled());
     QVERIFY(w.findChild<QToolButton*>("btnInsert")->isEnabled());
@@ -236,10 +355,10 @@ void MainWindowTests::levelRulesFollowLogOff()
     QCOMPARE(w.statusPanel(3)->text(), QStringLiteral("사용제한"));
 
     // A level text other than the two is not restricted.
-    LoginState::set("x", QStringLiteral("손님"));
+    m_login.logIn("x", QStringLiteral("손님"));
     w.refreshLoginState();
     QVERIFY(del->isEnabled() && analyze->isEnabled() && setup->isEnabled());
-    LoginState::set("관리자", LoginState::masterLevel());
+    m_login.logIn("관리자", LoginState::masterLevel());
     w.refreshLoginState();
     QVERIFY(del->isEnabled());
     w.close();
@@ -249,14 +368,13 @@ void MainWindowTests::gridLayoutSurvivesRestartAndActivationUndoesChanges()
 {
     StoreFixture fx;
     QVERIFY(fx.isReady());
-    LoginState::set("관리자", LoginState::masterLevel());
-    LoginState::setLoggedIn(true);
+    m_login.logIn("관리자", LoginState::masterLevel());
     const auto column = [](TFrmMain& w, const QString& field) {
         auto* model = qobject_cast<DataSetModel*>(w.customerGrid()->model());
         return model->columnOfField(field);
     };
     {
-        TFrmMain w(&fx.dm());
+        TFrmMain w(&fx.dm(), m_login);
         w.activate();
         QHeaderView* h = w.customerGrid()->horizontalHeader();
         h->resizeSection(column(w, "gName"), 177);
@@ -270,7 +388,7 @@ void MainWindowTests::gridLayoutSurvivesRestartAndActivationUndoesChanges()
     QCOMPARE(ini.readString("GOMAST", "DBGrid1.Email").split(',').value(3), QStringLiteral("0"));
     QCOMPARE(ini.readString("VISIT", "DBGrid2.GDate").split(',').value(1), QStringLiteral("133"));
 
-    TFrmMain w(&fx.dm());
+    TFrmMain w(&fx.dm(), m_login);
     w.activate();
     QHeaderView* h = w.customerGrid()->horizontalHeader();
     QCOMPARE(h->sectionSize(column(w, "gName")), 177);
@@ -314,7 +432,7 @@ void MainWindowTests::everyMenuItemIsThere()
     QFETCH(QString, caption);
     StoreFixture fx;
     QVERIFY(fx.isReady());
-    TFrmMain w(&fx.dm());
+    TFrmMain w(&fx.dm(), m_login);
     auto* a = w.findChild<QAction*>(name);
     QVERIFY2(a, qPrintable(name));
     QCOMPARE(a->text(), caption);
@@ -324,9 +442,8 @@ void MainWindowTests::switchAndEscapeKeys()
 {
     StoreFixture fx;
     QVERIFY(fx.isReady());
-    LoginState::set("관리자", LoginState::masterLevel());
-    LoginState::setLoggedIn(true);
-    TFrmMain w(&fx.dm());
+    m_login.logIn("관리자", LoginState::masterLevel());
+    TFrmMain w(&fx.dm(), m_login);
     w.show();
     QTest::keyClick(w.customerGrid(), Qt::Key_F5);
     QCOMPARE(w.windowTitle(), QStringLiteral("출입 체크 프로그램 [퇴장 상태]"));
@@ -341,7 +458,7 @@ void MainWindowTests::monitorListShowsAndHides()
 {
     StoreFixture fx;
     QVERIFY(fx.isReady());
-    TFrmMain w(&fx.dm());
+    TFrmMain w(&fx.dm(), m_login);
     w.show();
     QVERIFY(!w.monitorList()->isVisible());
     QLabel* tel = nullptr;
@@ -362,19 +479,18 @@ void MainWindowTests::updateCommandEndsTheProgramWithoutBackup()
     StoreFixture fx;
     QVERIFY(fx.isReady());
     ScriptedDialogs dialogs;
-    LoginState::set("관리자", LoginState::masterLevel());
-    LoginState::setLoggedIn(true);
+    m_login.logIn("관리자", LoginState::masterLevel());
     int backups = 0;
     AppServices services;
-    services.autoBackup = [&](QWidget*, TDm*) { ++backups; };
-    TFrmMain w(&fx.dm(), services);
+    services.autoBackup = [&](QWidget*, TDm*, const LoginState&) { ++backups; };
+    TFrmMain w(&fx.dm(), m_login, services);
     w.show();
     w.activate();
     // No utility beside the program, and the offer to download it answered No.
     dialogs.answerQuestion(false);
     w.findChild<QAction*>("meuUpdate")->trigger();
     QVERIFY(!w.isVisible());
-    QVERIFY(!LoginState::loggedIn());
+    QVERIFY(!m_login.isLoggedIn());
     QCOMPARE(backups, 0);
 }
 
@@ -399,7 +515,7 @@ void MainWindowTests::skinFollowsLumwaveIni()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(lumwave);
     }
-    TFrmMain w(&fx.dm());
+    TFrmMain w(&fx.dm(), m_login);
     QCOMPARE(!w.styleSheet().isEmpty(), skinned);
 }
 
@@ -417,15 +533,14 @@ void MainWindowTests::occupancyFollowsChecksAndItsListChoosesTheMember()
     StoreFixture fx;
     QVERIFY(fx.isReady());
     FixedClock clock(QDateTime(QDate(2026, 3, 10), QTime(11, 0)));
-    LoginState::set("관리자", LoginState::masterLevel());
-    LoginState::setLoggedIn(true);
+    m_login.logIn("관리자", LoginState::masterLevel());
     fx.addCustomer("00001", "김하나");
     fx.addCustomer("00002", "이둘");
     fx.addVisit("00001", "2026-03-09", "09:00:00"); // yesterday's, never closed
     auto sound = std::make_shared<RecordingSound>();
     AppServices services;
     services.sound = sound;
-    TFrmMain w(&fx.dm(), services);
+    TFrmMain w(&fx.dm(), m_login, services);
     w.activate();
     QLabel* label = w.findChild<QLabel*>("dspOccupancy");
     QVERIFY(label && label == w.occupancyLabel());
@@ -473,10 +588,8 @@ void MainWindowTests::statusPanelsFitFromEightHundredPixels()
     IniFile sale(dir.path() + QStringLiteral("/SaleInfo.ini"));
     QVERIFY(sale.writeString("SalesInfo", "Name", "모라빅시스템 정보통신 강남지사"));
     QVERIFY(sale.writeString("SalesInfo", "Tel", "02-1234-5678"));
-    Startup startup(quietSeams(dir.path(), [](QWidget*) {
-        LoginState::set("홍길동", LoginState::masterLevel());
-        LoginState::setLoggedIn(true);
-    }));
+    Startup startup(
+        quietSeams(dir.path(), [](QWidget*, LoginState& login) { login.logIn("홍길동", LoginState::masterLevel()); }));
     int code = -1;
     TFrmMain* w = startup.prepare(&code);
     QVERIFY(w);

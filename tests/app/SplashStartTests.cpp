@@ -25,10 +25,9 @@ Startup::Seams quietSeams(const QDir& lockDir, int* logins)
 {
     Startup::Seams s;
     s.syncClock = [] {};
-    s.login = [logins](QWidget*) {
+    s.login = [logins](QWidget*, LoginState& login) {
         ++*logins;
-        LoginState::set("홍길동", LoginState::masterLevel());
-        LoginState::setLoggedIn(true);
+        login.logIn("홍길동", LoginState::masterLevel());
     };
     s.instanceLockPath = lockDir.filePath("instance.lock");
     s.services = [] {
@@ -92,7 +91,6 @@ class SplashStartTests : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { LoginState::clear(); }
     void indexBuildShowsItsStepAndProgressWhileTheLoopRuns();
     void startEndsLoggedInOnEitherEngine();
 };

@@ -86,13 +86,14 @@ int main(int argc, char* argv[])
     dm.DbGomast.refresh();
 
     {
-        TFrmLogIn login;
+        LoginState nobody;
+        TFrmLogIn login(dm.DbDamdang, nobody);
         login.show();
         save(&login, out, QStringLiteral("login.png"));
     }
-    LoginState::set(QStringLiteral("마스터"), LoginState::masterLevel());
-    LoginState::setLoggedIn(true);
-    TFrmMain main(&dm);
+    LoginState master;
+    master.logIn(QStringLiteral("마스터"), LoginState::masterLevel());
+    TFrmMain main(&dm, master);
     main.show();
     main.activate();
     main.showNormal();
@@ -125,11 +126,11 @@ int main(int argc, char* argv[])
         stats.findChild<QPushButton*>(QStringLiteral("btnPrint"))->click();
     }
     {
-        TFrmSetup setup(&main);
+        TFrmSetup setup(&dm, &main);
         setup.show();
         save(&setup, out, QStringLiteral("settings.png"));
         setup.reject();
-        TFrmSetup::finish(false, &main);
+        TFrmSetup::finish(&dm, false, &main);
     }
     {
         TFrmVisit notice(VisitRecorder(&dm).check(true, Clock::now()), [] { return 3; }, &main);

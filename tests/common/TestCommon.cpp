@@ -45,6 +45,7 @@ private slots:
     void enterPressesTheFocusedButton();
     void systemSettingsOutOfRangeGiveTheDefault_data();
     void systemSettingsOutOfRangeGiveTheDefault();
+    void systemSettingsFollowTheFileAndReportAFailedRead();
     void leftoverVerifiedCopiesGoWhenOld();
     void runtimeFolderMustBePrivate_data();
     void runtimeFolderMustBePrivate();
@@ -269,6 +270,44 @@ void TestCommon::systemSettingsOutOfRangeGiveTheDefault()
     f.write("[System]\n" + line + "\n");
     f.close();
     QCOMPARE(SystemSettings::intValue("DoubleScanSeconds", 0, 3600), seconds);
+}
+
+// The file is parsed once, yet an edit is seen at the next use, and a file that is there but
+// cannot be read is an error, not the built-in values passed off as the file's.
+void TestCommon::systemSettingsFollowTheFileAndReportAFailedRead()
+{
+    TempProgramDir dir;
+    const QString path = dir.filePath("System.ini");
+    const auto write = [&path](const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    QString error;
+    QVERIFY(SystemSettings::check(&error));
+    QCOMPARE(SystemSettings::doubleScanSeconds(), 10);
+
+    QVERIFY(write("[System]\nDoubleScanSeconds=4\nSntpServer= ntp.example \n"));
+    QCOMPARE(SystemSettings::doubleScanSeconds(), 4);
+    QCOMPARE(SystemSettings::sntpServer(), QStringLiteral("ntp.example"));
+    QVERIFY(write("[System]\ndoublescanseconds=25\n"));
+    QCOMPARE(SystemSettings::doubleScanSeconds(), 25);
+    // The same size again at once, likely within one tick of the file clock.
+    QVERIFY(write("[System]\ndoublescanseconds=26\n"));
+    QCOMPARE(SystemSettings::doubleScanSeconds(), 26);
+    QCOMPARE(SystemSettings::sntpServer(), SystemSettings::defaultValue("SntpServer"));
+
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir(dir.path()).mkdir("System.ini"));
+    QVERIFY(!SystemSettings::check(&error));
+    QVERIFY2(error.startsWith(QStringLiteral("설정 파일을 읽지 못했습니다.")), qPrintable(error));
+    QVERIFY(error.contains(QDir::toNativeSeparators(path)));
+
+    QVERIFY(QDir(dir.path()).rmdir("System.ini"));
+    QVERIFY(write("[System]\nDoubleScanSeconds=3\n"));
+    error.clear();
+    QVERIFY(SystemSettings::check(&error));
+    QVERIFY(error.isEmpty());
+    QCOMPARE(SystemSettings::doubleScanSeconds(), 3);
 }
 
 void TestCommon::leftoverVerifiedCopiesGoWhenOld()

@@ -105,6 +105,8 @@ private slots:
     void windowRunsAndSaysItIsDone_data();
     void windowRunsAndSaysItIsDone();
     void windowShowsTheEngineError();
+    void jobEndsDoneCancelledOrFailed_data();
+    void jobEndsDoneCancelledOrFailed();
 };
 
 void TestBirthdayBatch::everyMemberGetsThisYearsDatesAndAge()
@@ -318,12 +320,16 @@ void TestBirthdayBatch::windowRunsAndSaysItIsDone()
         QVERIFY2(insertMember(fx.dm(), m, &error), qPrintable(error));
     QVERIFY(fx.dm().DbGomast.refresh());
 
-    TFrmBirthDayCalcu window;
+    TFrmBirthDayCalcu window(fx.dm().DbGomast);
     window.show();
     auto* run = window.findChild<QPushButton*>(QStringLiteral("btnRun"));
     auto* bar = window.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
     QVERIFY(run && bar);
     QTest::mouseClick(run, Qt::LeftButton);
+    // The run is a job: the click only starts it.
+    QVERIFY(window.isRunning());
+    QVERIFY(!run->isEnabled());
+    QTRY_VERIFY(!window.isRunning());
 
     QCOMPARE(dialogs.messages(), QStringList{kDone});
     QCOMPARE(dialogs.shown().first().kind, QStringLiteral("information"));
@@ -348,14 +354,73 @@ void TestBirthdayBatch::windowShowsTheEngineError()
     QVERIFY2(refuseUpdates(fx.dm().database, "Gomast", "OLD.Gono = 'FAIL'", "ABORT", &error), qPrintable(error));
     QVERIFY(fx.dm().DbGomast.refresh());
 
-    TFrmBirthDayCalcu window;
+    TFrmBirthDayCalcu window(fx.dm().DbGomast);
     window.show();
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnRun")), Qt::LeftButton);
+    QTRY_VERIFY(!window.isRunning());
 
     QCOMPARE(dialogs.shown().size(), 1);
     QCOMPARE(dialogs.shown().first().kind, QStringLiteral("error"));
     QVERIFY2(dialogs.shown().first().text.contains(kLockMessage), qPrintable(dialogs.shown().first().text));
     QCOMPARE(window.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->value(), 3);
+}
+
+void TestBirthdayBatch::jobEndsDoneCancelledOrFailed_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("saved");
+    // Chunks of 3 over 10 members; the cancel comes with the report of the first chunk.
+    QTest::newRow("to the end") << "" << int(Job::Outcome::Succeeded) << 10;
+    QTest::newRow("cancelled after the first chunk") << "cancel" << int(Job::Outcome::Cancelled) << 3;
+    QTest::newRow("a row the engine refuses") << "fail" << int(Job::Outcome::Failed) << 4;
+}
+
+void TestBirthdayBatch::jobEndsDoneCancelledOrFailed()
+{
+    QFETCH(QString, how);
+    QFETCH(int, outcome);
+    QFETCH(int, saved);
+    FixedClock clock(inYear2024());
+    StoreFixture fx;
+    QVERIFY2(fx.isReady(), qPrintable(fx.error()));
+    QString error;
+    const QList<Member> members = plainMembers(QStringLiteral("FAIL"), how == QLatin1String("fail") ? 4 : -1);
+    for (const Member& m : members)
+        QVERIFY2(insertMember(fx.dm(), m, &error), qPrintable(error));
+    if (how == QLatin1String("fail"))
+        QVERIFY2(refuseUpdates(fx.dm().database, "Gomast", "OLD.Gono = 'FAIL'", "ABORT", &error), qPrintable(error));
+    QVERIFY(fx.dm().DbGomast.refresh());
+
+    TSolarLunar converter;
+    BirthdayJob job(fx.dm().DbGomast, converter);
+    job.batch().setChunkSize(3);
+    QList<qint64> done;
+    connect(&job, &Job::progress, this, [&](qint64 d, qint64 total) {
+        QCOMPARE(total, 10);
+        done << d;
+        if (how == QLatin1String("cancel") && d == 3) job.cancel();
+    });
+    QSignalSpy finished(&job, &Job::finished);
+    job.start();
+    // A job in steps: nothing is written inside start().
+    QVERIFY(done.isEmpty());
+    QVERIFY(finished.wait(10000));
+
+    QCOMPARE(int(job.outcome()), outcome);
+    QCOMPARE(job.batch().rowsDone(), saved);
+    QCOMPARE(done.first(), 0);
+    QCOMPARE(done.last(), qint64(saved));
+    if (how == QLatin1String("fail"))
+        QVERIFY2(job.failure().contains(kLockMessage), qPrintable(job.failure()));
+    else
+        QVERIFY(job.failure().isEmpty());
+    // However it ended, the table's grids follow it again and no transaction is left open.
+    QVERIFY(!fx.dm().DbGomast.controlsDisabled());
+    QVERIFY(!fx.dm().database.inTransaction());
+    for (int i = 0; i < members.size(); ++i)
+        QCOMPARE(storedOf(fx.dm(), members[i].gono).yBirthDay,
+                 i < saved ? members[i].expectedYBirthDay : members[i].yBirthDay);
 }
 
 QTEST_MAIN(TestBirthdayBatch)

@@ -180,7 +180,7 @@ void TestCustomerWindows::cleanup()
 
 std::unique_ptr<TFrmGoInput> TestCustomerWindows::openNewCustomer()
 {
-    auto editor = std::make_unique<TFrmGoInput>();
+    auto editor = std::make_unique<TFrmGoInput>(&m_fx->dm());
     QString error;
     if (!CustomerEditor::startAppend(dm().DbGomast, "00042", QString(), &error)) qWarning("%s", qPrintable(error));
     editor->show();
@@ -264,7 +264,7 @@ void TestCustomerWindows::editorThroughItsCaller()
             QTest::keyClick(name, Qt::Key(key));
         },
         &ran);
-    const bool posted = CustomerEditor::appendNew(nullptr, "00042", QString());
+    const bool posted = CustomerEditor::appendNew(nullptr, &m_fx->dm(), "00042", QString());
     QVERIFY(ran);
     QCOMPARE(posted, !stored.isNull());
     QCOMPARE(count(dm(), "SELECT COUNT(*) FROM Gomast"), stored.isNull() ? 0 : 1);
@@ -292,7 +292,7 @@ void TestCustomerWindows::editLoadsAndKeepsTheStoredDates()
             QTest::keyClick(tel, Qt::Key_F9);
         },
         &ran);
-    QVERIFY(CustomerEditor::editCurrent(nullptr));
+    QVERIFY(CustomerEditor::editCurrent(nullptr, &m_fx->dm()));
     QVERIFY(ran);
     const QVariantMap row = storedCustomer(dm(), "00012");
     QCOMPARE(row.value("Tel1").toString(), QStringLiteral("02-333-4444"));
@@ -622,7 +622,7 @@ void TestCustomerWindows::numberChangeFromTheEditor()
     QVERIFY(t.locate("Gono", "00012", false));
     QString error;
     QVERIFY(CustomerEditor::startEdit(t, &error));
-    TFrmGoInput editor;
+    TFrmGoInput editor(&m_fx->dm());
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     auto* name = child<QLineEdit>(&editor, "edtName");
@@ -669,7 +669,7 @@ void TestCustomerWindows::numberChangeRefusesATakenNumber()
     QVERIFY(t.locate("Gono", "00012", false));
     QString error;
     QVERIFY(CustomerEditor::startEdit(t, &error));
-    TFrmGoInput editor;
+    TFrmGoInput editor(&m_fx->dm());
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
 
@@ -704,7 +704,7 @@ void TestCustomerWindows::numberChangeRefusesATakenNumber()
 void TestCustomerWindows::searchListsAndTitles()
 {
     addSearchMembers();
-    TFrmGoFind find;
+    TFrmGoFind find(&m_fx->dm());
     find.show();
     QVERIFY(QTest::qWaitForWindowExposed(&find));
     chooseCriterion(&find, "rbCriterion3");
@@ -731,7 +731,7 @@ void TestCustomerWindows::searchListsAndTitles()
 void TestCustomerWindows::searchCleansTheTextAndEnterEmptiesIt()
 {
     addSearchMembers();
-    TFrmGoFind find;
+    TFrmGoFind find(&m_fx->dm());
     find.show();
     QVERIFY(QTest::qWaitForWindowExposed(&find));
     chooseCriterion(&find, "rbCriterion2");
@@ -779,7 +779,7 @@ void TestCustomerWindows::searchByCustomerNumber()
     addSearchMembers();
     Table& t = dm().DbGomast;
     QVERIFY(t.locate("Gono", "00002", false));
-    TFrmGoFind find;
+    TFrmGoFind find(&m_fx->dm());
     find.show();
     QVERIFY(QTest::qWaitForWindowExposed(&find));
     chooseCriterion(&find, "rbCriterion4");
@@ -801,7 +801,7 @@ void TestCustomerWindows::selectMakesTheCustomerCurrent()
     addSearchMembers();
     Table& t = dm().DbGomast;
     QVERIFY(t.locate("Gono", "00007", false));
-    TFrmGoFind find;
+    TFrmGoFind find(&m_fx->dm());
     find.show();
     QVERIFY(QTest::qWaitForWindowExposed(&find));
     chooseCriterion(&find, "rbCriterion0");
@@ -842,7 +842,7 @@ void TestCustomerWindows::rememberedCriterion()
     QFile::remove(ini);
     if (!stored.isNull()) QVERIFY(IniFile(ini).writeString("GoFind", "0", stored));
     {
-        TFrmGoFind find;
+        TFrmGoFind find(&m_fx->dm());
         find.show();
         QVERIFY(QTest::qWaitForWindowExposed(&find));
         QVERIFY(QTest::qWaitForWindowExposed(&find));
@@ -857,7 +857,7 @@ void TestCustomerWindows::rememberedCriterion()
         QVERIFY(!find.isVisible());
     }
     QCOMPARE(IniFile(ini).readInteger("GoFind", "0", -99), 1);
-    TFrmGoFind again;
+    TFrmGoFind again(&m_fx->dm());
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(again.itemIndex(), 1);
@@ -867,7 +867,7 @@ void TestCustomerWindows::rememberedCriterion()
 
 void TestCustomerWindows::directoryAddWithInsertKey()
 {
-    TFrmZipcode dir;
+    TFrmZipcode dir(&m_fx->dm());
     dir.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dir));
     QCOMPARE(dir.windowTitle(), QStringLiteral("우편번호 "));
@@ -907,7 +907,7 @@ void TestCustomerWindows::directoryAddWithInsertKey()
 void TestCustomerWindows::directoryEditCancelKeepsTheRow()
 {
     addZip("135-080", "강남구", "역삼1동");
-    TFrmZipcode dir;
+    TFrmZipcode dir(&m_fx->dm());
     dir.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dir));
     auto* grid = child<QTableView>(&dir, "DBGrid1");
@@ -943,7 +943,7 @@ void TestCustomerWindows::directoryDeleteAsks()
     QFETCH(bool, yes);
     addZip("135-080", "강남구", "역삼1동");
     addZip("135-081", "강남구", "역삼2동");
-    TFrmZipcode dir;
+    TFrmZipcode dir(&m_fx->dm());
     dir.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dir));
     m_dialogs->answerQuestion(yes);
@@ -973,7 +973,7 @@ void TestCustomerWindows::directorySearchMovesToTheNearest()
     QFETCH(int, row);
     for (const char* d : {"합정동", "역삼2동", "역삼1동", "가락동", "상계동"})
         addZip("100-100", "구", QString::fromUtf8(d));
-    TFrmZipcode dir;
+    TFrmZipcode dir(&m_fx->dm());
     dir.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dir));
     auto* grid = child<QTableView>(&dir, "DBGrid1");

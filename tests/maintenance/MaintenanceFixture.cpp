@@ -111,13 +111,11 @@ MaintenanceFixture::MaintenanceFixture()
     m_oldDataHome = qgetenv("XDG_DATA_HOME");
     // The trash lives under XDG_DATA_HOME: keep it inside the test's folder.
     qputenv("XDG_DATA_HOME", store.dir().filePath(QStringLiteral("share")).toLocal8Bit());
-    LoginState::set(QStringLiteral("관리자"), LoginState::masterLevel());
-    LoginState::setLoggedIn(true);
+    login.logIn(QStringLiteral("관리자"), LoginState::masterLevel());
 }
 
 MaintenanceFixture::~MaintenanceFixture()
 {
-    LoginState::clear();
     if (m_hadDataHome)
         qputenv("XDG_DATA_HOME", m_oldDataHome);
     else

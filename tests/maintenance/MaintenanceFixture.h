@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FixedClock.h"
+#include "LoginState.h"
 #include "ScriptedDialogs.h"
 #include "StoreFixture.h"
 
@@ -47,6 +48,8 @@ public:
     FixedClock clock{start()};
     StoreFixture store;
     ScriptedDialogs dialogs;
+    // Who is at the desk, handed to the windows and the automatic backup.
+    LoginState login;
 
     TDm& dm() { return store.dm(); }
     QString dataDir() { return store.dir().dataDir(); }

@@ -6,6 +6,7 @@
 // recorded checks once reopened.
 #include "CheckInDesk.h"
 #include "DeskPrompts.h"
+#include "FixedClock.h"
 #include "LoginState.h"
 #include "TDm.h"
 
@@ -76,10 +77,13 @@ int main(int argc, char* argv[])
     QObject::connect(&desk, &CheckInDesk::refusedForNow,
                      [](const QString& reason) { say(QStringLiteral("status ") + reason); });
     desk.setEntryMode(true);
-    desk.setDoubleScanSeconds(0);
+    // The desk's own clock jumps past the double-scan guard between cards, which keeps the guard
+    // on as the program has it.
+    FixedClock clock(QDateTime::currentDateTime());
     int turn = 0;
     QTimer cards;
     QObject::connect(&cards, &QTimer::timeout, [&] {
+        clock.advanceSeconds(desk.doubleScanSeconds() + 1);
         desk.typed(turn++ % 2 == 0 ? QStringLiteral("00001") : QStringLiteral("00002"));
         desk.enter();
     });

@@ -273,14 +273,17 @@ void TestServerEngine::serverOfAnOlderVersionGetsTheNewSettingsColumn()
 namespace {
 constexpr int SharedMembers = 10;
 
-QProcess* startDesk(StoreFixture& fx, int desk, int checks)
+QStringList sharedMembers()
 {
-    auto* p = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", fx.dir().configHome());
-    p->setProcessEnvironment(env);
-    p->start(SERVER_DESK_HELPER, {fx.dir().path(), QString::number(desk), QString::number(checks), QString::number(SharedMembers)});
-    return p;
+    QStringList numbers;
+    for (int m = 0; m < SharedMembers; ++m)
+        numbers << QString::number(90001 + m);
+    return numbers;
+}
+
+QProcess* startDesk(StoreFixture& fx, int desk, int cards)
+{
+    return fx.startDesk(DESK_PROCESS_HELPER, desk, cards, sharedMembers());
 }
 
 // Rows and counts: every member's count equals its visit rows; returns all rows.
@@ -298,8 +301,8 @@ int checkedRows(Database& db, int* mismatched)
 void addSharedMembers(StoreFixture& fx)
 {
     fx.dm().database.exec("UPDATE Setup SET VisitChk = 1");
-    for (int m = 0; m < SharedMembers; ++m)
-        fx.addCustomer(QString("M%1").arg(m, 2, 10, QChar('0')), QString("회원%1").arg(m));
+    for (const QString& number : sharedMembers())
+        fx.addCustomer(number, "회원" + number);
 }
 } // namespace
 
@@ -315,7 +318,9 @@ void TestServerEngine::fourDesksCountEveryCheckOnce()
     for (QProcess* p : desks) {
         QVERIFY(p->waitForFinished(240000));
         QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
-        QCOMPARE(p->readAllStandardOutput().count("recorded "), PerDesk);
+        const QByteArray said = p->readAllStandardOutput();
+        QCOMPARE(said.count("recorded "), PerDesk);
+        QCOMPARE(said.count("double "), PerDesk);
         delete p;
     }
     int mismatched = -1;
@@ -389,8 +394,10 @@ void TestServerEngine::lostConnectionIsMadeAgainSilently()
         QVERIFY2(prompts.notices.first().recorded, qPrintable(prompts.notices.first().error));
         QCOMPARE(fx.visitCount("00001"), 1);
     } else if (step == "check") {
-        const VisitRecorder::Outcome out = VisitRecorder(&fx.dm()).check(true, now);
-        QVERIFY2(out.recorded, qPrintable(out.error));
+        FixedClock clock(now);
+        desk.checkCurrent();
+        QCOMPARE(prompts.notices.size(), 1);
+        QVERIFY2(prompts.notices.first().recorded, qPrintable(prompts.notices.first().error));
         QCOMPARE(fx.visitCount("00001"), 1);
         QVERIFY(fx.dm().DbGomast.refresh());
         QCOMPARE(fx.dm().DbGomast.field("Incount").asInteger(), 1);
@@ -430,21 +437,30 @@ void TestServerEngine::commitCutOffIsToldNotRepeated()
                  qPrintable(q.lastError().text()));
     }
     const LogCapture log;
-    const QDateTime now(QDate(2026, 3, 10), QTime(9, 0));
-    const VisitRecorder::Outcome cut = VisitRecorder(&fx.dm()).check(true, now);
+    FixedClock clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    DeskRecorder prompts;
+    CheckInDesk desk(&fx.dm(), &prompts);
+    desk.serialReceived("00001\r");
+    QTRY_COMPARE(prompts.notices.size(), 1);
+    const VisitRecorder::Outcome cut = prompts.notices.first();
     QVERIFY(!cut.recorded);
-    QCOMPARE(cut.error, Database::lostOutcomeUnknownText());
+    QCOMPARE(cut.error, QStringLiteral("데이터베이스 서버와의 연결이 끊어져 방금 한 기록이 저장되었는지 알 수 없습니다.\r"
+                                        "내역을 확인한 뒤 필요하면 다시 하세요."));
     QVERIFY(db.lostOutcomeUnknown());
     QVERIFY2(log.text().contains("57P01") || log.text().contains("terminating connection"), qPrintable(log.text()));
 
     QSqlQuery q;
     QVERIFY(db.exec("SELECT last_value FROM commit_tries", {}, nullptr, &q) && q.next());
     QCOMPARE(q.value(0).toInt(), 1);
+    QCOMPARE(fx.visitCount("00001"), 0);
     QVERIFY(db.exec("DROP TRIGGER cut_at_commit ON \"InOut\""));
-    // The next check is made as usual.
-    const VisitRecorder::Outcome next = VisitRecorder(&fx.dm()).check(true, now.addSecs(60));
-    QVERIFY2(next.recorded, qPrintable(next.error));
+    // The member reads the card again a minute later: it is recorded as usual.
+    clock.advanceSeconds(60);
+    desk.serialReceived("00001\r");
+    QTRY_COMPARE(prompts.notices.size(), 2);
+    QVERIFY2(prompts.notices.last().recorded, qPrintable(prompts.notices.last().error));
     QCOMPARE(fx.visitCount("00001"), 1);
+    QCOMPARE(prompts.told, QStringList());
 }
 
 // With the server refusing the desk after the loss, the desk says so in Korean: no engine text in

@@ -76,7 +76,7 @@ Query& SuremFixture::mailingList()
 
 std::unique_ptr<TFrmSurem> SuremFixture::openWindow()
 {
-    auto window = std::make_unique<TFrmSurem>();
+    auto window = std::make_unique<TFrmSurem>(store.dm().database);
     window->LoadRecipients(mailingList(), nullptr);
     return window;
 }

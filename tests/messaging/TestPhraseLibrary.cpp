@@ -88,7 +88,7 @@ void TestPhraseLibrary::listsNothingUntilAThemeIsChosen()
     SuremFixture fx;
     addPhrase(fx, 1, QStringLiteral("사랑해요"));
     addPhrase(fx, 7, QStringLiteral("기타 문구"));
-    TFrmSurem w;
+    TFrmSurem w(fx.store.dm().database);
     Phrases p(w);
     QAbstractItemModelTester tester(p.grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
@@ -110,7 +110,7 @@ void TestPhraseLibrary::listsNothingUntilAThemeIsChosen()
 void TestPhraseLibrary::savedPhraseKeepsLineBreaksAndIsListed()
 {
     SuremFixture fx;
-    TFrmSurem w;
+    TFrmSurem w(fx.store.dm().database);
     Phrases p(w);
     p.themes->setCurrentIndex(7);
     p.memo->setPlainText(QStringLiteral("첫 줄\n둘째 줄\n셋째 줄"));
@@ -150,7 +150,7 @@ void TestPhraseLibrary::saveRefused()
 
     SuremFixture fx;
     addPhrase(fx, 3, QStringLiteral("축하해요"));
-    TFrmSurem w;
+    TFrmSurem w(fx.store.dm().database);
     Phrases p(w);
     p.themes->setCurrentIndex(theme);
     p.memo->setPlainText(memo);
@@ -167,7 +167,7 @@ void TestPhraseLibrary::deleteRemovesCurrentPhrase()
     addPhrase(fx, 2, QStringLiteral("하나"));
     addPhrase(fx, 2, QStringLiteral("둘"));
     addPhrase(fx, 5, QStringLiteral("비 오는 날"));
-    TFrmSurem w;
+    TFrmSurem w(fx.store.dm().database);
     Phrases p(w);
 
     // Nothing listed yet: nothing to delete.
@@ -192,7 +192,7 @@ void TestPhraseLibrary::copyReplacesMemoAndIsCut()
     SuremFixture fx;
     addPhrase(fx, 1, QStringLiteral("짧은 문구"));
     addPhrase(fx, 1, QString(50, QChar(0xAC00))); // 100 bytes, put in by another program
-    TFrmSurem w;
+    TFrmSurem w(fx.store.dm().database);
     Phrases p(w);
     p.themes->setCurrentIndex(1);
 
@@ -213,7 +213,7 @@ void TestPhraseLibrary::failingStatementShowsErrorAndStaysUsable()
     QSqlQuery q(fx.store.dm().database.connection());
     QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER Emoticon.refuse BEFORE INSERT ON Emoticon "
                                   "BEGIN SELECT RAISE(ABORT, 'disk is full'); END")));
-    TFrmSurem w;
+    TFrmSurem w(fx.store.dm().database);
     Phrases p(w);
     p.themes->setCurrentIndex(4);
     p.memo->setPlainText(QStringLiteral("새 문구"));

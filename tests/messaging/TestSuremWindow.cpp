@@ -101,7 +101,7 @@ void TestSuremWindow::recipientsFromMailingList()
     fx.addMember("0006", "거부", "010-9999-9999", QString(), QString(), QStringLiteral("거부"));
     fx.addMember("0007", "가운데다섯", "010-12345-6789");
 
-    TFrmSurem w;
+    TFrmSurem w(fx.store.dm().database);
     QAbstractItemModelTester tester(w.recipients(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QProgressBar progress;
     QVERIFY(w.LoadRecipients(fx.mailingList(), &progress));
@@ -409,7 +409,7 @@ void TestSuremWindow::prepareRefusals()
         recipients[i].checked = checked.at(i);
     }
     SuremSendTable table;
-    const SendRefusal r = SuremSendJob::prepare(memo, recipients, possible, &table);
+    const SendRefusal r = SuremSendJob::check(memo, recipients, possible, &table);
     QCOMPARE(r.text, refusal);
     if (!refusal.isEmpty()) QCOMPARE(int(r.kind), kind);
     QCOMPARE(table.count(), rows);

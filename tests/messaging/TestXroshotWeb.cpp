@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -14,8 +15,6 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
-#include <QWebEngineHttpRequest>
-#include <QWebEngineView>
 
 namespace {
 
@@ -100,6 +99,8 @@ class TestXroshotWeb : public QObject
 {
     Q_OBJECT
 private slots:
+    // First: it needs a process that has not opened a web window yet.
+    void browserEngineLoadsWithTheFirstWebWindow();
     void formBody_data();
     void formBody();
     void pageIsPostedToTheAccountHost();
@@ -137,6 +138,32 @@ void TestXroshotWeb::formBody()
     QCOMPARE(XroshotAccountPage::body(partner, id, domain), body);
 }
 
+namespace {
+// Whether any of Qt WebEngine's libraries is mapped into this process.
+bool browserEngineMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) qFatal("no /proc/self/maps");
+    return maps.readAll().contains("libQt6WebEngine");
+}
+} // namespace
+
+void TestXroshotWeb::browserEngineLoadsWithTheFirstWebWindow()
+{
+    // The messaging window is up and painted, and the engine is not there yet.
+    XroshotFixture fx;
+    auto w = fx.openWindow();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(!browserEngineMapped());
+
+    TFrmDspWeb web(w.get());
+    QVERIFY(web.hasBrowser());
+    web.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&web));
+    QVERIFY(browserEngineMapped());
+}
+
 void TestXroshotWeb::pageIsPostedToTheAccountHost()
 {
     XroshotFixture fx;
@@ -146,13 +173,13 @@ void TestXroshotWeb::pageIsPostedToTheAccountHost()
     fx.setSystem("XroshotPartnerCode", "12345678");
     fx.setSystem("XroshotDomain", "example.kr");
 
-    const QWebEngineHttpRequest request = XroshotAccountPage::request(XroshotAccountPage::chargePath(), "demo");
-    QCOMPARE(request.url().toString(), QStringLiteral("http://%1/vazozor/htm/charge/").arg(server.host()));
-    QCOMPARE(request.method(), QWebEngineHttpRequest::Post);
+    const WebRequest request = XroshotAccountPage::request(XroshotAccountPage::chargePath(), "demo");
+    QCOMPARE(request.url.toString(), QStringLiteral("http://%1/vazozor/htm/charge/").arg(server.host()));
+    QVERIFY(request.post);
 
     TFrmDspWeb web;
     QCOMPARE(web.size(), QSize(851, 675));
-    QSignalSpy loaded(web.browser(), &QWebEngineView::loadFinished);
+    QSignalSpy loaded(&web, &TFrmDspWeb::loadFinished);
     web.show();
     web.load(request);
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
@@ -214,17 +241,17 @@ void TestXroshotWeb::toolbar()
     FormServer server;
     QVERIFY(server.listen());
     TFrmDspWeb web;
-    QSignalSpy loaded(web.browser(), &QWebEngineView::loadFinished);
+    QSignalSpy loaded(&web, &TFrmDspWeb::loadFinished);
     web.show();
     // Back with no earlier page does nothing.
     web.findChild<QAction*>("btnBack")->trigger();
 
-    web.load(QWebEngineHttpRequest(QUrl(QStringLiteral("http://%1/first").arg(server.host()))));
+    web.load({QUrl(QStringLiteral("http://%1/first").arg(server.host()))});
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
-    web.browser()->load(QUrl(QStringLiteral("http://%1/next").arg(server.host())));
+    web.load({QUrl(QStringLiteral("http://%1/next").arg(server.host()))});
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, 20000);
     web.findChild<QAction*>("btnBack")->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(web.browser()->url().path(), QStringLiteral("/first"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(web.url().path(), QStringLiteral("/first"), 20000);
 
     const qsizetype before = server.requests.size();
     web.findChild<QAction*>("btnRefresh")->trigger();

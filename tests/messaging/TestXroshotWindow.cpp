@@ -432,6 +432,9 @@ void TestXroshotWindow::sendChecksStopBeforeSubmitting()
     } else
         w->findChild<QPushButton*>(field)->click();
     button(*w, voice ? "btnVoiceSend" : "btnSmsSend")->click();
+    // The send's job checks the form before it hands anything over.
+    QVERIFY(w->isSending());
+    QVERIFY(XroshotFixture::waitForSend(*w));
 
     QCOMPARE(fx.dialogs.messages(), QStringList{message});
     QCOMPARE(fx.submissions().size(), 0);

@@ -101,7 +101,7 @@ Query& XroshotFixture::mailingList()
 
 std::unique_ptr<TFrmXroshot> XroshotFixture::openWindow()
 {
-    auto window = std::make_unique<TFrmXroshot>();
+    auto window = std::make_unique<TFrmXroshot>(store.dm().QrSMS, store.dm().DmQuery);
     window->setPauseHook([this](int ms) {
         QMutexLocker locker(&m_pausesLock);
         pauses << ms;

@@ -116,7 +116,7 @@ std::unique_ptr<TFrmFileDownload> makeWindow(Kind kind)
 {
     switch (kind) {
     case Kind::Zipcode:
-        return std::make_unique<TFrmZipcodeDownload>();
+        return std::make_unique<TFrmZipcodeDownload>(nullptr);
     case Kind::Help:
         return std::make_unique<TFrmHelpDown>();
     case Kind::Utility:
@@ -494,7 +494,7 @@ void TestDownloadWindows::zipcodeTable()
     QVERIFY(server.listen());
     server.setScript(HttpScript::answer("HTTP/1.1 200 OK", content));
     setDownloadHost(server);
-    TFrmZipcodeDownload window;
+    TFrmZipcodeDownload window(&dm);
     window.show();
     QSignalSpy finished(window.downloader(), &FileDownloader::finished);
     window.btnDownloadClick();
@@ -546,14 +546,14 @@ void TestDownloadWindows::zipcodeWindowEndsProgram()
 {
     QString shown;
     closeModalWhenShown(&shown);
-    QVERIFY(TFrmZipcodeDownload::execute(nullptr));
+    QVERIFY(TFrmZipcodeDownload::execute(nullptr, nullptr));
     QCOMPARE(shown, QStringLiteral("TFrmZipcodeDownload"));
     QVERIFY(m_dialogs->shown().isEmpty());
 }
 
 void TestDownloadWindows::defaultHost()
 {
-    TFrmZipcodeDownload zip;
+    TFrmZipcodeDownload zip(nullptr);
     TFrmHelpDown help;
     TFrmDownload utility;
     QCOMPARE(zip.url().toString(), QStringLiteral("http://www.entrylogix.co.kr/zipcode/Zipcode.DB"));
@@ -634,8 +634,8 @@ void TestDownloadWindows::updateOpener()
     QFETCH(QString, window);
 
     RecordingShell shell;
-    LoginState::set(QStringLiteral("관리자"), LoginState::masterLevel());
-    LoginState::setLoggedIn(true);
+    LoginState login;
+    login.logIn(QStringLiteral("관리자"), LoginState::masterLevel());
     if (!trusted.isEmpty())
         IniFile(AppPaths::programFile(QStringLiteral("System.ini")))
             .writeString(QStringLiteral("System"), QStringLiteral("UpdaterSha256"), trusted);
@@ -645,7 +645,7 @@ void TestDownloadWindows::updateOpener()
     QString shown;
     if (!window.isEmpty()) closeModalWhenShown(&shown);
 
-    UpdateOpener::run(nullptr);
+    UpdateOpener::run(nullptr, login);
 
     // What starts is the bytes that were checked, held in memory, in no folder another account
     // could write.
@@ -668,7 +668,7 @@ void TestDownloadWindows::updateOpener()
     if (utility.isEmpty()) QCOMPARE(m_dialogs->shown().last().icon, QStringLiteral("information"));
     QCOMPARE(shown, window);
     // The program ends next, in every case without the automatic backup.
-    QVERIFY(!LoginState::loggedIn());
+    QVERIFY(!login.isLoggedIn());
 }
 
 // The utility really starts from the memory file, a script as well as a program: the script's
@@ -685,7 +685,8 @@ void TestDownloadWindows::updateUtilityRunsFromTheCheckedBytes()
     QVERIFY(writeFile(UpdateOpener::utilityPath(), utility));
     const QStringList before = QDir(AppPaths::dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-    UpdateOpener::run(nullptr);
+    LoginState login;
+    UpdateOpener::run(nullptr, login);
 
     QCOMPARE(m_dialogs->messages(), QStringList());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(mark).size() > 0, 10000);

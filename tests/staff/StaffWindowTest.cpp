@@ -7,10 +7,7 @@
 
 #include <vector>
 
-StaffWindowFixture::StaffWindowFixture()
-{
-    LoginState::clear();
-}
+StaffWindowFixture::StaffWindowFixture() = default;
 
 void StaffWindowFixture::addAccount(const QString& name, const QString& level, const QString& password)
 {
@@ -25,12 +22,6 @@ void StaffWindowFixture::addAccount(const QString& name, const QString& level, c
 bool StaffWindowFixture::selectAccount(const QString& name)
 {
     return store.dm().DbDamdang.locate(QStringLiteral("dName"), name, false);
-}
-
-void StaffWindowFixture::logIn(const QString& name, const QString& level)
-{
-    LoginState::set(name, level);
-    LoginState::setLoggedIn(true);
 }
 
 void typeText(QWidget* widget, const QString& text)

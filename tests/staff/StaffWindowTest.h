@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoginState.h"
 #include "ScriptedDialogs.h"
 #include "StoreFixture.h"
 
@@ -25,7 +26,10 @@ public:
     // Makes the account table's current row the one with this name.
     bool selectAccount(const QString& name);
     // Logs in by the login state alone, as the login window would leave it.
-    static void logIn(const QString& name, const QString& level);
+    void logIn(const QString& name, const QString& level) { login.logIn(name, level); }
+
+    // Who is at the desk: what the start-up hands to the windows; nobody at first.
+    LoginState login;
 };
 
 // Types text into a widget key by key; unlike QTest::keyClicks it takes Hangul too.

@@ -38,6 +38,7 @@ private slots:
     void firstStartCreatesTheMasterAccount_data();
     void firstStartCreatesTheMasterAccount();
     void unreadableStaffTableAddsNoAccount();
+    void failedCheckIsToldAndLogsNobodyIn();
     void loginOutcomes_data();
     void loginOutcomes();
     void enterKeysMoveOnAndLogIn();
@@ -70,13 +71,13 @@ void TestLoginWindow::firstStartCreatesTheMasterAccount()
         ini.writeString("System", "InitialPassword", setting);
     }
     // A login earlier in the run: showing the window clears it.
-    StaffWindowFixture::logIn("someone", Master);
+    f.logIn("someone", Master);
 
-    TFrmLogIn w;
+    TFrmLogIn w(f.store.dm().DbDamdang, f.login);
     LoginControls c(w);
     QVERIFY(c.complete());
     w.show();
-    QVERIFY(!LoginState::loggedIn());
+    QVERIFY(!f.login.isLoggedIn());
 
     Table& accounts = f.store.dm().DbDamdang;
     QCOMPARE(accounts.recordCount(), 1);
@@ -92,14 +93,14 @@ void TestLoginWindow::firstStartCreatesTheMasterAccount()
 
     typeText(c.password, initial);
     c.login->click();
-    QVERIFY(LoginState::loggedIn());
-    QCOMPARE(LoginState::staffName(), Master);
-    QCOMPARE(LoginState::staffLevel(), Master);
+    QVERIFY(f.login.isLoggedIn());
+    QCOMPARE(f.login.name(), Master);
+    QCOMPARE(f.login.level(), Master);
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QVERIFY(!w.isVisible());
 
     // The next start finds the account: nothing added, no password on the button.
-    TFrmLogIn again;
+    TFrmLogIn again(f.store.dm().DbDamdang, f.login);
     again.show();
     QCOMPARE(accounts.recordCount(), 1);
     QCOMPARE(again.findChild<QPushButton*>("btnLogin")->text(), "로그인");
@@ -117,17 +118,48 @@ void TestLoginWindow::unreadableStaffTableAddsNoAccount()
     int count = -1;
     QVERIFY(!accounts.countRecords(&count)); // the count really fails, as on a lost server
 
-    TFrmLogIn w;
+    TFrmLogIn w(f.store.dm().DbDamdang, f.login);
     LoginControls c(w);
     QVERIFY(c.complete());
     w.show();
     QCOMPARE(f.dialogs.messages(), QStringList{"직원 자료를 읽지 못했습니다.\r\r잠시 후 프로그램을 다시 실행하세요."});
     QCOMPARE(c.login->text(), "로그인"); // no initial password offered
-    QVERIFY(!LoginState::loggedIn());
+    QVERIFY(!f.login.isLoggedIn());
 
     QVERIFY2(hideTable(db, "Damdang", false, &error), qPrintable(error));
     QVERIFY(accounts.countRecords(&count));
     QCOMPARE(count, 0);
+}
+
+// The account table lost between showing the window and pressing the button (a dropped server,
+// a locked file): the check fails, the user is told, and nobody is logged in, not even with the
+// right password.
+void TestLoginWindow::failedCheckIsToldAndLogsNobodyIn()
+{
+    StaffWindowFixture f;
+    QVERIFY(f.store.isReady());
+    f.addAccount("Kim", Master, "pw1");
+    TFrmLogIn w(f.store.dm().DbDamdang, f.login);
+    LoginControls c(w);
+    w.show();
+    QCOMPARE(c.name->currentText(), "Kim");
+    QVERIFY(f.dialogs.messages().isEmpty());
+
+    Database& db = f.store.dm().database;
+    QString error;
+    QVERIFY2(hideTable(db, "Damdang", true, &error), qPrintable(error));
+    typeText(c.password, "pw1");
+    c.login->click();
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.shown().constFirst().kind, QStringLiteral("error"));
+    QVERIFY(!f.login.isLoggedIn());
+    QVERIFY(w.isVisible());
+
+    // Back again, the same password logs in.
+    QVERIFY2(hideTable(db, "Damdang", false, &error), qPrintable(error));
+    c.login->click();
+    QVERIFY(f.login.isLoggedIn());
+    QCOMPARE(f.login.name(), "Kim");
 }
 
 void TestLoginWindow::loginOutcomes_data()
@@ -203,7 +235,7 @@ void TestLoginWindow::loginOutcomes()
     f.addAccount("최민", Master, "비밀번호");
     f.addAccount("abcdefghijklmnopqrst", Master, "abcdefghijklmnopqrst");
 
-    TFrmLogIn w;
+    TFrmLogIn w(f.store.dm().DbDamdang, f.login);
     LoginControls c(w);
     w.show();
     QCOMPARE(c.name->count(), 4);
@@ -212,14 +244,14 @@ void TestLoginWindow::loginOutcomes()
     typeText(c.password, password);
     c.login->click();
 
-    QCOMPARE(LoginState::loggedIn(), caption.isEmpty());
+    QCOMPARE(f.login.isLoggedIn(), caption.isEmpty());
     QCOMPARE(w.isVisible(), !caption.isEmpty());
     if (caption.isEmpty()) {
-        QCOMPARE(LoginState::staffName(), staffName);
-        QCOMPARE(LoginState::staffLevel(), staffLevel);
+        QCOMPARE(f.login.name(), staffName);
+        QCOMPARE(f.login.level(), staffLevel);
     } else {
         QCOMPARE(c.login->text(), caption);
-        QCOMPARE(LoginState::staffName(), QString());
+        QCOMPARE(f.login.name(), QString());
     }
     QCOMPARE(c.name->currentText(), name);
     QCOMPARE(c.password->text(), passwordAfter);
@@ -231,7 +263,7 @@ void TestLoginWindow::enterKeysMoveOnAndLogIn()
     StaffWindowFixture f;
     QVERIFY(f.store.isReady());
     f.addAccount("Kim", Restricted, "pw1");
-    TFrmLogIn w;
+    TFrmLogIn w(f.store.dm().DbDamdang, f.login);
     LoginControls c(w);
     w.show();
     w.activateWindow();
@@ -248,8 +280,8 @@ void TestLoginWindow::enterKeysMoveOnAndLogIn()
     // Trying again needs nothing but the right password.
     typeText(c.password, "pw1");
     QTest::keyClick(c.password, Qt::Key_Enter);
-    QVERIFY(LoginState::loggedIn());
-    QCOMPARE(LoginState::staffName(), "Kim");
+    QVERIFY(f.login.isLoggedIn());
+    QCOMPARE(f.login.name(), "Kim");
     QVERIFY(!w.isVisible());
 }
 
@@ -266,9 +298,9 @@ void TestLoginWindow::closingWithoutLoginLeavesTheFlagClear()
     StaffWindowFixture f;
     QVERIFY(f.store.isReady());
     f.addAccount("Kim", Restricted, "pw1");
-    StaffWindowFixture::logIn("Kim", Restricted);
+    f.logIn("Kim", Restricted);
 
-    TFrmLogIn w;
+    TFrmLogIn w(f.store.dm().DbDamdang, f.login);
     LoginControls c(w);
     w.show();
     typeText(c.password, "pw1");
@@ -278,7 +310,7 @@ void TestLoginWindow::closingWithoutLoginLeavesTheFlagClear()
         w.close();
     QVERIFY(!w.isVisible());
     QCOMPARE(w.result(), int(QDialog::Rejected));
-    QVERIFY(!LoginState::loggedIn());
+    QVERIFY(!f.login.isLoggedIn());
 }
 
 void TestLoginWindow::executeRunsModally_data()
@@ -299,9 +331,9 @@ void TestLoginWindow::executeRunsModally()
         typeText(c.password, "pw1");
         (logIn ? c.login : c.cancel)->click();
     });
-    QCOMPARE(TFrmLogIn::execute(nullptr), logIn);
+    QCOMPARE(TFrmLogIn::execute(nullptr, f.store.dm().DbDamdang, f.login), logIn);
     QVERIFY(watch.ran());
-    QCOMPARE(LoginState::loggedIn(), logIn);
+    QCOMPARE(f.login.isLoggedIn(), logIn);
 }
 
 void TestLoginWindow::scrambledPasswordLogsInOnceThenIsHashed_data()
@@ -342,38 +374,38 @@ void TestLoginWindow::scrambledPasswordLogsInOnceThenIsHashed()
     QCOMPARE(storedInFile().toLatin1().toHex(), bytes.toHex());
 
     {
-        TFrmLogIn w;
+        TFrmLogIn w(f.store.dm().DbDamdang, f.login);
         LoginControls c(w);
         w.show();
         c.name->setCurrentText("Kim");
         typeText(c.password, password + "x");
         c.login->click();
-        QVERIFY(!LoginState::loggedIn());
+        QVERIFY(!f.login.isLoggedIn());
     }
     QCOMPARE(storedInFile().toLatin1().toHex(), bytes.toHex());
 
     {
-        TFrmLogIn w;
+        TFrmLogIn w(f.store.dm().DbDamdang, f.login);
         LoginControls c(w);
         w.show();
         c.name->setCurrentText("Kim");
         typeText(c.password, password);
         c.login->click();
-        QVERIFY(LoginState::loggedIn());
+        QVERIFY(f.login.isLoggedIn());
     }
     const QString hashed = storedInFile();
     QVERIFY2(StaffPassword::isHash(hashed), qPrintable(hashed));
     QVERIFY(StaffPassword::matches(hashed, password));
 
     // The hash logs in the next time too.
-    LoginState::clear();
-    TFrmLogIn w;
+    f.login.reset();
+    TFrmLogIn w(f.store.dm().DbDamdang, f.login);
     LoginControls c(w);
     w.show();
     c.name->setCurrentText("Kim");
     typeText(c.password, password);
     c.login->click();
-    QVERIFY(LoginState::loggedIn());
+    QVERIFY(f.login.isLoggedIn());
     QCOMPARE(storedInFile(), hashed);
 }
 

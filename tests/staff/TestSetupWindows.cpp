@@ -53,7 +53,7 @@ void TestSetupWindows::settingsShowTheDefaultsOfAFreshFolder()
 {
     StaffWindowFixture f;
     QVERIFY(f.store.isReady());
-    TFrmSetup w;
+    TFrmSetup w(&f.store.dm());
     w.show();
     QCOMPARE(f.store.dm().DbSetUp.state(), DataSet::State::Edit);
     QCOMPARE(w.findChild<QComboBox*>("cbReader")->currentText(), "KBTYPE");
@@ -65,7 +65,7 @@ void TestSetupWindows::settingsShowTheDefaultsOfAFreshFolder()
     QCOMPARE(w.findChild<QLineEdit*>("edtBackupPath")->text(), AppPaths::programFile("Backup"));
     QVERIFY(!w.findChild<QCheckBox*>("chkVisitChk")->isChecked());
     w.close();
-    QVERIFY(!TFrmSetup::finish(w.result() == QDialog::Accepted, nullptr));
+    QVERIFY(!TFrmSetup::finish(&f.store.dm(), w.result() == QDialog::Accepted, nullptr));
     QCOMPARE(f.store.dm().DbSetUp.state(), DataSet::State::Browse);
 }
 
@@ -96,7 +96,7 @@ void TestSetupWindows::settingsArePostedOnlyOnOk()
         else
             w->close();
     });
-    QCOMPARE(TFrmSetup::execute(nullptr), ok);
+    QCOMPARE(TFrmSetup::execute(nullptr, &f.store.dm()), ok);
     QVERIFY(watch.ran());
     QVERIFY(f.dialogs.messages().isEmpty());
     Table& setup = f.store.dm().DbSetUp;
@@ -149,7 +149,7 @@ void TestSetupWindows::nonNumericNumberBoxIsRefused()
     QVERIFY(f.store.isReady());
     Table& setup = f.store.dm().DbSetUp;
 
-    TFrmSetup w;
+    TFrmSetup w(&f.store.dm());
     w.show();
     auto* edit = w.findChild<QLineEdit*>(box);
     retype(edit, text);
@@ -164,7 +164,7 @@ void TestSetupWindows::nonNumericNumberBoxIsRefused()
     w.findChild<QPushButton*>("btnOk")->click();
     QCOMPARE(f.dialogs.messages().size(), 1);
     QCOMPARE(w.result(), int(QDialog::Accepted));
-    QVERIFY(TFrmSetup::finish(true, nullptr));
+    QVERIFY(TFrmSetup::finish(&f.store.dm(), true, nullptr));
     reopen(f.store);
     setup.first();
     QCOMPARE(setup.field(field).asFloat(), 9.0);
@@ -179,7 +179,7 @@ void TestSetupWindows::profileIsCreatedOnFirstApplyThenEdited()
     const QStringList first = {"한빛독서실",  "123-45-67890", "서비스",  "독서실",      "홍길동",
                                "02-123-4567", "02-123-4568",  "123-456", "서울시 중구", "2층"};
     {
-        TFrmUser w;
+        TFrmUser w(&f.store.dm());
         w.show();
         QCOMPARE(profile.state(), DataSet::State::Insert);
         const QStringList boxes = {"edtSangho", "edtSaNo", "edtUptae", "edtJongmok", "edtName",
@@ -201,7 +201,7 @@ void TestSetupWindows::profileIsCreatedOnFirstApplyThenEdited()
         retype(w->findChild<QLineEdit*>("edtTel"), "031-999-0000");
         w->findChild<QPushButton*>("btnApply")->click();
     });
-    QVERIFY(TFrmUser::execute(nullptr));
+    QVERIFY(TFrmUser::execute(nullptr, &f.store.dm()));
     QVERIFY(watch.ran());
     QVERIFY(f.dialogs.messages().isEmpty());
     reopen(f.store);
@@ -235,7 +235,7 @@ void TestSetupWindows::profileClosedWithoutApplyIsCancelled()
         QVERIFY(profile.post());
     }
     {
-        TFrmUser w;
+        TFrmUser w(&f.store.dm());
         w.show();
         retype(w.findChild<QLineEdit*>("edtSangho"), "바뀐상호");
         if (esc)
@@ -257,7 +257,7 @@ void TestSetupWindows::enterMovesThroughProfileBoxes()
 {
     StaffWindowFixture f;
     QVERIFY(f.store.isReady());
-    TFrmUser w;
+    TFrmUser w(&f.store.dm());
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));

@@ -108,10 +108,10 @@ void TestStaffAccountsWindow::commandRules()
     StaffWindowFixture f;
     QVERIFY(f.store.isReady());
     addDesk(f);
-    StaffWindowFixture::logIn(staffName, staffLevel);
+    f.logIn(staffName, staffLevel);
     Table& accounts = f.store.dm().DbDamdang;
 
-    TFrmDamdang w;
+    TFrmDamdang w(&f.store.dm(), f.login);
     w.show();
     QVERIFY(f.selectAccount(selected));
     EntrySeen seen;
@@ -160,8 +160,8 @@ void TestStaffAccountsWindow::masterDeletesAnotherAccount()
     StaffWindowFixture f;
     QVERIFY(f.store.isReady());
     addDesk(f);
-    StaffWindowFixture::logIn(Master, Master);
-    TFrmDamdang w;
+    f.logIn(Master, Master);
+    TFrmDamdang w(&f.store.dm(), f.login);
     w.show();
     QVERIFY(f.selectAccount("Lee"));
     f.dialogs.answerQuestion(yes);
@@ -232,7 +232,7 @@ void TestStaffAccountsWindow::entrySavesPasswords()
         QVERIFY(f.selectAccount("Kim") && accounts.edit());
     const DataSet::State pending = accounts.state();
 
-    TFrmDamdangInput w(nullptr, !newRow);
+    TFrmDamdangInput w(&f.store.dm(), nullptr, !newRow);
     w.show();
     if (newRow) {
         typeText(w.findChild<QLineEdit*>("edtName"), name);
@@ -272,10 +272,10 @@ void TestStaffAccountsWindow::entrySavesNameAndLevel()
     StaffWindowFixture f;
     QVERIFY(f.store.isReady());
     addDesk(f);
-    StaffWindowFixture::logIn(Master, Master);
+    f.logIn(Master, Master);
     Table& accounts = f.store.dm().DbDamdang;
 
-    TFrmDamdang w;
+    TFrmDamdang w(&f.store.dm(), f.login);
     w.show();
     QVERIFY(f.selectAccount("Kim"));
     ModalWatch<TFrmDamdangInput> watch([&level](TFrmDamdangInput* entry) {
@@ -328,7 +328,7 @@ void TestStaffAccountsWindow::closingTheEntryWindowCancelsTheRow()
         QVERIFY(f.selectAccount("Kim") && accounts.edit());
 
     {
-        TFrmDamdangInput w;
+        TFrmDamdangInput w(&f.store.dm());
         w.show();
         auto* name = w.findChild<QLineEdit*>("edtName");
         name->selectAll();

@@ -1,5 +1,7 @@
 #include "StoreFixture.h"
 
+#include <QProcess>
+
 #include "DataFolder.h"
 #include "RestoreJournal.h"
 #include "SchemaUpgrade.h"
@@ -7,6 +9,7 @@
 #include "TestServer.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 
 bool runStoreStartup(QString* error, bool* upgraded)
@@ -118,4 +121,17 @@ bool refuseUpdates(Database& db, const QString& table, const QString& when, cons
                    {}, error) &&
            db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 FOR EACH ROW EXECUTE FUNCTION %1()").arg(name, table),
                    {}, error);
+}
+
+QProcess* StoreFixture::startDesk(const QString& helper, int desk, int cards, const QStringList& numbers, bool hold)
+{
+    auto* p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.configHome());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p->setProcessEnvironment(env);
+    QStringList args{m_dir.path(), QString::number(desk), QString::number(cards), numbers.join(QLatin1Char(','))};
+    if (hold) args << QStringLiteral("hold");
+    p->start(helper, args);
+    return p;
 }

@@ -24,6 +24,10 @@ public:
     int addVisit(const QString& gono, const QString& date, const QString& in, const QString& out = QString());
     // How many visit rows carry this customer number; -1 when the table cannot be read.
     int visitCount(const QString& gono);
+    // A check-in desk of its own process on this program folder (the desk process helper), reading
+    // cards of these members in turn; the caller owns it.
+    class QProcess* startDesk(const QString& helper, int desk, int cards, const QStringList& numbers,
+                              bool hold = false);
 
 private:
     TempProgramDir m_dir;

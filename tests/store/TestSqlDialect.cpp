@@ -38,6 +38,19 @@ void TestSqlDialect::statementsForTheServer_data()
     QTest::newRow("an order that says where empty values go is kept")
         << "SELECT Gono FROM Gomast ORDER BY Gono COLLATE NOCASE ASC NULLS FIRST"
         << "SELECT \"Gono\" FROM \"Gomast\" ORDER BY \"Gono\" COLLATE NOCASE ASC NULLS FIRST";
+    QTest::newRow("an alias is spelled as written; the column of that name keeps its own")
+        << "SELECT Num AS name, u.Name FROM User u WHERE Name = :n"
+        << "SELECT \"Num\" AS \"name\", u.\"Name\" FROM \"User\" u WHERE \"Name\" = :n";
+    QTest::newRow("an order by an alias means the alias")
+        << "SELECT Gono, COUNT(*) AS Visits, Incount AS level FROM Gomast GROUP BY Gono ORDER BY visits DESC, Level"
+        << "SELECT \"Gono\", COUNT(*) AS \"Visits\", \"Incount\" AS \"level\" FROM \"Gomast\" GROUP BY \"Gono\" "
+           "ORDER BY \"Visits\" DESC NULLS LAST, \"level\" NULLS FIRST";
+    QTest::newRow("a cast names a type, a subquery's alias its columns")
+        << "SELECT s.Level, CAST(s.n AS TEXT) AS Name FROM (SELECT Gono AS Level, Incount AS n FROM Gomast) AS s"
+        << "SELECT s.\"Level\", CAST(s.n AS TEXT) AS \"Name\" FROM (SELECT \"Gono\" AS \"Level\", \"Incount\" AS n FROM "
+           "\"Gomast\") AS s";
+    QTest::newRow("a bare word of the schema in a text or a function stays")
+        << "SELECT 'Level', lower(gName) AS lvl FROM Gomast" << "SELECT 'Level', lower(\"gName\") AS lvl FROM \"Gomast\"";
     QTest::newRow("comments stay comments") << "SELECT 1 -- Gono\nFROM Gomast" << "SELECT 1 -- Gono\nFROM \"Gomast\"";
 }
 

@@ -6,6 +6,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 class TestTable : public QObject
@@ -25,6 +26,7 @@ private slots:
     void moveAwayPostsAPendingEdit();
     void queryValuesNeverBecomeStatementText();
     void transactionRollsBackEveryFile();
+    void aliasesNamedLikeColumnsReadTheSameOnBothEngines();
 };
 
 void TestTable::textIsCutToItsWidthInCp949Bytes_data()
@@ -299,6 +301,38 @@ void TestTable::transactionRollsBackEveryFile()
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("1"));
     QCOMPARE(q.value(1).toString(), QStringLiteral("1"));
+}
+
+// An alias that is also a column's name (in another letter case) names its own result column on
+// both engines, and an ORDER BY of it orders by the alias.
+void TestTable::aliasesNamedLikeColumnsReadTheSameOnBothEngines()
+{
+    StoreFixture fx;
+    QVERIFY2(fx.isReady(), qPrintable(fx.error()));
+    Database& db = fx.dm().database;
+    QString error;
+    for (const QString& name : {QStringLiteral("가나"), QStringLiteral("다라")})
+        QVERIFY2(db.exec(QStringLiteral("INSERT INTO User (Name, Sangho) VALUES (:n, 'alias')"), {{"n", name}}, &error),
+                 qPrintable(error));
+    QSqlQuery q;
+    QVERIFY2(db.exec(QStringLiteral("SELECT Num AS name, u.Name FROM User u WHERE Name = :n"), {{"n", "다라"}}, &error,
+                     &q),
+             qPrintable(error));
+    QVERIFY(q.next());
+    // Two result columns whose names differ only in case, each with its own value.
+    QCOMPARE(q.record().count(), 2);
+    QCOMPARE(q.record().fieldName(0), QStringLiteral("name"));
+    QCOMPARE(q.record().fieldName(1), QStringLiteral("Name"));
+    QVERIFY(q.value(0).toLongLong() > 0);
+    QCOMPARE(q.value(1).toString(), QStringLiteral("다라"));
+
+    QVERIFY2(db.exec(QStringLiteral("SELECT Name AS level FROM User WHERE Sangho = 'alias' ORDER BY Level DESC"), {}, &error, &q),
+             qPrintable(error));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    QCOMPARE(q.record().fieldName(0), QStringLiteral("level"));
+    QCOMPARE(names, (QStringList{QStringLiteral("다라"), QStringLiteral("가나")}));
 }
 
 QTEST_MAIN(TestTable)

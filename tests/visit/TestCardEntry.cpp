@@ -130,12 +130,12 @@ public:
 class TestCardEntry : public QObject
 {
     Q_OBJECT
+
+    // Who is at the desk, as the start-up hands it to the main window and the desk.
+    LoginState m_login;
+
 private slots:
-    void init()
-    {
-        LoginState::set("관리자", LoginState::masterLevel());
-        LoginState::setLoggedIn(true);
-    }
+    void init() { m_login.logIn("관리자", LoginState::masterLevel()); }
     void cutByReadStartAndReadEnd_data();
     void cutByReadStartAndReadEnd();
     void generatedNumbers_data();
@@ -262,7 +262,7 @@ void TestCardEntry::serialCardsAreLookedUpAndChecked()
     fx.addCustomer("12345", "카드");
     fx.addCustomer("00012345", "시작문자");
     fx.addCustomer("12346", "다른");
-    TFrmMain w(&fx.dm());
+    TFrmMain w(&fx.dm(), m_login);
     QVERIFY(w.commands()->reader()->isOpen());
     w.show();
     QTest::qWait(200);
@@ -327,7 +327,7 @@ void TestCardEntry::aCardDuringANoticeIsCheckedToo()
     setSettings(fx.dm(), "WMR-100", "COM1", 1, 5, 2);
     fx.addCustomer("00001", "이영희");
     fx.addCustomer("77777", "김철수");
-    TFrmMain w(&fx.dm());
+    TFrmMain w(&fx.dm(), m_login);
     w.setEntryMode(entry);
     w.show();
     QTest::qWait(200);
@@ -402,7 +402,7 @@ void TestCardEntry::portThatCannotOpenIsReportedAndTypingStillWorks()
     mapCom1(fx, fx.dir().filePath("no-such-device"));
     setSettings(fx.dm(), "KT2220", "COM1", 1, 5, 0);
     fx.addCustomer("00042", "키보드");
-    TFrmMain w(&fx.dm());
+    TFrmMain w(&fx.dm(), m_login);
     QCOMPARE(dialogs.messages().size(), 1);
     // The message names the reader, the port and the device.
     const QString said = dialogs.messages().first();
@@ -426,7 +426,7 @@ void TestCardEntry::typedNumbersAndEnter()
     setSettings(fx.dm(), "KBTYPE", "NONE", 1, 5, 0);
     fx.addCustomer("00041", "사십일");
     fx.addCustomer("00042", "사십이");
-    TFrmMain w(&fx.dm());
+    TFrmMain w(&fx.dm(), m_login);
     w.show();
     w.activate();
     QTableView* visits = w.visitGrid();
@@ -465,7 +465,7 @@ void TestCardEntry::deleteCustomerWithItsVisits()
     for (int i = 1; i <= 12; ++i)
         fx.addVisit("00002", QString("2024-01-%1").arg(i, 2, 10, QChar('0')), "09:00:00");
     fx.addVisit("00001", "2024-01-01", "09:00:00");
-    TFrmMain w(&fx.dm());
+    TFrmMain w(&fx.dm(), m_login);
     w.show();
     w.activate();
     QVERIFY(fx.dm().DbGomast.findKey({"00002"}));
@@ -494,7 +494,7 @@ void TestCardEntry::deleteOneVisitLowersTheCount()
     c.field("Incount").setAsFloat(5);
     c.field("LastDate").setAsString("2024-01-05");
     c.post();
-    TFrmMain w(&fx.dm());
+    TFrmMain w(&fx.dm(), m_login);
     w.show();
     w.activate();
     w.visitGrid()->setFocus();
@@ -519,8 +519,8 @@ void TestCardEntry::restrictedDeleteKeyDoesNothing()
     QVERIFY(fx.isReady());
     ScriptedDialogs dialogs;
     fx.addCustomer("00001", "보호");
-    LoginState::set("직원", LoginState::restrictedLevel());
-    TFrmMain w(&fx.dm());
+    m_login.logIn("직원", LoginState::restrictedLevel());
+    TFrmMain w(&fx.dm(), m_login);
     w.show();
     w.activate();
     w.customerGrid()->setFocus();
@@ -537,7 +537,7 @@ void TestCardEntry::namesakeAnsweredNoAddsNothing()
     ScriptedDialogs dialogs;
     fx.addCustomer("00001", "Kim");
     fx.addCustomer("00002", "Lee");
-    TFrmMain w(&fx.dm());
+    TFrmMain w(&fx.dm(), m_login);
     w.show();
     w.activate();
     dialogs.answerInput("KIM");
@@ -578,7 +578,7 @@ void TestCardEntry::unknownCardAnsweredYesRegistersTheNumber()
     ScriptedDialogs dialogs;
     mapCom1(fx, pty.name());
     setSettings(fx.dm(), "WMR-100", "COM1", 1, 5, 0);
-    TFrmMain w(&fx.dm());
+    TFrmMain w(&fx.dm(), m_login);
     w.show();
     QTest::qWait(200);
     dialogs.answerQuestion(true);
@@ -603,7 +603,7 @@ void TestCardEntry::newCustomerGetsTheNextNumber()
     ScriptedDialogs dialogs;
     for (int i = 1; i <= 41; ++i)
         fx.addCustomer(QString("%1").arg(i, 5, 10, QChar('0')), QString("고객%1").arg(i));
-    TFrmMain w(&fx.dm());
+    TFrmMain w(&fx.dm(), m_login);
     w.show();
     w.activate();
     dialogs.answerInput("새손님");
@@ -630,7 +630,7 @@ void TestCardEntry::aReaderBurstInTheAddressLineIsACard()
     fx.addCustomer("7777777777", "카드");
     QSqlQuery q;
     QVERIFY(fx.dm().database.exec("UPDATE Gomast SET Juso2 = '101호' WHERE Gono = '0000000001'"));
-    TFrmMain w(&fx.dm());
+    TFrmMain w(&fx.dm(), m_login);
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -672,7 +672,7 @@ void TestCardEntry::numberChangeAfterARecordedCheck()
     setSettings(fx.dm(), "KBTYPE", "NONE", 1, 5, 0);
     fx.addCustomer("00001", "번호");
     fx.addCustomer("00002", "다음");
-    TFrmMain w(&fx.dm());
+    TFrmMain w(&fx.dm(), m_login);
     w.show();
     w.activate();
     w.customerGrid()->setFocus();
@@ -724,8 +724,8 @@ void TestCardEntry::restrictedStaffCannotRestoreOrRebuild()
     StoreFixture fx;
     QVERIFY(fx.isReady());
     ScriptedDialogs dialogs;
-    LoginState::set("직원", LoginState::restrictedLevel());
-    TFrmMain w(&fx.dm());
+    m_login.logIn("직원", LoginState::restrictedLevel());
+    TFrmMain w(&fx.dm(), m_login);
     w.show();
     w.activate();
     int opened = 0;
@@ -746,7 +746,7 @@ void TestCardEntry::restrictedStaffCannotRestoreOrRebuild()
     }
     QCOMPARE(opened, 0);
     // A master account has both.
-    LoginState::set("관리자", LoginState::masterLevel());
+    m_login.logIn("관리자", LoginState::masterLevel());
     w.activate();
     QVERIFY(w.findChild<QAction*>("menuRestore")->isEnabled());
     QVERIFY(w.findChild<QAction*>("menuDataRebuild")->isEnabled());
@@ -776,7 +776,7 @@ void TestCardEntry::aCardSavesWhatIsTypedForTheCurrentMember()
     // The row cannot be written, as when another desk holds it locked.
     if (saveFails)
         QVERIFY2(refuseUpdates(fx.dm().database, "Gomast", "OLD.Gono = '00007'", "ABORT", &error), qPrintable(error));
-    TFrmMain w(&fx.dm());
+    TFrmMain w(&fx.dm(), m_login);
     QVERIFY(w.commands()->reader()->isOpen());
     w.show();
     w.activateWindow();
@@ -836,7 +836,7 @@ void TestCardEntry::aReaderBurstWithALateEnterIsStillACard()
     setSettings(fx.dm(), "KBTYPE", "NONE", 1, 6, 0);
     fx.addCustomer("000004", "주소");
     fx.addCustomer("300005", "카드");
-    TFrmMain w(&fx.dm());
+    TFrmMain w(&fx.dm(), m_login);
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -876,7 +876,7 @@ void TestCardEntry::cardsDuringTheDesksOwnBackupAreRecordedAfterIt()
     setSettings(fx.dm(), "MST1222", "COM1", 1, 6, 0);
     // Enough rows that the archive is written in many steps, between which the reader is heard.
     QVERIFY(addManyCustomers(fx.dm().database, 20000));
-    TFrmMain w(&fx.dm());
+    TFrmMain w(&fx.dm(), m_login);
     QVERIFY(w.commands()->reader()->isOpen());
     w.show();
     w.activate();
@@ -977,7 +977,7 @@ void TestCardEntry::anotherDesksBackupGivesEachCardANoticeNotABox()
     AppServices services;
     auto sound = std::make_shared<RecordingSound>();
     services.sound = sound;
-    TFrmMain w(&fx.dm(), services);
+    TFrmMain w(&fx.dm(), m_login, services);
     QVERIFY(w.commands()->reader()->isOpen());
     w.show();
     w.activate();

@@ -121,12 +121,12 @@ public:
 class TestCheckInDesk : public QObject
 {
     Q_OBJECT
+
+    // Who is at the desk, as the start-up hands it to the main window and the desk.
+    LoginState m_login;
+
 private slots:
-    void init()
-    {
-        LoginState::set("관리자", LoginState::masterLevel());
-        LoginState::setLoggedIn(true);
-    }
+    void init() { m_login.logIn("관리자", LoginState::masterLevel()); }
     void serialNumbersAreCutOneByOneInOrder_data();
     void serialNumbersAreCutOneByOneInOrder();
     void aCardDuringANoticeOpensItsOwnNotice();
@@ -180,7 +180,7 @@ void TestCheckInDesk::serialNumbersAreCutOneByOneInOrder()
     fx.addCustomer("00002", "둘");
     fx.addCustomer("00003", "셋");
     ScriptedPrompts prompts(fx.dm());
-    CheckInDesk desk(&fx.dm(), &prompts);
+    CheckInDesk desk(&fx.dm(), &m_login, &prompts);
     for (const QByteArray& piece : pieces) {
         const int shown = prompts.notices.size() + prompts.told.size();
         desk.serialReceived(piece);
@@ -211,7 +211,7 @@ void TestCheckInDesk::aCardDuringANoticeOpensItsOwnNotice()
     fx.addCustomer("00001", "김철수");
     fx.addCustomer("77777", "이영희");
     ScriptedPrompts prompts(fx.dm());
-    CheckInDesk desk(&fx.dm(), &prompts);
+    CheckInDesk desk(&fx.dm(), &m_login, &prompts);
     desk.setEntryMode(false);
     bool nested = false;
     prompts.duringNotice = [&](const VisitRecorder::Outcome& first) {
@@ -271,7 +271,7 @@ void TestCheckInDesk::unknownNumbers()
     fx.addCustomer("1234567890", "열자리");
     ScriptedPrompts prompts(fx.dm());
     prompts.answers.enqueue(yes);
-    CheckInDesk desk(&fx.dm(), &prompts);
+    CheckInDesk desk(&fx.dm(), &m_login, &prompts);
     desk.serialReceived(card);
     settle();
     QCOMPARE(prompts.told, told.isEmpty() ? QStringList() : QStringList{told});
@@ -292,7 +292,7 @@ void TestCheckInDesk::aCardWhileTheEditorHoldsARowLeavesTheRowAlone()
     fx.addCustomer("00001", "하나");
     ScriptedPrompts prompts(fx.dm());
     prompts.answers.enqueue(true);
-    CheckInDesk desk(&fx.dm(), &prompts);
+    CheckInDesk desk(&fx.dm(), &m_login, &prompts);
     Table& customers = fx.dm().DbGomast;
     prompts.duringEditor = [&] {
         // The editor holds a new row when a known card and an unknown one arrive.
@@ -325,7 +325,7 @@ void TestCheckInDesk::anUnreadableCustomerTableProposesNoNumber()
     setSetup(fx.dm(), 1, 5, false);
     fx.addCustomer("00007", "일곱");
     ScriptedPrompts prompts(fx.dm());
-    CheckInDesk desk(&fx.dm(), &prompts);
+    CheckInDesk desk(&fx.dm(), &m_login, &prompts);
     QString error;
     QVERIFY2(hideTable(fx.dm().database, "Gomast", true, &error), qPrintable(error));
     int count = -1;
@@ -366,7 +366,7 @@ void TestCheckInDesk::doubleScans()
     setSetup(fx.dm(), 1, 5, true); // repeated entries allowed: only the guard stops them
     fx.addCustomer("00001", "하나");
     ScriptedPrompts prompts(fx.dm());
-    CheckInDesk desk(&fx.dm(), &prompts);
+    CheckInDesk desk(&fx.dm(), &m_login, &prompts);
     desk.setDoubleScanSeconds(window);
     desk.setEntryMode(entry);
     desk.serialReceived("00001\r");
@@ -395,7 +395,7 @@ void TestCheckInDesk::aFailedSettingsReadIsAnErrorNotAQuestion()
     fx.addCustomer("00001", "하나");
     QVERIFY(fx.dm().database.exec("DELETE FROM Setup"));
     ScriptedPrompts prompts(fx.dm());
-    CheckInDesk desk(&fx.dm(), &prompts);
+    CheckInDesk desk(&fx.dm(), &m_login, &prompts);
     desk.serialReceived("00001\r");
     settle();
     QCOMPARE(prompts.told, QStringList{CheckInDesk::settingsUnreadable("설정 자료가 없습니다.")});
@@ -421,7 +421,7 @@ void TestCheckInDesk::aRenumberedMemberIsFiledUnderItsStoredNumber()
     }
     QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("00001"));
     ScriptedPrompts prompts(fx.dm());
-    CheckInDesk desk(&fx.dm(), &prompts);
+    CheckInDesk desk(&fx.dm(), &m_login, &prompts);
     desk.checkCurrent();
     QCOMPARE(prompts.notices.size(), 1);
     QVERIFY(prompts.notices[0].recorded);
@@ -465,10 +465,10 @@ void TestCheckInDesk::deletions()
     customers.setIndexFieldNames("Gono");
     QVERIFY(customers.findKey({"00002"}));
     QCOMPARE(fx.dm().DbVisit.recordCount(), 12);
-    LoginState::set("직원", level);
+    m_login.logIn("직원", level);
     ScriptedPrompts prompts(fx.dm());
     prompts.answers.enqueue(yes);
-    CheckInDesk desk(&fx.dm(), &prompts);
+    CheckInDesk desk(&fx.dm(), &m_login, &prompts);
     const bool done = customer ? desk.deleteCustomer() : desk.deleteVisit();
     const bool allowed = level == LoginState::masterLevel();
     QCOMPARE(done, allowed && yes);
@@ -500,7 +500,7 @@ void TestCheckInDesk::cardsWaitForTheDesksOwnWork()
     fx.addCustomer("00001", "하나");
     fx.addCustomer("00002", "둘");
     ScriptedPrompts prompts(fx.dm());
-    CheckInDesk desk(&fx.dm(), &prompts);
+    CheckInDesk desk(&fx.dm(), &m_login, &prompts);
     RecordingSound sound;
     DeskSounds sounds(&desk, &sound, true);
 
@@ -554,7 +554,7 @@ void TestCheckInDesk::anotherDesksBackupRefusesEachCardWithANotice()
     setSetup(fx.dm(), 1, 5, true);
     fx.addCustomer("00001", "하나");
     ScriptedPrompts prompts(fx.dm());
-    CheckInDesk desk(&fx.dm(), &prompts);
+    CheckInDesk desk(&fx.dm(), &m_login, &prompts);
     desk.setDoubleScanSeconds(0);
     RecordingSound sound;
     DeskSounds sounds(&desk, &sound, true);
@@ -598,7 +598,7 @@ void TestCheckInDesk::anotherDesksMaintenanceIsToldAndWaitedOut()
     setSetup(fx.dm(), 1, 5, true);
     fx.addCustomer("00001", "하나");
     ScriptedPrompts prompts(fx.dm());
-    CheckInDesk desk(&fx.dm(), &prompts);
+    CheckInDesk desk(&fx.dm(), &m_login, &prompts);
     desk.setDoubleScanSeconds(0);
 
     // Another desk takes the data for a restore: at the next tick this desk lets go of its files.
@@ -697,7 +697,7 @@ void TestCheckInDesk::soundFollowsTheOutcome()
     setSetup(fx.dm(), 1, 5, false);
     fx.addCustomer("00001", "하나");
     ScriptedPrompts prompts(fx.dm());
-    CheckInDesk desk(&fx.dm(), &prompts);
+    CheckInDesk desk(&fx.dm(), &m_login, &prompts);
     desk.setEntryMode(entry);
     RecordingSound sound;
     DeskSounds sounds(&desk, &sound, enabled);

@@ -266,34 +266,19 @@ void TestVisitRecorder::twoDesksCheckingTogetherAreBothCounted()
     QVERIFY(fx.isReady());
     setVisitChk(fx.dm(), true);
     fx.addCustomer("00001", "동시");
-    const QString folder = DataFolder::path();
     constexpr int perDesk = 40;
-    // Each desk is its own connection on its own thread, as a second program would be.
-    const auto desk = [&](QString* error) {
-        TDm dm;
-        if (!dm.open(folder, error)) return 0;
-        dm.DbGomast.setIndexName("IGono");
-        dm.DbGomast.findKey({"00001"});
-        int done = 0;
-        for (int i = 0; i < perDesk; ++i) {
-            const VisitRecorder::Outcome out =
-                VisitRecorder(&dm).check(true, QDateTime(QDate(2024, 1, 7), QTime(10, 0, i)));
-            done += out.recorded;
-            if (!out.error.isEmpty() && error->isEmpty()) *error = out.error;
-        }
-        return done;
-    };
-    int a = 0, b = 0;
-    QString errorA, errorB;
-    QThread* ta = QThread::create([&] { a = desk(&errorA); });
-    QThread* tb = QThread::create([&] { b = desk(&errorB); });
-    ta->start();
-    tb->start();
-    QVERIFY(ta->wait(120000));
-    QVERIFY(tb->wait(120000));
-    delete ta;
-    delete tb;
-    QVERIFY2(a + b == 2 * perDesk, qPrintable(QString("%1 + %2 recorded; %3 / %4").arg(a).arg(b).arg(errorA, errorB)));
+    // Two desk processes read the same member's card at once, each card twice as a bouncing
+    // reader does: every first read is counted, no second read is.
+    std::unique_ptr<QProcess> a(fx.startDesk(DESK_PROCESS_HELPER, 0, perDesk, {"00001"}));
+    std::unique_ptr<QProcess> b(fx.startDesk(DESK_PROCESS_HELPER, 1, perDesk, {"00001"}));
+    for (QProcess* desk : {a.get(), b.get()}) {
+        QVERIFY(desk->waitForFinished(120000));
+        QVERIFY2(desk->exitStatus() == QProcess::NormalExit && desk->exitCode() == 0,
+                 desk->readAllStandardError().constData());
+        const QByteArray said = desk->readAllStandardOutput();
+        QCOMPARE(said.count("recorded 00001"), perDesk);
+        QCOMPARE(said.count("double 00001"), perDesk);
+    }
     fx.dm().DbGomast.refresh();
     QCOMPARE(fx.dm().DbGomast.field("Incount").asInteger(), 2 * perDesk);
     QCOMPARE(fx.dm().DbVisit.recordCount(), 2 * perDesk);
@@ -304,22 +289,18 @@ void TestVisitRecorder::aCheckSurvivesAKill()
     StoreFixture fx;
     QVERIFY(fx.isReady());
     fx.addCustomer("00001", "강제종료");
-    QProcess victim;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", fx.dir().configHome());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    victim.setProcessEnvironment(env);
-    victim.start(VISIT_CRASH_HELPER, {fx.dir().path()});
-    QVERIFY(victim.waitForStarted());
+    // The desk records one card and waits; it is killed after saying so.
+    std::unique_ptr<QProcess> victim(fx.startDesk(DESK_PROCESS_HELPER, 0, 1, {"00001"}, true));
+    QVERIFY(victim->waitForStarted());
     QByteArray said;
     QTRY_VERIFY_WITH_TIMEOUT(
-        (said += victim.readAllStandardOutput()).contains("recorded") || victim.state() != QProcess::Running, 20000);
-    QVERIFY2(
-        victim.state() == QProcess::Running,
-        qPrintable(
-            QString("helper ended with %1: %2").arg(victim.exitCode()).arg(QString(victim.readAllStandardError()))));
-    victim.kill();
-    QVERIFY(victim.waitForFinished(5000));
+        (said += victim->readAllStandardOutput()).contains("double 00001") || victim->state() != QProcess::Running,
+        20000);
+    QVERIFY2(victim->state() == QProcess::Running,
+             qPrintable(QString("desk ended with %1: %2").arg(victim->exitCode()).arg(QString(victim->readAllStandardError()))));
+    QVERIFY(said.contains("recorded 00001"));
+    victim->kill();
+    QVERIFY(victim->waitForFinished(5000));
 
     fx.dm().DbGomast.refresh();
     QCOMPARE(fx.dm().DbGomast.field("Incount").asInteger(), 1);
