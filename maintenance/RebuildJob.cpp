@@ -21,8 +21,7 @@ RebuildJob::~RebuildJob()
 Job::Outcome RebuildJob::run()
 {
     int others = 0;
-    if (!onJobThread([this, &others] { others = m_dm ? m_dm->database.otherDesks() : 0; }))
-        return Outcome::Cancelled;
+    if (!onJobThread([this, &others] { others = m_dm ? m_dm->database.otherDesks() : 0; })) return Outcome::Cancelled;
     if (others > 0 && !ask(DeskLocks::otherDesksQuestion(others, QStringLiteral("정리하는"))))
         return Outcome::Cancelled;
 

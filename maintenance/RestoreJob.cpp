@@ -61,10 +61,7 @@ Job::Outcome RestoreJob::run()
 
     // From the safety copy to the reopening no other desk writes or keeps the files open.
     int others = 0;
-    if (!onJobThread([this, &others] {
-            others = m_dm ? m_dm->database.otherDesks() : 0;
-        }))
-        return Outcome::Cancelled;
+    if (!onJobThread([this, &others] { others = m_dm ? m_dm->database.otherDesks() : 0; })) return Outcome::Cancelled;
     if (others > 0 && !ask(DeskLocks::otherDesksQuestion(others, QStringLiteral("복구하는"))))
         return Outcome::Cancelled;
     if (isCancelled()) return Outcome::Cancelled;

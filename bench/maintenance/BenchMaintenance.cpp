@@ -10,9 +10,9 @@
 #include "DataFolder.h"
 #include "DataRestore.h"
 #include "Dialogs.h"
+#include "LoginState.h"
 #include "MaintenanceJob.h"
 #include "TFrmBackup.h"
-#include "LoginState.h"
 #include "TFrmRestore.h"
 
 #include "AppPaths.h"
