@@ -335,19 +335,19 @@ void TFrmMain::buildMenus()
     menuDataRebuild = item(data, "menuDataRebuild", QStringLiteral("자료 정리"));
     connect(backup, &QAction::triggered, this, [this] {
         openMaintenance([this] {
-            TFrmBackup::execute(this, holdCards());
+            TFrmBackup::execute(this, m_dm, holdCards());
             return false;
         });
     });
     // Restore replaces every table and rebuild packs them: not for restricted staff.
     connect(menuRestore, &QAction::triggered, this, [this] {
         if (m_login.isRestricted()) return;
-        openMaintenance([this] { return TFrmRestore::execute(this, holdCards()); });
+        openMaintenance([this] { return TFrmRestore::execute(this, m_dm, m_login, holdCards()); });
     });
     connect(menuDataRebuild, &QAction::triggered, this, [this] {
         if (m_login.isRestricted()) return;
         openMaintenance([this] {
-            TFrmDataRebuild::execute(this, holdCards());
+            TFrmDataRebuild::execute(this, m_dm, holdCards());
             return false;
         });
     });
@@ -519,7 +519,7 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     saveGridLayouts();
     for (const auto& step : m_closeSteps)
         step();
-    if (m_login.isLoggedIn() && m_services.autoBackup) m_services.autoBackup(this);
+    if (m_login.isLoggedIn() && m_services.autoBackup) m_services.autoBackup(this, m_dm, m_login);
     event->accept();
 }
 

@@ -1,5 +1,8 @@
 #include "ArchiveWindow.h"
 
+#include "DataFolder.h"
+#include "Dialogs.h"
+#include "MaintenanceJob.h"
 #include "Skin.h"
 #include "TDm.h"
 
@@ -16,7 +19,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-ArchiveWindow::ArchiveWindow(const QString& caption, bool showsPath, QWidget* parent) : QDialog(parent)
+ArchiveWindow::ArchiveWindow(TDm* dm, const QString& caption, bool showsPath, QWidget* parent)
+    : QDialog(parent), m_dm(dm)
 {
     setWindowTitle(caption);
 
@@ -114,11 +118,44 @@ void ArchiveWindow::showArchivePath(const QString& path)
     if (dspPath) dspPath->setText(QDir::toNativeSeparators(path));
 }
 
-QString ArchiveWindow::settingsBackupPath()
+ArchiveWindow::~ArchiveWindow()
 {
-    TDm* dm = TDm::instance();
-    if (!dm || !dm->DbSetUp.isActive()) return QString();
-    return dm->DbSetUp.field(QStringLiteral("BackupPath")).asString();
+    // The window cannot close while a job runs; the job goes first all the same.
+    m_job.reset();
+    setBusy(false);
+}
+
+QString ArchiveWindow::settingsBackupPath() const
+{
+    if (!m_dm || !m_dm->DbSetUp.isActive()) return QString();
+    return m_dm->DbSetUp.field(QStringLiteral("BackupPath")).asString();
+}
+
+QString ArchiveWindow::dataFolder() const
+{
+    return m_dm ? m_dm->database.dataFolder() : DataFolder::path();
+}
+
+bool ArchiveWindow::askContinue(const QString& question)
+{
+    return Dialogs::question(this, question);
+}
+
+void ArchiveWindow::runJob(std::unique_ptr<MaintenanceJob> job, Direction direction, std::function<void()> done)
+{
+    m_job = std::move(job);
+    m_direction = direction;
+    MaintenanceJob* running = m_job.get();
+    running->setQuestions(this);
+    running->setWorkWatcher(m_workWatcher);
+    connect(running, &MaintenanceJob::zipProgress, this, &ArchiveWindow::showProgress);
+    connect(running, &Job::finished, this, [this, done = std::move(done)] {
+        setBusy(false);
+        if (done) done();
+        emit runEnded();
+    });
+    setBusy(true);
+    running->start();
 }
 
 void ArchiveWindow::setBusy(bool busy)
@@ -139,7 +176,7 @@ void ArchiveWindow::resetGauges()
 
 void ArchiveWindow::closeEvent(QCloseEvent* event)
 {
-    // The run goes on inside this window's event processing; the tables may be closed meanwhile.
+    // The job's tables may be closed meanwhile, and its questions come to this window.
     if (m_busy) {
         event->ignore();
         return;
@@ -152,23 +189,18 @@ void ArchiveWindow::reject()
     if (!m_busy) QDialog::reject();
 }
 
-ZipProgressHandler ArchiveWindow::progressHandler(Direction direction)
-{
-    return [this, direction](const ZipProgress& progress) { showProgress(progress, direction); };
-}
-
-void ArchiveWindow::showProgress(const ZipProgress& progress, Direction direction)
+void ArchiveWindow::showProgress(const ZipProgress& progress)
 {
     switch (progress.step) {
     case ZipProgress::Step::FileBegin:
         lstFiles->addItem(progress.fileName);
         lstFiles->scrollToBottom();
         setStatusText(QLatin1Char(' ') + progress.fileName +
-                      (direction == Direction::Pack ? QStringLiteral(" 파일 압축중...")
-                                                    : QStringLiteral(" 파일 압축해제 중...")));
+                      (m_direction == Direction::Pack ? QStringLiteral(" 파일 압축중...")
+                                                      : QStringLiteral(" 파일 압축해제 중...")));
         break;
     case ZipProgress::Step::Saving:
-        if (direction == Direction::Pack)
+        if (m_direction == Direction::Pack)
             setStatusText(QStringLiteral("압축 파일 저장 중입니다.  잠시만 기다려 주세요."));
         else
             setStatusText(QStringLiteral("자료를 검사하고 옮기는 중입니다.  잠시만 기다려 주세요."));
@@ -178,5 +210,4 @@ void ArchiveWindow::showProgress(const ZipProgress& progress, Direction directio
     }
     gaugeFile->setValue(progress.filePercent());
     gaugeTotal->setValue(progress.totalPercent());
-    QCoreApplication::processEvents();
 }

@@ -34,10 +34,9 @@ int AutoBackup::keepCount(const QVariant& backupKeep)
     return qMax(0, backupKeep.toInt());
 }
 
-void AutoBackup::run(QWidget* parent)
+void AutoBackup::run(QWidget* parent, TDm* dm, const LoginState& login)
 {
-    if (!LoginState::loggedIn()) return;
-    TDm* dm = TDm::instance();
+    if (!login.isLoggedIn()) return;
     if (!dm || !dm->DbSetUp.isActive() || dm->DbSetUp.isEmpty()) return;
     Table& setup = dm->DbSetUp;
     const QDate today = Clock::today();
@@ -53,5 +52,5 @@ void AutoBackup::run(QWidget* parent)
         Dialogs::error(parent, error);
         return;
     }
-    TFrmAutoBackup::execute(parent, keep);
+    TFrmAutoBackup::execute(parent, dm, keep);
 }

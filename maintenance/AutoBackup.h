@@ -4,7 +4,9 @@
 #include <QString>
 #include <QVariant>
 
+class LoginState;
 class QWidget;
+class TDm;
 
 // The automatic backup at the main window's close: due when at least BackupChk days lie between
 // today and BackupDate, either way round.
@@ -23,5 +25,5 @@ public:
     // The check itself, for the main window to call as it closes: nothing unless somebody is
     // logged in and the interval has passed; then BackupDate becomes today and is posted (so a
     // backup that fails is not tried again at every close) before the backup window runs.
-    static void run(QWidget* parent);
+    static void run(QWidget* parent, TDm* dm, const LoginState& login);
 };

@@ -96,6 +96,15 @@ bool DataBackup::prepare(const QString& backupPath, Kind kind, const QDateTime& 
     return prepareArchiveFile(archive, error);
 }
 
+ZipProgressHandler DataBackup::handlerFor(ZipArchiver& archiver) const
+{
+    if (!m_stop) return m_handler;
+    return [this, &archiver](const ZipProgress& progress) {
+        if (m_handler) m_handler(progress);
+        if (m_stop()) archiver.cancel();
+    };
+}
+
 int DataBackup::pack(const QString& dataFolder, const QString& archivePath, QString* error)
 {
     int count = -1;
@@ -106,7 +115,7 @@ int DataBackup::pack(const QString& dataFolder, const QString& archivePath, QStr
         BackupSource source;
         if (StoreEngine::forLocation(dataFolder)->prepareBackup(dataFolder, m_desks, &source, error)) {
             ZipArchiver archiver;
-            archiver.setProgressHandler(m_handler);
+            archiver.setProgressHandler(handlerFor(archiver));
             // Journals and other leftovers would make an archive no restore accepts.
             archiver.setOnlyNames(DataRestore::tableFileNames());
             count = archiver.packFolder(source.folder, archivePath, error);

@@ -5,7 +5,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 class DeskLocks;
+class ZipArchiver;
 
 // Packs the data folder into a dated archive in the backup folder: "YYMMDD_hhmm.zip" for a
 // backup, "Auto_YYMMDD_hhmm.zip" for the safety copy taken before a restore.
@@ -32,6 +35,8 @@ public:
     static QString keepAside(const QString& path);
 
     void setProgressHandler(ZipProgressHandler handler) { m_handler = std::move(handler); }
+    // Asked at each report of the packing: true stops it (pack() then fails, the archive as it was).
+    void setStopCheck(std::function<bool()> stop) { m_stop = std::move(stop); }
     // The desk's own locks on the data folder; without them the backup takes locks of its own.
     void setDeskLocks(DeskLocks* desks) { m_desks = desks; }
 
@@ -47,6 +52,9 @@ public:
     int run(const QString& dataFolder, const QString& backupPath, Kind kind, QString* archivePath, QString* error);
 
 private:
+    ZipProgressHandler handlerFor(ZipArchiver& archiver) const;
+
     ZipProgressHandler m_handler;
+    std::function<bool()> m_stop;
     DeskLocks* m_desks = nullptr;
 };

@@ -91,6 +91,11 @@ DataRestore::DataRestore(TDm* dm) : m_dm(dm) {}
 
 DataRestore::~DataRestore() = default;
 
+void DataRestore::readLocalSettings(const QString& dataFolder)
+{
+    m_local = StoreEngine::forLocation(dataFolder)->keptSettings(m_dm, dataFolder);
+}
+
 int DataRestore::prepare(const QString& archivePath, const QString& dataFolder, QString* error)
 {
     m_staging.reset();
@@ -123,7 +128,13 @@ int DataRestore::prepare(const QString& archivePath, const QString& dataFolder, 
         return -1;
     }
     ZipExtractor extractor;
-    extractor.setProgressHandler(m_handler);
+    if (m_stop)
+        extractor.setProgressHandler([this, &extractor](const ZipProgress& progress) {
+            if (m_handler) m_handler(progress);
+            if (m_stop()) extractor.cancel();
+        });
+    else
+        extractor.setProgressHandler(m_handler);
     if (extractor.extractInto(archivePath, archived, error) < 0) return -1;
     if (!buildTables(archived, fresh, error)) return -1;
     m_engine->restoreBuilt(archived);
@@ -134,7 +145,7 @@ int DataRestore::prepare(const QString& archivePath, const QString& dataFolder, 
 bool DataRestore::buildTables(const QString& archived, const QString& into, QString* error)
 {
     // Read now, while the desk's own settings are there to read.
-    const QVariantMap local = m_engine->keptSettings(m_dm, m_folder);
+    const QVariantMap local = m_local ? *m_local : m_engine->keptSettings(m_dm, m_folder);
     for (const TableDef* def : Schema::all()) {
         const QString source = QDir(archived).filePath(def->fileName);
         if (!QFileInfo::exists(source)) continue;
@@ -174,6 +185,12 @@ int DataRestore::commit(QString* error)
     // The journal stays for the next start, which needs the staging folder.
     if (count < 0 && keepStaging) staging->setAutoRemove(false);
     return count;
+}
+
+void DataRestore::discard()
+{
+    m_staging.reset();
+    m_names.clear();
 }
 
 int DataRestore::unpack(const QString& archivePath, const QString& dataFolder, QString* error)

@@ -4,9 +4,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTemporaryDir;
 class StoreEngine;
@@ -25,6 +27,11 @@ public:
     ~DataRestore();
 
     void setProgressHandler(ZipProgressHandler handler) { m_handler = std::move(handler); }
+    // Asked at each report of the unpacking: true stops it (prepare() then fails, nothing touched).
+    void setStopCheck(std::function<bool()> stop) { m_stop = std::move(stop); }
+    // Reads the desk's own settings of dataFolder now, on the data module's thread, for a
+    // prepare() that may then run on another thread; without it prepare() reads them itself.
+    void readLocalSettings(const QString& dataFolder);
     // Tests: runs before each move into the data folder with the move's number.
     void setMoveHook(std::function<void(int)> hook) { m_moveHook = std::move(hook); }
 
@@ -53,6 +60,8 @@ public:
     // number of tables restored, or -1 with *error set and the data as it was. The tables stay
     // closed either way until reopen().
     int commit(QString* error);
+    // Drops what prepare() made, when it is not to be committed.
+    void discard();
     // prepare() and commit().
     int unpack(const QString& archivePath, const QString& dataFolder, QString* error);
     // Opens the connection and every table again, and ends the maintenance.
@@ -63,7 +72,9 @@ private:
 
     TDm* m_dm;
     ZipProgressHandler m_handler;
+    std::function<bool()> m_stop;
     std::function<void(int)> m_moveHook;
+    std::optional<QVariantMap> m_local;
     QString m_folder;
     std::unique_ptr<StoreEngine> m_engine;
     std::unique_ptr<QTemporaryDir> m_staging;

@@ -9,9 +9,9 @@ class TFrmAutoBackup : public ArchiveWindow
     Q_OBJECT
 public:
     // keep: how many automatic backups the backup folder keeps (BackupKeep; 0 keeps all).
-    explicit TFrmAutoBackup(int keep, QWidget* parent = nullptr);
+    TFrmAutoBackup(TDm* dm, int keep, QWidget* parent = nullptr);
 
-    static void execute(QWidget* parent, int keep);
+    static void execute(QWidget* parent, TDm* dm, int keep);
 
     void FormActivate();
     bool isDone() const { return m_done; }
@@ -23,9 +23,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Notes the new archive as automatic and removes the oldest automatic ones beyond m_keep.
-    void keepNewestBackups(const QString& archive);
-
     QPushButton* btnClose;
     int m_keep;
     bool m_started = false;

@@ -7,9 +7,9 @@ class TFrmBackup : public ArchiveWindow
 {
     Q_OBJECT
 public:
-    explicit TFrmBackup(QWidget* parent = nullptr);
+    explicit TFrmBackup(TDm* dm, QWidget* parent = nullptr);
 
-    static void execute(QWidget* parent, WorkWatcher watcher = {});
+    static void execute(QWidget* parent, TDm* dm, WorkWatcher watcher = {});
 
     void btnBackupClick();
 

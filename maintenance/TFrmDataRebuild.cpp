@@ -1,8 +1,8 @@
 #include "TFrmDataRebuild.h"
 
 #include "DataFolder.h"
-#include "DeskLocks.h"
 #include "Dialogs.h"
+#include "RebuildJob.h"
 #include "Skin.h"
 #include "TDm.h"
 #include "TableRebuild.h"
@@ -16,7 +16,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TFrmDataRebuild::TFrmDataRebuild(QWidget* parent) : QDialog(parent)
+TFrmDataRebuild::TFrmDataRebuild(TDm* dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("FrmDataRebuild"));
     setWindowTitle(QStringLiteral("데이터 정리"));
@@ -62,49 +62,62 @@ TFrmDataRebuild::TFrmDataRebuild(QWidget* parent) : QDialog(parent)
     Skin::apply(this);
 }
 
-void TFrmDataRebuild::execute(QWidget* parent, WorkWatcher watcher)
+TFrmDataRebuild::~TFrmDataRebuild()
 {
-    TFrmDataRebuild window(parent);
+    m_job.reset();
+    if (m_busy) QApplication::restoreOverrideCursor();
+}
+
+void TFrmDataRebuild::execute(QWidget* parent, TDm* dm, WorkWatcher watcher)
+{
+    TFrmDataRebuild window(dm, parent);
     window.setWorkWatcher(std::move(watcher));
     window.exec();
+}
+
+bool TFrmDataRebuild::askContinue(const QString& question)
+{
+    return Dialogs::question(this, question);
 }
 
 void TFrmDataRebuild::btnRebuildClick()
 {
     if (m_busy) return;
-    if (TDm::instance()) {
-        const int others = TDm::instance()->database.otherDesks();
-        if (others > 0 && !Dialogs::question(this, DeskLocks::otherDesksQuestion(others, QStringLiteral("정리하는"))))
-            return;
-    }
     btnRebuild->setEnabled(false);
     btnClose->setEnabled(false);
     m_busy = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
-    const QString folder = DataFolder::path();
+    const QString folder = m_dm ? m_dm->database.dataFolder() : DataFolder::path();
     const int count = int(TableRebuild::workList(folder).size());
     ProgressBar1->setRange(0, qMax(0, count - 1));
     ProgressBar1->setValue(0);
-    TableRebuild rebuild(TDm::instance());
-    rebuild.setKeepEventsMoving(true);
-    rebuild.setProgressHandler([this](int index, int) {
-        ProgressBar1->setValue(index);
-        QCoreApplication::processEvents();
-    });
-    QString error;
-    // Cards read meanwhile wait and are recorded as soon as the tables are open again.
-    WorkSpan work(m_workWatcher);
-    const bool ok = rebuild.run(folder, &error);
-    work.end();
+    m_job = std::make_unique<RebuildJob>(m_dm, folder);
+    m_job->setQuestions(this);
+    m_job->setWorkWatcher(m_workWatcher);
+    connect(m_job.get(), &Job::progress, this, [this](qint64 done) { ProgressBar1->setValue(int(done) - 1); });
+    connect(m_job.get(), &Job::finished, this, &TFrmDataRebuild::jobEnded);
+    m_job->start();
+}
 
+void TFrmDataRebuild::jobEnded()
+{
     QApplication::restoreOverrideCursor();
     m_busy = false;
     btnClose->setEnabled(true);
-    if (ok)
+    switch (m_job->outcome()) {
+    case Job::Outcome::Succeeded:
         lblMessage->setText(QStringLiteral("자료 정리가 완료 되었습니다."));
-    else
-        Dialogs::error(this, error);
+        break;
+    case Job::Outcome::Failed:
+        Dialogs::error(this, m_job->failure());
+        break;
+    default:
+        // Declined before anything was closed: it may be tried again.
+        btnRebuild->setEnabled(true);
+        break;
+    }
+    emit runEnded();
 }
 
 void TFrmDataRebuild::closeEvent(QCloseEvent* event)

@@ -3,11 +3,6 @@
 #include "StoreEngine.h"
 #include "TDm.h"
 
-#include <QEventLoop>
-#include <QThread>
-
-#include <memory>
-
 QString TableRebuild::damagedMessage(const QString& fileName, const QString& detail)
 {
     return StoreEngine::packDamagedMessage(fileName, detail);
@@ -29,26 +24,35 @@ bool TableRebuild::packTable(const QString& path, QString* error, bool* damaged)
     return StoreEngine::packTableFile(path, error, damaged);
 }
 
-bool TableRebuild::packOne(const QString& path, QString* error, bool* damaged)
+TableRebuild::TableRebuild(TDm* dm) : m_dm(dm) {}
+
+TableRebuild::~TableRebuild() = default;
+
+bool TableRebuild::begin(const QString& dataFolder, QStringList* files, QString* error)
 {
-    if (!m_keepEventsMoving) return packTable(path, error, damaged);
-    bool ok = false;
-    QString text;
-    QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&] { ok = packTable(path, &text, damaged); }));
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec();
-    worker->wait();
-    if (!ok && error) *error = text;
-    return ok;
+    files->clear();
+    if (dataFolder.isEmpty()) return true;
+    // What an earlier begin() took is given back first.
+    end(QString(), nullptr);
+    m_engine = StoreEngine::forLocation(dataFolder);
+    m_session = std::make_unique<RebuildSession>();
+    if (m_engine->beginRebuild(m_dm, dataFolder, m_handler, files, m_session.get(), error)) return true;
+    m_session.reset();
+    m_engine.reset();
+    return false;
+}
+
+bool TableRebuild::end(const QString& damagedFile, QString* error)
+{
+    if (!m_engine || !m_session) return true;
+    const bool reopened = m_engine->finishRebuild(m_dm, m_session.get(), damagedFile, error);
+    m_session.reset();
+    m_engine.reset();
+    return reopened;
 }
 
 bool TableRebuild::run(const QString& dataFolder, QString* error)
 {
     if (dataFolder.isEmpty()) return true;
-    const std::unique_ptr<StoreEngine> engine = StoreEngine::forLocation(dataFolder);
-    return engine->rebuild(
-        m_dm, dataFolder, [this](const QString& item, QString* text, bool* damaged) { return packOne(item, text, damaged); },
-        m_handler, error);
+    return StoreEngine::forLocation(dataFolder)->rebuild(m_dm, dataFolder, &TableRebuild::packTable, m_handler, error);
 }

@@ -4,15 +4,19 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class StoreEngine;
 class TDm;
+struct RebuildSession;
 
 // Packs the table files of the data folder: each "*.db" file (any letter case) is rewritten
 // without the space of deleted rows, and its indexes are built again.
 class TableRebuild
 {
 public:
-    explicit TableRebuild(TDm* dm) : m_dm(dm) {}
+    explicit TableRebuild(TDm* dm);
+    ~TableRebuild();
 
     // Full paths of the "*.db" files directly in the folder, in the file system's order; on a
     // server, its tables' names.
@@ -30,9 +34,6 @@ public:
 
     // Called after each file with its 0-based place in the work list.
     void setProgressHandler(std::function<void(int index, int count)> handler) { m_handler = std::move(handler); }
-    // Runs each pack on a worker thread while the caller's event loop keeps going, so a window
-    // goes on painting through a long table.
-    void setKeepEventsMoving(bool on) { m_keepEventsMoving = on; }
 
     // With a non-empty list: closes every table and the connection, packs the files in order
     // until the first failure, and opens everything again whatever happened. False with the
@@ -40,10 +41,19 @@ public:
     // writes nothing more into it.
     bool run(const QString& dataFolder, QString* error);
 
-private:
-    bool packOne(const QString& path, QString* error, bool* damaged);
+    // run() in three parts, for packing the files on another thread. begin() and end() run on
+    // the data module's thread. begin() takes what the engine needs for packing (on table files,
+    // the desks' maintenance, every table and the connection closed) and gives the files to pack
+    // with packTable(), none when there is nothing to pack or when the engine has done the work
+    // already, as a server does; false with the error.
+    bool begin(const QString& dataFolder, QStringList* files, QString* error);
+    // Opens everything again after begin(), marks a file found damaged (its name, or empty) and
+    // ends the maintenance. False with the reopening's error.
+    bool end(const QString& damagedFile, QString* error);
 
+private:
     TDm* m_dm;
     std::function<void(int, int)> m_handler;
-    bool m_keepEventsMoving = false;
+    std::unique_ptr<StoreEngine> m_engine;
+    std::unique_ptr<RebuildSession> m_session;
 };

@@ -380,9 +380,10 @@ QStringList FileEngine::rebuildList(const QString& dataFolder) const
     return list;
 }
 
-bool FileEngine::rebuild(TDm* dm, const QString& dataFolder, const PackStep& pack,
-                         const std::function<void(int, int)>& progress, QString* error)
+bool FileEngine::beginRebuild(TDm* dm, const QString& dataFolder, const std::function<void(int, int)>&,
+                              QStringList* items, RebuildSession* session, QString* error)
 {
+    items->clear();
     const QStringList list = rebuildList(dataFolder);
     if (list.isEmpty()) return true;
     DeskLocks* desks = dm ? dm->database.desks() : nullptr;
@@ -390,27 +391,29 @@ bool FileEngine::rebuild(TDm* dm, const QString& dataFolder, const PackStep& pac
     // Packing rewrites whole files: no other desk may write or keep them open meanwhile.
     if (desks && !held && !desks->beginMaintenance(DeskLocks::WritesWaitMs, DeskLocks::DesksWaitMs, error))
         return false;
+    session->desks = desks;
+    session->desksHeldBefore = held;
     if (dm) {
         dm->closeAll();
         dm->closeDatabase();
     }
-    QString failure;
-    QString damagedFile;
-    for (int i = 0; i < list.size(); ++i) {
-        bool damaged = false;
-        if (!pack(list.at(i), &failure, &damaged)) {
-            if (damaged) damagedFile = QFileInfo(list.at(i)).fileName();
-            break;
-        }
-        if (progress) progress(i, int(list.size()));
-    }
+    session->tablesClosed = true;
+    *items = list;
+    return true;
+}
+
+bool FileEngine::finishRebuild(TDm* dm, RebuildSession* session, const QString& damagedItem, QString* error)
+{
+    if (!session->tablesClosed) return true;
+    session->tablesClosed = false;
     QString reopenError;
     const bool reopened = !dm || (dm->openDatabase(&reopenError) && dm->openAll(&reopenError));
     // The desk reads on, but writes nothing more into it until it is restored.
-    if (dm && !damagedFile.isEmpty()) dm->database.markDamaged(damagedFile);
-    if (desks && !held) desks->end();
-    if (error) *error = !failure.isEmpty() ? failure : reopenError;
-    return failure.isEmpty() && reopened;
+    if (dm && !damagedItem.isEmpty()) dm->database.markDamaged(damagedItem);
+    if (session->desks && !session->desksHeldBefore) session->desks->end();
+    session->desks = nullptr;
+    if (!reopened && error) *error = reopenError;
+    return reopened;
 }
 
 bool FileEngine::installTable(TDm* dm, const QString& dataFolder, const TableDef& def, const QByteArray& content,

@@ -208,9 +208,11 @@ QStringList ServerEngine::rebuildList(const QString&) const
     return list;
 }
 
-bool ServerEngine::rebuild(TDm* dm, const QString& location, const PackStep&,
-                           const std::function<void(int, int)>& progress, QString* error)
+bool ServerEngine::beginRebuild(TDm* dm, const QString& location, const std::function<void(int, int)>& progress,
+                                QStringList* items, RebuildSession*, QString* error)
 {
+    // The server packs its own tables while the desks go on: nothing is closed or left to pack.
+    items->clear();
     Connection c(dm, location);
     if (!c.db && dm && dm->database.isOpen()) c.db = &dm->database;
     QString text;

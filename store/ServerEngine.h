@@ -50,8 +50,8 @@ public:
                           const std::function<void(int)>& moveHook, bool* keepStaging, QString* error) override;
     bool reopenAfterRestore(TDm* dm, QString* error) override;
     QStringList rebuildList(const QString& location) const override;
-    bool rebuild(TDm* dm, const QString& location, const PackStep& pack, const std::function<void(int, int)>& progress,
-                 QString* error) override;
+    bool beginRebuild(TDm* dm, const QString& location, const std::function<void(int, int)>& progress,
+                      QStringList* items, RebuildSession* session, QString* error) override;
     bool installTable(TDm* dm, const QString& location, const TableDef& def, const QByteArray& content,
                       QString* error) override;
 };

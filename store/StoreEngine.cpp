@@ -90,6 +90,33 @@ QString StoreEngine::packFailedMessage(const QString& fileName, const QString& d
     return QStringLiteral("%1 파일을 정리하지 못했습니다.\r%2").arg(fileName, detail);
 }
 
+bool StoreEngine::rebuild(TDm* dm, const QString& location, const PackStep& pack,
+                          const std::function<void(int, int)>& progress, QString* error)
+{
+    QStringList items;
+    RebuildSession session;
+    if (!beginRebuild(dm, location, progress, &items, &session, error)) return false;
+    QString failure;
+    QString damagedItem;
+    for (int i = 0; i < items.size(); ++i) {
+        bool damaged = false;
+        if (!pack(items.at(i), &failure, &damaged)) {
+            if (damaged) damagedItem = QFileInfo(items.at(i)).fileName();
+            break;
+        }
+        if (progress) progress(i, int(items.size()));
+    }
+    QString reopenError;
+    const bool reopened = finishRebuild(dm, &session, damagedItem, &reopenError);
+    if (error) *error = !failure.isEmpty() ? failure : reopenError;
+    return failure.isEmpty() && reopened;
+}
+
+bool StoreEngine::finishRebuild(TDm*, RebuildSession*, const QString&, QString*)
+{
+    return true;
+}
+
 bool StoreEngine::packTableFile(const QString& path, QString* error, bool* damaged)
 {
     if (damaged) *damaged = false;

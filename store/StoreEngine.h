@@ -44,6 +44,14 @@ struct BackupSource
     DeskLocks* heldDesks = nullptr;
 };
 
+// What a rebuild begun in steps holds until it is finished.
+struct RebuildSession
+{
+    DeskLocks* desks = nullptr;
+    bool desksHeldBefore = false;
+    bool tablesClosed = false;
+};
+
 // Everything that differs between a folder of table files and a PostgreSQL server. Database holds
 // one for the connection it has open; the maintenance steps take one for a location, open or not.
 // Above the store nobody asks which engine is behind a location: they call these.
@@ -138,8 +146,20 @@ public:
     virtual QStringList rebuildList(const QString& location) const = 0;
     // Packs one item of rebuildList(); damaged tells a damaged table from another failure.
     using PackStep = std::function<bool(const QString& item, QString* error, bool* damaged)>;
-    virtual bool rebuild(TDm* dm, const QString& location, const PackStep& pack,
-                         const std::function<void(int, int)>& progress, QString* error) = 0;
+    // beginRebuild(), each item packed in order until the first failure, then finishRebuild().
+    bool rebuild(TDm* dm, const QString& location, const PackStep& pack, const std::function<void(int, int)>& progress,
+                 QString* error);
+    // The rebuild in steps, so that the packing can run on another thread; both steps run on the
+    // data module's thread. beginRebuild() takes what the packing needs (the other desks kept out,
+    // the tables closed) and gives the items to pack, none when there is nothing to pack or when
+    // the engine did the whole work here (progress is then called as it goes). False with the
+    // error and nothing taken.
+    virtual bool beginRebuild(TDm* dm, const QString& location, const std::function<void(int, int)>& progress,
+                              QStringList* items, RebuildSession* session, QString* error) = 0;
+    // Gives back what beginRebuild() took, whatever the packing did: the tables open again, an
+    // item found damaged (its file name, or empty) marked so that the desk writes nothing more
+    // into it. Does nothing for a session already finished. False with the reopening's error.
+    virtual bool finishRebuild(TDm* dm, RebuildSession* session, const QString& damagedItem, QString* error);
     // Packs one table file through a connection of its own.
     static bool packTableFile(const QString& path, QString* error, bool* damaged);
     static QString packDamagedMessage(const QString& fileName, const QString& detail);

@@ -1,5 +1,6 @@
-// Backs up the benchmark data folder through the backup window (gauges, list and status moving,
-// events processed) and restores it through the restore window's unpacking, and compares each
+// Backs up the benchmark data folder through the backup window (its job on a worker, gauges, list
+// and status moving) and restores it as the restore job unpacks, shown in the restore window, and
+// compares each
 // with Info-ZIP's "zip -r -6" and "unzip" on the same folder in the same run.
 //   bench_maintenance [--repeat N] [--program FOLDER]
 // The program folder defaults to BenchData::defaultFolder(); it is filled (100,000 members,
@@ -9,6 +10,8 @@
 #include "DataFolder.h"
 #include "DataRestore.h"
 #include "Dialogs.h"
+#include "LoginState.h"
+#include "MaintenanceJob.h"
 #include "TFrmBackup.h"
 #include "TFrmRestore.h"
 
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -92,6 +96,46 @@ void report(const char* what, double ours, double theirs, qint64 bytes, int upda
         ours, mb / ours, updates, theirs, mb / theirs, ratio, ratio >= 0.8 ? "(goal 0.8 met)" : "(below goal 0.8)");
 }
 
+// What "복구" does with the chosen archive once the safety copy is made: reading it into tables
+// of ours and putting them in place, on a worker.
+class UnpackJob final : public MaintenanceJob
+{
+public:
+    UnpackJob(const QString& archive, const QString& target) : m_archive(archive), m_target(target) {}
+    ~UnpackJob() override { shutDown(); }
+
+protected:
+    Outcome run() override
+    {
+        QString error;
+        if (!DataRestore::checkArchive(m_archive, &error)) return fail(error);
+        DataRestore restore(nullptr);
+        restore.setProgressHandler(zipHandler());
+        return restore.unpack(m_archive, m_target, &error) > 0 ? Outcome::Succeeded : fail(error);
+    }
+
+private:
+    QString m_archive;
+    QString m_target;
+};
+
+// The restore window, showing a job of the benchmark's own.
+class BenchRestoreWindow : public TFrmRestore
+{
+public:
+    explicit BenchRestoreWindow(LoginState& login) : TFrmRestore(nullptr, login) {}
+    using ArchiveWindow::runJob;
+};
+
+// Until the window's run has ended (the benchmark's own event loop; nothing else runs).
+void waitForRun(ArchiveWindow& window)
+{
+    if (!window.isBusy()) return;
+    QEventLoop loop;
+    QObject::connect(&window, &ArchiveWindow::runEnded, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -143,7 +187,7 @@ int main(int argc, char** argv)
                 {QStringLiteral("-r"), QStringLiteral("-6"), QStringLiteral("-q"), theirsZip, QStringLiteral(".")},
                 data);
         });
-        TFrmBackup window;
+        TFrmBackup window(nullptr);
         window.show();
         auto* list = window.findChild<QListWidget*>(QStringLiteral("lstFiles"));
         int updates = 0;
@@ -152,6 +196,7 @@ int main(int argc, char** argv)
         dialogs.last.clear();
         const double ours = seconds([&] {
             window.findChild<QPushButton*>(QStringLiteral("btnBackup"))->click();
+            waitForRun(window);
             return dialogs.last.endsWith(QStringLiteral(" 개의 파일을 압축하였습니다.")) && list->count() > 0;
         });
         if (ours < 0 || theirs < 0) {
@@ -185,17 +230,19 @@ int main(int argc, char** argv)
                            {QStringLiteral("-q"), QStringLiteral("-o"), ourArchive, QStringLiteral("-d"), theirsTarget},
                            work.path());
         });
-        TFrmRestore window;
+        LoginState login;
+        BenchRestoreWindow window(login);
         window.show();
         int updates = 0;
         QObject::connect(window.findChild<QProgressBar*>(QStringLiteral("gaugeTotal")), &QProgressBar::valueChanged,
                          [&updates] { ++updates; });
         const double ours = seconds([&] {
-            // What "복구" does with the chosen archive once the safety copy is made.
-            if (!DataRestore::checkArchive(ourArchive, &error)) return false;
-            DataRestore restore(nullptr);
-            restore.setProgressHandler(window.progressHandler(ArchiveWindow::Direction::Unpack));
-            return restore.unpack(ourArchive, oursTarget, &error) > 0;
+            auto job = std::make_unique<UnpackJob>(ourArchive, oursTarget);
+            MaintenanceJob* unpack = job.get();
+            window.runJob(std::move(job), ArchiveWindow::Direction::Unpack, {});
+            waitForRun(window);
+            error = unpack->failure();
+            return unpack->succeeded();
         });
         if (ours < 0 || theirs < 0) {
             std::fprintf(stderr, "restore failed: %s\n", qPrintable(error));

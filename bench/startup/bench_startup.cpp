@@ -74,8 +74,8 @@ int startChild(int argc, char* argv[], const QString& folder, const QString& loc
     Startup::Seams seams;
     seams.syncClock = [] {};
     seams.instanceLockPath = lockPath;
-    seams.login = [](QWidget* parent) {
-        TFrmLogIn login(parent);
+    seams.login = [](QWidget* parent, LoginState& state) {
+        TFrmLogIn login(qobject_cast<TFrmMain*>(parent)->dm()->DbDamdang, state, parent);
         PaintWatch watch(&login);
         login.show();
         while (!watch.painted)

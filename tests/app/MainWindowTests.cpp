@@ -34,7 +34,7 @@ namespace {
 
 // The automatic backup at closing has tests of its own: none runs unless one is given.
 Startup::Seams quietSeams(QDir lockDir, std::function<void(QWidget*, LoginState&)> login,
-                          std::function<void(QWidget*)> autoBackup = {})
+                          std::function<void(QWidget*, TDm*, const LoginState&)> autoBackup = {})
 {
     Startup::Seams s;
     s.syncClock = [] {};
@@ -296,7 +296,7 @@ void MainWindowTests::cancelledLoginEndsWithoutAutomaticBackup()
 {
     TempProgramDir dir;
     int backups = 0;
-    const auto count = [&](QWidget*) { ++backups; };
+    const auto count = [&](QWidget*, TDm*, const LoginState&) { ++backups; };
     Startup startup(quietSeams(
         dir.path(), [](QWidget*, LoginState& login) { login.logOut(); }, count));
     int code = -1;
@@ -482,7 +482,7 @@ void MainWindowTests::updateCommandEndsTheProgramWithoutBackup()
     m_login.logIn("관리자", LoginState::masterLevel());
     int backups = 0;
     AppServices services;
-    services.autoBackup = [&](QWidget*) { ++backups; };
+    services.autoBackup = [&](QWidget*, TDm*, const LoginState&) { ++backups; };
     TFrmMain w(&fx.dm(), m_login, services);
     w.show();
     w.activate();

@@ -39,7 +39,8 @@ TableDump dumpTables(Database& db)
          {QStringLiteral("Gomast"), QStringLiteral("InOut"), QStringLiteral("Setup"), QStringLiteral("Damdang"),
           QStringLiteral("User"), QStringLiteral("Zipcode"), QStringLiteral("Emoticon")}) {
         QSqlQuery q(db.connection());
-        if (!q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table))) {
+        // Every table has its row number: the same order on both engines (a server has no rowid).
+        if (!q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY \"Num\"").arg(table))) {
             dump.insert(table, {{QStringLiteral("error"), q.lastError().text()}});
             continue;
         }
@@ -110,13 +111,11 @@ MaintenanceFixture::MaintenanceFixture()
     m_oldDataHome = qgetenv("XDG_DATA_HOME");
     // The trash lives under XDG_DATA_HOME: keep it inside the test's folder.
     qputenv("XDG_DATA_HOME", store.dir().filePath(QStringLiteral("share")).toLocal8Bit());
-    LoginState::set(QStringLiteral("관리자"), LoginState::masterLevel());
-    LoginState::setLoggedIn(true);
+    login.logIn(QStringLiteral("관리자"), LoginState::masterLevel());
 }
 
 MaintenanceFixture::~MaintenanceFixture()
 {
-    LoginState::clear();
     if (m_hadDataHome)
         qputenv("XDG_DATA_HOME", m_oldDataHome);
     else

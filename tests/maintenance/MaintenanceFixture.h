@@ -1,12 +1,14 @@
 #pragma once
 
 #include "FixedClock.h"
+#include "LoginState.h"
 #include "ScriptedDialogs.h"
 #include "StoreFixture.h"
 
 #include <QApplication>
 #include <QJsonObject>
 #include <QMap>
+#include <QTest>
 #include <QTimer>
 #include <QVariantList>
 #include <QWidget>
@@ -46,6 +48,8 @@ public:
     FixedClock clock{start()};
     StoreFixture store;
     ScriptedDialogs dialogs;
+    // Who is at the desk, handed to the windows and the automatic backup.
+    LoginState login;
 
     TDm& dm() { return store.dm(); }
     QString dataDir() { return store.dir().dataDir(); }
@@ -61,6 +65,13 @@ private:
     QByteArray m_oldDataHome;
     bool m_hadDataHome = false;
 };
+
+// Waits for the run that a click started in a maintenance window to end (its job works on a
+// worker; the window shows its outcome when it has ended). False when it is still busy.
+template <typename W> bool finishRun(W* window)
+{
+    return QTest::qWaitFor([window] { return !window->isBusy(); }, 60000);
+}
 
 // Runs an action once a visible top-level window of type W shows up (a modal exec() is running);
 // gives up after about five seconds.

@@ -44,8 +44,8 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     if (args.size() != 3) return 2;
     const int wanted = args.at(2).toInt();
-    LoginState::set(QStringLiteral("관리자"), LoginState::masterLevel());
-    LoginState::setLoggedIn(true);
+    LoginState login;
+    login.logIn(QStringLiteral("관리자"), LoginState::masterLevel());
 
     TDm dm;
     QString error;
@@ -72,7 +72,7 @@ int main(int argc, char* argv[])
         say(QStringLiteral("reopened"));
     });
 
-    CheckInDesk desk(&dm, &prompts);
+    CheckInDesk desk(&dm, &login, &prompts);
     // A check refused for now: the reason the window puts in its status bar.
     QObject::connect(&desk, &CheckInDesk::refusedForNow,
                      [](const QString& reason) { say(QStringLiteral("status ") + reason); });

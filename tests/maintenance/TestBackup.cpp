@@ -91,9 +91,10 @@ void TestBackup::cleanup()
 
 std::unique_ptr<TFrmBackup> TestBackup::backUp()
 {
-    auto window = std::make_unique<TFrmBackup>();
+    auto window = std::make_unique<TFrmBackup>(&m_fx->dm());
     window->show();
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btnBackup")), Qt::LeftButton);
+    if (!finishRun(window.get())) qWarning("the backup did not end");
     return window;
 }
 
@@ -111,7 +112,7 @@ std::optional<QString> TestBackup::runAutoBackup()
         else
             QObject::connect(w, &TFrmAutoBackup::backupDone, w, finish, Qt::QueuedConnection);
     });
-    AutoBackup::run(nullptr);
+    AutoBackup::run(nullptr, &m_fx->dm(), m_fx->login);
     return status;
 }
 
@@ -278,7 +279,7 @@ void TestBackup::automaticBackupFollowsTheInterval()
     QFETCH(int, interval);
     QFETCH(QString, backupDate);
     QFETCH(bool, due);
-    LoginState::setLoggedIn(loggedIn);
+    if (!loggedIn) m_fx->login.logOut();
     QVERIFY(m_fx->setSetup(QStringLiteral("BackupChk"), interval));
     QVERIFY(m_fx->setSetup(QStringLiteral("BackupDate"), backupDate));
 
@@ -334,7 +335,6 @@ void TestBackup::automaticBackupsKeepTheNewest()
 {
     QFETCH(QVariant, keep);
     QFETCH(QStringList, automatic);
-    LoginState::setLoggedIn(true);
     QVERIFY(m_fx->setSetup(QStringLiteral("BackupChk"), 0));
     QVERIFY(m_fx->setSetup(QStringLiteral("BackupKeep"), keep));
     m_fx->dm().DbSetUp.refresh();

@@ -134,11 +134,12 @@ void TestHostileArchive::restore(const QString& archive)
 {
     m_fx->dialogs.answerQuestion(true);
     m_fx->dialogs.answerFileName(archive);
-    TFrmRestore window;
+    TFrmRestore window(&m_fx->dm(), m_fx->login);
     window.show();
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnRestore")), Qt::LeftButton);
+    QVERIFY(finishRun(&window));
     QVERIFY(!window.mustEndProgram());
-    QVERIFY(LoginState::loggedIn());
+    QVERIFY(m_fx->login.isLoggedIn());
 }
 
 void TestHostileArchive::tableThatIsNotOursIsRefusedWithNothingChanged_data()

@@ -79,9 +79,10 @@ void TestRebuild::cleanup()
 
 std::unique_ptr<TFrmDataRebuild> TestRebuild::rebuild()
 {
-    auto window = std::make_unique<TFrmDataRebuild>();
+    auto window = std::make_unique<TFrmDataRebuild>(&m_fx->dm());
     window->show();
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btnRebuild")), Qt::LeftButton);
+    if (!finishRun(window.get())) qWarning("the rebuild did not end");
     return window;
 }
 

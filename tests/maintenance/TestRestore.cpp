@@ -127,7 +127,7 @@ std::unique_ptr<TFrmRestore> TestRestore::restore(const QString& archive, int* g
 {
     m_fx->dialogs.answerQuestion(true);
     m_fx->dialogs.answerFileName(archive);
-    auto window = std::make_unique<TFrmRestore>();
+    auto window = std::make_unique<TFrmRestore>(&m_fx->dm(), m_fx->login);
     window->show();
     if (gaugePeak) {
         *gaugePeak = 0;
@@ -135,6 +135,7 @@ std::unique_ptr<TFrmRestore> TestRestore::restore(const QString& archive, int* g
                          [gaugePeak](int value) { *gaugePeak = qMax(*gaugePeak, value); });
     }
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btnRestore")), Qt::LeftButton);
+    if (!finishRun(window.get())) qWarning("the restore did not end");
     return window;
 }
 
@@ -171,7 +172,7 @@ void TestRestore::restorePutsEveryTableBack()
     QCOMPARE(m_fx->dialogs.questions(), QStringList{kQuestion});
     QCOMPARE(m_fx->dialogs.messages(), QStringList{kDone});
     QVERIFY(!window->mustEndProgram());
-    QVERIFY(LoginState::loggedIn());
+    QVERIFY(m_fx->login.isLoggedIn());
     QVERIFY(window->findChild<QPushButton*>(QStringLiteral("btnClose"))->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("lstFiles"))->count(), 7);
@@ -226,9 +227,10 @@ void TestRestore::anotherDeskIsCountedAndMustCloseItsTables()
     m_fx->dialogs.answerQuestion(true);
     m_fx->dialogs.answerFileName(archive);
     m_fx->dialogs.answerQuestion(goOn);
-    TFrmRestore window;
+    TFrmRestore window(&m_fx->dm(), m_fx->login);
     window.show();
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnRestore")), Qt::LeftButton);
+    QVERIFY(finishRun(&window));
     QCOMPARE(m_fx->dialogs.questions(),
              (QStringList{kQuestion, DeskLocks::otherDesksQuestion(1, QStringLiteral("복구하는"))}));
     if (goOn) {
@@ -297,7 +299,7 @@ void TestRestore::badArchiveChangesNothing()
     QCOMPARE(window->findChild<QProgressBar*>(QStringLiteral("gaugeTotal"))->value(), 0);
     QCOMPARE(window->findChild<QProgressBar*>(QStringLiteral("gaugeFile"))->value(), 0);
     QVERIFY(!window->mustEndProgram());
-    QVERIFY(LoginState::loggedIn());
+    QVERIFY(m_fx->login.isLoggedIn());
     QVERIFY(!QApplication::overrideCursor());
     verifyTablesOpen();
     QCOMPARE(dumpTables(m_fx->dm().database), tables);
@@ -323,9 +325,10 @@ void TestRestore::declinedRestoreDoesNothing()
     m_fx->dialogs.answerQuestion(yes);
     m_fx->dialogs.answerFileName(QString());
     const FolderSnapshot program = snapshotFolder(m_fx->programDir());
-    TFrmRestore window;
+    TFrmRestore window(&m_fx->dm(), m_fx->login);
     window.show();
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnRestore")), Qt::LeftButton);
+    QVERIFY(finishRun(&window));
     QCOMPARE(m_fx->dialogs.messages(), QStringList());
     QCOMPARE(snapshotFolder(m_fx->programDir()), program);
     verifyTablesOpen();
@@ -423,16 +426,19 @@ void TestRestore::archiveWithNoTableLeavesTheProgramGoing()
     m_fx->dialogs.answerQuestion(true);
     m_fx->dialogs.answerFileName(archive);
     WindowWatch<TFrmRestore> watch([](TFrmRestore* w) {
+        // "닫기" works again once the run has ended.
+        QObject::connect(
+            w, &TFrmRestore::runEnded, w, [w] { w->findChild<QPushButton*>(QStringLiteral("btnClose"))->click(); },
+            Qt::QueuedConnection);
         w->findChild<QPushButton*>(QStringLiteral("btnRestore"))->click();
-        w->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
     });
-    QVERIFY(!TFrmRestore::execute(nullptr));
+    QVERIFY(!TFrmRestore::execute(nullptr, &m_fx->dm(), m_fx->login));
     QVERIFY(watch.seen());
     QCOMPARE(m_fx->dialogs.messages().size(), 1);
     QVERIFY2(m_fx->dialogs.lastMessage().startsWith(kBadArchive), qPrintable(m_fx->dialogs.lastMessage()));
     QVERIFY2(m_fx->dialogs.lastMessage().contains(QStringLiteral("Gomast.DB")),
              qPrintable(m_fx->dialogs.lastMessage()));
-    QVERIFY(LoginState::loggedIn());
+    QVERIFY(m_fx->login.isLoggedIn());
     verifyTablesOpen();
     QCOMPARE(dumpTables(m_fx->dm().database), tables);
     QVERIFY(!QFileInfo::exists(QDir(m_fx->backupDir()).filePath(QStringLiteral("Auto_240315_0930.zip"))));
