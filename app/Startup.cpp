@@ -45,7 +45,6 @@ Startup::Startup(Seams seams) : m_seams(std::move(seams))
 
 Startup::~Startup()
 {
-    if (LoginState::sharedWithStaticCallers() == &m_login) LoginState::shareWithStaticCallers(nullptr);
     // A start given up while the tables were being prepared (a test that failed) ends with them.
     if (m_preparationThread) m_preparationThread->wait();
     m_preparation.reset();
@@ -110,9 +109,6 @@ TFrmMain* Startup::finishStart(int* exitCode)
     // The composition root: every service the windows reach across folders is made here.
     m_main = std::make_unique<TFrmMain>(m_dm.get(), m_login,
                                         m_seams.services ? m_seams.services() : AppServices::standard());
-    // The automatic backup and the restore window still read and clear the login through
-    // LoginState's static functions: they act on this one.
-    LoginState::shareWithStaticCallers(&m_login);
     m_main->holdInstanceGuard(std::move(guard));
 
     m_splash->hide();

@@ -22,19 +22,6 @@ public:
     static QString masterLevel() { return QStringLiteral("마스터"); }
     static QString restrictedLevel() { return QStringLiteral("사용제한"); }
 
-    // Transitional: the maintenance windows and the automatic backup still reach the state
-    // through these. They act on the state the start-up shares (see shareWithStaticCallers), or
-    // on a state of their own when none is shared. To be removed once those take the object.
-    static QString staffName();
-    static QString staffLevel();
-    static bool loggedIn();
-    static void set(const QString& name, const QString& level);
-    static void setLoggedIn(bool loggedIn);
-    static void clear();
-    // The state the static functions act on; nullptr gives them their own again.
-    static void shareWithStaticCallers(LoginState* state);
-    static LoginState* sharedWithStaticCallers();
-
 private:
     QString m_name;
     QString m_level;

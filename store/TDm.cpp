@@ -6,10 +6,6 @@
 
 #include <QTimer>
 
-namespace {
-TDm* g_dm = nullptr;
-}
-
 TDm::TDm(QObject* parent)
     : QObject(parent),
       database(this),
@@ -48,20 +44,12 @@ TDm::TDm(QObject* parent)
     m_deskTick = new QTimer(this);
     m_deskTick->setInterval(DeskLocks::TickMs);
     connect(m_deskTick, &QTimer::timeout, this, &TDm::followOtherDesks);
-    g_dm = this;
 }
 
 TDm::~TDm()
 {
     closeAll();
     closeDatabase();
-    if (g_dm == this)
-        g_dm = nullptr;
-}
-
-TDm* TDm::instance()
-{
-    return g_dm;
 }
 
 QList<Table*> TDm::tables()

@@ -18,9 +18,6 @@ public:
     explicit TDm(QObject* parent = nullptr);
     ~TDm() override;
 
-    // The instance that the windows use; set by the constructor.
-    static TDm* instance();
-
     // Opens the connection on the data folder and every table, in declaration order.
     bool open(const QString& dataFolder, QString* error);
     bool openAll(QString* error);

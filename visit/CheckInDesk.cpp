@@ -37,8 +37,6 @@ CheckInDesk::CheckInDesk(TDm* dm, const LoginState* login, DeskPrompts* prompts,
     setObjectName(QStringLiteral("CheckInDesk"));
 }
 
-CheckInDesk::CheckInDesk(TDm* dm, DeskPrompts* prompts, QObject* parent) : CheckInDesk(dm, nullptr, prompts, parent) {}
-
 QString CheckInDesk::unknownQuestion()
 {
     return QStringLiteral("등록되어 있지  않은 고객입니다.\r\r신규로 등록할 까요?..");
@@ -84,8 +82,7 @@ QString CheckInDesk::tablesClosed()
 
 bool CheckInDesk::canDelete() const
 {
-    if (!m_login) return LoginState::loggedIn() && LoginState::staffLevel() != LoginState::restrictedLevel();
-    return m_login->isLoggedIn() && !m_login->isRestricted();
+    return m_login && m_login->isLoggedIn() && !m_login->isRestricted();
 }
 
 void CheckInDesk::setPaused(bool paused)

@@ -25,10 +25,9 @@ public:
     // Longest card text kept without a carriage return; the rest of such a line is refused.
     static constexpr int MaxCardLength = 256;
 
-    // login: who is at the desk (deleting needs a logged-in account that is not restricted).
+    // login: who is at the desk (deleting needs a logged-in account that is not restricted);
+    // none: nobody may delete.
     CheckInDesk(TDm* dm, const LoginState* login, DeskPrompts* prompts, QObject* parent = nullptr);
-    // Transitional, for callers not yet handed the login state: reads the shared one.
-    CheckInDesk(TDm* dm, DeskPrompts* prompts, QObject* parent = nullptr);
 
     bool entryMode() const { return m_entry; }
     void setEntryMode(bool entry) { m_entry = entry; }

@@ -386,7 +386,7 @@ void TestServerEngine::lostConnectionIsMadeAgainSilently()
     const LogCapture log;
     const QDateTime now(QDate(2026, 3, 10), QTime(9, 0));
     DeskRecorder prompts;
-    CheckInDesk desk(&fx.dm(), &prompts);
+    CheckInDesk desk(&fx.dm(), nullptr, &prompts);
     if (step == "card") {
         FixedClock clock(now);
         desk.serialReceived("00001\r");
@@ -439,7 +439,7 @@ void TestServerEngine::commitCutOffIsToldNotRepeated()
     const LogCapture log;
     FixedClock clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
     DeskRecorder prompts;
-    CheckInDesk desk(&fx.dm(), &prompts);
+    CheckInDesk desk(&fx.dm(), nullptr, &prompts);
     desk.serialReceived("00001\r");
     QTRY_COMPARE(prompts.notices.size(), 1);
     const VisitRecorder::Outcome cut = prompts.notices.first();
@@ -485,7 +485,7 @@ void TestServerEngine::serverGoneIsToldInKorean()
     QVERIFY(endDeskConnection(db));
 
     DeskRecorder prompts;
-    CheckInDesk desk(&fx.dm(), &prompts);
+    CheckInDesk desk(&fx.dm(), nullptr, &prompts);
     desk.serialReceived("00001\r");
     QTRY_COMPARE(prompts.told.size(), 1);
     QCOMPARE(prompts.told.first(), CheckInDesk::settingsUnreadable(Database::lostUnreachable()));
