@@ -185,20 +185,9 @@ QString turn(const QString& sql)
     for (qsizetype i = 0; i < n;) {
         const QChar c = sql.at(i);
         if (c == QLatin1Char('\'')) {
-            // A text, with '' for a quote inside.
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (sql.at(j) == QLatin1Char('\'')) {
-                    if (j + 1 < n && sql.at(j + 1) == QLatin1Char('\'')) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            out += sql.mid(i, j + 1 - i);
-            i = j + 1;
+            const qsizetype end = skipText(sql, i);
+            out += sql.mid(i, end - i);
+            i = end;
         } else if (c == QLatin1Char('"')) {
             const qsizetype end = sql.indexOf(QLatin1Char('"'), i + 1);
             if (end < 0) {

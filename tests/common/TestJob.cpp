@@ -1,4 +1,5 @@
 #include "Job.h"
+#include "ScriptedQuestions.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -6,23 +7,6 @@
 #include <QTimer>
 
 namespace {
-
-class Answers : public JobQuestions
-{
-public:
-    explicit Answers(bool yes) : m_yes(yes) {}
-    bool askContinue(const QString& question) override
-    {
-        asked << question;
-        onThread = QThread::currentThread();
-        return m_yes;
-    }
-    QStringList asked;
-    QThread* onThread = nullptr;
-
-private:
-    bool m_yes;
-};
 
 // Counts on a worker, asks once half-way, and stops when told no.
 class CountingJob : public Job
@@ -100,7 +84,7 @@ void TestJob::workerReportsInOrderAndAsksOnTheWindowThread_data()
 void TestJob::workerReportsInOrderAndAsksOnTheWindowThread()
 {
     QFETCH(bool, answer);
-    Answers answers(answer);
+    ScriptedQuestions answers(answer);
     CountingJob job(200);
     job.setQuestions(&answers);
     QList<qint64> seen;
@@ -128,7 +112,7 @@ void TestJob::workerReportsInOrderAndAsksOnTheWindowThread()
 void TestJob::stepsLeaveTheEventLoopTurnsBetweenThem()
 {
     QStringList log;
-    Answers answers(true);
+    ScriptedQuestions answers(true);
     SteppedJob job(4, &log);
     job.setQuestions(&answers);
     QTimer tick;
@@ -151,7 +135,7 @@ void TestJob::stepsLeaveTheEventLoopTurnsBetweenThem()
 
     // A no fails the job with its reason.
     log.clear();
-    Answers no(false);
+    ScriptedQuestions no(false);
     SteppedJob refused(4, &log);
     refused.setQuestions(&no);
     QSignalSpy refusedEnd(&refused, &Job::finished);

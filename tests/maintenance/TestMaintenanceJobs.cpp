@@ -8,6 +8,7 @@
 #include "MaintenanceFixture.h"
 #include "RebuildJob.h"
 #include "RestoreJob.h"
+#include "ScriptedQuestions.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -16,20 +17,6 @@
 #include <memory>
 
 namespace {
-class Answers : public JobQuestions
-{
-public:
-    explicit Answers(bool yes) : m_yes(yes) {}
-    bool askContinue(const QString& question) override
-    {
-        asked << question;
-        return m_yes;
-    }
-    QStringList asked;
-
-private:
-    bool m_yes;
-};
 
 // What a job told on its way: its progress, and the hold on the cards as the desk saw it.
 struct Watch
@@ -191,7 +178,7 @@ void TestMaintenanceJobs::restorePutsTheArchiveBack()
     QVERIFY(dumpTables(m_fx->dm().database) != saved);
 
     m_fx->clock.advanceSeconds(60);
-    Answers yes(true);
+    ScriptedQuestions yes(true);
     RestoreJob job(&m_fx->dm(), archive, DataFolder::path(), QString());
     job.setQuestions(&yes);
     Watch watch(job);
@@ -251,7 +238,7 @@ void TestMaintenanceJobs::restoreStoppedBeforeTheReplacingChangesNothing()
     }
 
     m_fx->clock.advanceSeconds(60);
-    Answers answers(how != QLatin1String("no"));
+    ScriptedQuestions answers(how != QLatin1String("no"));
     RestoreJob job(&m_fx->dm(), archive, DataFolder::path(), QString());
     job.setQuestions(&answers);
     Watch watch(job);
@@ -323,7 +310,7 @@ void TestMaintenanceJobs::rebuildStoppedLeavesTheTablesOpen()
         QVERIFY(other->attach());
     }
     QSignalSpy closed(&m_fx->dm().DbGomast, &DataSet::afterClose);
-    Answers no(false);
+    ScriptedQuestions no(false);
     RebuildJob job(&m_fx->dm(), DataFolder::path());
     job.setQuestions(&no);
     Watch watch(job);
