@@ -229,13 +229,84 @@ TableDef makeSetup()
                 shown(QStringLiteral("Title"), 64, QString()),
                 shown(QStringLiteral("BackupPath"), 200, QString()),
                 // Added later (the start-up upgrade adds it): how many automatic backups to keep.
-                typed(QStringLiteral("BackupKeep"), FieldType::Integer, QString(), true)};
+                typed(QStringLiteral("BackupKeep"), FieldType::Integer, QString(), true),
+                // Added later: how the door treats passes, and the kinds the business sells (one
+                // kind a line: name, days, visits, price, tab-separated).
+                typed(QStringLiteral("PassOn"), FieldType::Logical, QString(), true),
+                typed(QStringLiteral("PassRefuse"), FieldType::Logical, QString(), true),
+                typed(QStringLiteral("PassGrace"), FieldType::Integer, QString(), true),
+                typed(QStringLiteral("PassWarnDays"), FieldType::Integer, QString(), true),
+                typed(QStringLiteral("PassWarnVisits"), FieldType::Integer, QString(), true),
+                typed(QStringLiteral("PassKinds"), FieldType::Memo, QString(), true)};
     t.moduleOrder = namesOf(t.fields);
-    t.laterFields = {QStringLiteral("VisitChk"), QStringLiteral("BackupKeep")};
+    t.laterFields = {QStringLiteral("VisitChk"),     QStringLiteral("BackupKeep"),   QStringLiteral("PassOn"),
+                     QStringLiteral("PassRefuse"),   QStringLiteral("PassGrace"),    QStringLiteral("PassWarnDays"),
+                     QStringLiteral("PassWarnVisits"), QStringLiteral("PassKinds")};
+    return t;
+}
+
+TableDef makePass()
+{
+    TableDef t;
+    t.name = QStringLiteral("Pass");
+    t.title = QStringLiteral("이용권 자료");
+    t.fileName = QStringLiteral("Pass.DB");
+    FieldDef visits = typed(QStringLiteral("Visits"), FieldType::Integer, QStringLiteral("횟수"), true);
+    FieldDef left = typed(QStringLiteral("VisitsLeft"), FieldType::Integer, QStringLiteral("잔여횟수"), true);
+    FieldDef amount = typed(QStringLiteral("Amount"), FieldType::Integer, QStringLiteral("금액"), true);
+    amount.displayFormat = QStringLiteral(",0;-,0");
+    t.fields = {autoInc(),
+                shown(QStringLiteral("Gono"), 10, QStringLiteral("고객번호")),
+                shown(QStringLiteral("Kind"), 30, QStringLiteral("이용권")),
+                shown(QStringLiteral("StartDate"), 10, QStringLiteral("시작일")),
+                shown(QStringLiteral("EndDate"), 10, QStringLiteral("종료일")),
+                visits,
+                left,
+                amount,
+                shown(QStringLiteral("SaleDate"), 10, QStringLiteral("판매일")),
+                shown(QStringLiteral("Staff"), 20, QStringLiteral("판매직원")),
+                shown(QStringLiteral("Memo"), 100, QStringLiteral("메모"))};
+    t.moduleOrder = namesOf(t.fields);
+    markDates(t, {"StartDate", "EndDate", "SaleDate"});
+    t.indexes = {primaryIndex(),
+                 secondary(QStringLiteral("IPass_Gono"), {QStringLiteral("Gono"), QStringLiteral("StartDate")}),
+                 secondary(QStringLiteral("IPass_End"), {QStringLiteral("EndDate")}),
+                 secondary(QStringLiteral("IPass_Sale"), {QStringLiteral("SaleDate")})};
+    return t;
+}
+
+// Every sale, change and deletion of a pass: who and when, with the pass as it was made.
+TableDef makePassLog()
+{
+    TableDef t;
+    t.name = QStringLiteral("PassLog");
+    t.title = QStringLiteral("이용권 변경 기록");
+    t.fileName = QStringLiteral("PassLog.DB");
+    t.fields = {autoInc(),
+                typed(QStringLiteral("PassNum"), FieldType::Integer, QStringLiteral("이용권번호"), true),
+                shown(QStringLiteral("Gono"), 10, QStringLiteral("고객번호")),
+                shown(QStringLiteral("Action"), 10, QStringLiteral("구분")),
+                shown(QStringLiteral("Stamp"), 19, QStringLiteral("일시")),
+                shown(QStringLiteral("Staff"), 20, QStringLiteral("직원")),
+                shown(QStringLiteral("Detail"), 200, QStringLiteral("내용"))};
+    t.moduleOrder = namesOf(t.fields);
+    t.indexes = {primaryIndex(), secondary(QStringLiteral("IPassLog_Gono"), {QStringLiteral("Gono")})};
     return t;
 }
 
 } // namespace
+
+const TableDef& Schema::pass()
+{
+    static const TableDef t = makePass();
+    return t;
+}
+
+const TableDef& Schema::passLog()
+{
+    static const TableDef t = makePassLog();
+    return t;
+}
 
 const TableDef& Schema::damdang()
 {
@@ -281,7 +352,7 @@ const TableDef& Schema::setup()
 
 QList<const TableDef*> Schema::all()
 {
-    return {&damdang(), &gomast(), &inOut(), &zipcode(), &emoticon(), &user(), &setup()};
+    return {&damdang(), &gomast(), &inOut(), &zipcode(), &emoticon(), &user(), &setup(), &pass(), &passLog()};
 }
 
 const TableDef* Schema::byName(const QString& tableName)

@@ -2,7 +2,7 @@
 
 #include "TableDef.h"
 
-// The seven tables of the data folder.
+// The tables of the data folder.
 class Schema
 {
 public:
@@ -13,7 +13,10 @@ public:
     static const TableDef& emoticon();
     static const TableDef& user();
     static const TableDef& setup();
-    // In creation order: Damdang, Gomast, InOut, Zipcode, Emoticon, User, Setup.
+    // Passes sold to members, and the record of every sale, change and deletion of one.
+    static const TableDef& pass();
+    static const TableDef& passLog();
+    // In creation order: Damdang, Gomast, InOut, Zipcode, Emoticon, User, Setup, Pass, PassLog.
     static QList<const TableDef*> all();
     static const TableDef* byName(const QString& tableName);
     // A field of that name is a date text in our tables (lists name the fields as the tables do).

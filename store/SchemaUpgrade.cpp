@@ -148,10 +148,28 @@ QList<SpeedIndex> speedIndexes()
 }
 } // namespace
 
+namespace {
+struct LaterColumn
+{
+    const char* name;
+    const char* type;
+    const char* defaultValue; // empty: none
+};
+
+// Settings columns added after the first version, in the order they came.
+const LaterColumn kLaterSetupColumns[] = {
+    {"BackupKeep", "INTEGER", "30"},  {"PassOn", "INTEGER", "0"},       {"PassRefuse", "INTEGER", "0"},
+    {"PassGrace", "INTEGER", "0"},    {"PassWarnDays", "INTEGER", "7"}, {"PassWarnVisits", "INTEGER", "3"},
+    {"PassKinds", "TEXT", ""},
+};
+} // namespace
+
 QString SchemaUpgrade::laterColumnDefault(const QString& field)
 {
     // The settings row of a new folder has the same (TableCreator).
-    if (field.compare(QStringLiteral("BackupKeep"), Qt::CaseInsensitive) == 0) return QStringLiteral("30");
+    for (const LaterColumn& c : kLaterSetupColumns) {
+        if (field.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) return QLatin1String(c.defaultValue);
+    }
     return QString();
 }
 
@@ -165,9 +183,13 @@ bool SchemaUpgrade::addLaterColumns(const QString& setupFile, QString* error)
             columns << q.value(1).toString();
         q.finish();
         // Only reading when nothing is missing, so later starts leave the file alone.
-        if (ok && !columns.contains(QStringLiteral("BackupKeep"), Qt::CaseInsensitive))
-            ok = q.exec(QStringLiteral("ALTER TABLE \"Setup\" ADD COLUMN BackupKeep INTEGER DEFAULT ") +
-                        laterColumnDefault(QStringLiteral("BackupKeep")));
+        for (const LaterColumn& c : kLaterSetupColumns) {
+            if (!ok || columns.contains(QLatin1String(c.name), Qt::CaseInsensitive)) continue;
+            QString sql = QStringLiteral("ALTER TABLE \"Setup\" ADD COLUMN %1 %2").arg(QLatin1String(c.name),
+                                                                                    QLatin1String(c.type));
+            if (*c.defaultValue) sql += QStringLiteral(" DEFAULT ") + QLatin1String(c.defaultValue);
+            ok = q.exec(sql);
+        }
         if (!ok) *error = q.lastError().databaseText();
         q.finish();
         return ok;

@@ -6,7 +6,8 @@
 
 namespace {
 const char* const kReadSetup =
-    "SELECT Reader, Port, ReadStart, ReadEnd, EventChk, VisitChk FROM Setup ORDER BY Num LIMIT 1";
+    "SELECT Reader, Port, ReadStart, ReadEnd, EventChk, VisitChk, PassOn, PassRefuse, PassGrace, PassWarnDays, "
+    "PassWarnVisits, PassKinds FROM Setup ORDER BY Num LIMIT 1";
 }
 
 bool SetupSnapshot::read(Database& db, SetupSnapshot* out, QString* error)
@@ -29,6 +30,12 @@ bool SetupSnapshot::read(Database& db, SetupSnapshot* out, QString* error)
     s.readEnd = int(q.value(3).toDouble());
     s.eventChk = q.value(4).toInt();
     s.visitChk = !q.value(5).isNull() && q.value(5).toBool();
+    s.passOn = !q.value(6).isNull() && q.value(6).toBool();
+    s.passRefuse = !q.value(7).isNull() && q.value(7).toBool();
+    s.passGrace = q.value(8).toInt();
+    s.passWarnDays = q.value(9).isNull() ? 7 : q.value(9).toInt();
+    s.passWarnVisits = q.value(10).isNull() ? 3 : q.value(10).toInt();
+    s.passKinds = q.value(11).toString();
     q.finish();
     *out = s;
     return true;

@@ -15,6 +15,13 @@ struct SetupSnapshot
     int readEnd = 5;
     int eventChk = 1;
     bool visitChk = false;
+    // Passes at the door (PassPolicy) and the kinds sold (PassKinds::parse).
+    bool passOn = false;
+    bool passRefuse = false;
+    int passGrace = 0;
+    int passWarnDays = 7;
+    int passWarnVisits = 3;
+    QString passKinds;
 
     static bool read(Database& db, SetupSnapshot* out, QString* error);
 };

@@ -61,8 +61,9 @@ bool TableCreator::createFiles(const QString& dataFolder, bool* setupCreated, QS
 namespace {
 const char* const kDefaultSettings =
     "INSERT INTO \"Setup\" (Reader, Port, ReadStart, ReadEnd, CashRate, CreditRate, EventChk, BackupDate, "
-    "BackupPath, BackupChk, VisitChk, Title, BackupKeep) VALUES (:Reader, :Port, :ReadStart, :ReadEnd, :CashRate, "
-    ":CreditRate, :EventChk, :BackupDate, :BackupPath, :BackupChk, :VisitChk, :Title, :BackupKeep)";
+    "BackupPath, BackupChk, VisitChk, Title, BackupKeep, PassOn, PassRefuse, PassGrace, PassWarnDays, PassWarnVisits) "
+    "VALUES (:Reader, :Port, :ReadStart, :ReadEnd, :CashRate, :CreditRate, :EventChk, :BackupDate, :BackupPath, "
+    ":BackupChk, :VisitChk, :Title, :BackupKeep, :PassOn, :PassRefuse, :PassGrace, :PassWarnDays, :PassWarnVisits)";
 
 QVariantMap defaultSettings()
 {
@@ -78,7 +79,13 @@ QVariantMap defaultSettings()
             {QStringLiteral("BackupChk"), 0},
             {QStringLiteral("VisitChk"), 0},
             {QStringLiteral("Title"), QString()},
-            {QStringLiteral("BackupKeep"), SchemaUpgrade::laterColumnDefault(QStringLiteral("BackupKeep")).toInt()}};
+            {QStringLiteral("BackupKeep"), SchemaUpgrade::laterColumnDefault(QStringLiteral("BackupKeep")).toInt()},
+            {QStringLiteral("PassOn"), 0},
+            {QStringLiteral("PassRefuse"), 0},
+            {QStringLiteral("PassGrace"), SchemaUpgrade::laterColumnDefault(QStringLiteral("PassGrace")).toInt()},
+            {QStringLiteral("PassWarnDays"), SchemaUpgrade::laterColumnDefault(QStringLiteral("PassWarnDays")).toInt()},
+            {QStringLiteral("PassWarnVisits"),
+             SchemaUpgrade::laterColumnDefault(QStringLiteral("PassWarnVisits")).toInt()}};
 }
 } // namespace
 
