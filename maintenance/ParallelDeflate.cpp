@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@ bool readFully(int fd, char* into, qint64 length, qint64 offset)
     while (length > 0) {
         const ssize_t n = ::pread(fd, into, size_t(length), off_t(offset));
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = 0;
         if (n <= 0) return false;
         into += n;
         length -= n;
@@ -110,8 +112,11 @@ void ParallelDeflate::deflatePiece(Piece& piece, int fd, int level) const
         return;
     }
     const qint64 dictionary = std::min(DictionarySize, piece.offset);
-    std::vector<char> in(size_t(dictionary + piece.length));
-    if (!readFully(fd, in.data(), qint64(in.size()), piece.offset - dictionary)) {
+    // Not cleared first: every byte is read over.
+    const qint64 total = dictionary + piece.length;
+    const std::unique_ptr<char[]> buffer(new char[size_t(std::max<qint64>(total, 1))]);
+    char* const in = buffer.get();
+    if (!readFully(fd, in, total, piece.offset - dictionary)) {
         piece.error = QFile::decodeName(m_files[size_t(piece.file)].path) + QStringLiteral(": ") +
                       QString::fromLocal8Bit(errno ? std::strerror(errno) : "shorter than expected");
         return;
@@ -121,9 +126,8 @@ void ParallelDeflate::deflatePiece(Piece& piece, int fd, int level) const
         piece.error = QStringLiteral("deflate: out of memory");
         return;
     }
-    if (dictionary > 0)
-        deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(in.data()), uInt(dictionary));
-    auto* data = reinterpret_cast<Bytef*>(in.data() + dictionary);
+    if (dictionary > 0) deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(in), uInt(dictionary));
+    auto* data = reinterpret_cast<Bytef*>(in + dictionary);
     piece.crc = quint32(crc32(0, data, uInt(piece.length)));
     // A sync flush ends a piece on a byte boundary with an empty stored block, so the next piece's
     // blocks follow it directly; only the file's last piece ends the stream.

@@ -69,8 +69,8 @@ private:
     std::vector<char> m_finished;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_ready;   // a piece is done
-    std::condition_variable m_room;    // the reader moved on: more pieces may start
+    std::condition_variable m_ready; // a piece is done
+    std::condition_variable m_room;  // the reader moved on: more pieces may start
     size_t m_nextToStart = 0;
     size_t m_nextToRead = 0;
     size_t m_window = 0;

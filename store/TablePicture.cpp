@@ -107,9 +107,9 @@ std::unique_ptr<TablePicture> TablePicture::take(const QString& dataFolder, cons
 {
     const QFileInfo archive(archivePath);
     std::unique_ptr<TablePicture> picture(new TablePicture);
-    picture->m_dir = std::make_unique<QTemporaryDir>(archive.absolutePath() + QStringLiteral("/.") +
-                                                     archive.completeBaseName() + PictureMark +
-                                                     QStringLiteral("XXXXXX"));
+    picture->m_dir =
+        std::make_unique<QTemporaryDir>(archive.absolutePath() + QStringLiteral("/.") + archive.completeBaseName() +
+                                        PictureMark + QStringLiteral("XXXXXX"));
     if (!picture->m_dir->isValid()) {
         *error = QStringLiteral("임시 폴더를 만들 수 없습니다: %1").arg(picture->m_dir->errorString());
         return nullptr;
@@ -141,7 +141,8 @@ QStringList TablePicture::sweep(const QString& archiveFolder)
 {
     QStringList removed;
     const QDir dir(archiveFolder);
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+    for (const QFileInfo& info :
+         dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
         const QString name = info.fileName();
         if (!name.startsWith(QLatin1Char('.')) || !name.contains(PictureMark)) continue;
         FileLock probe(QDir(info.filePath()).filePath(LockName));
