@@ -292,7 +292,15 @@ RestoreJournal::Recovery FileEngine::recoverInterrupted(const QString& folder, Q
 
 TableCheck::Result FileEngine::checkTables(const QString& location) const
 {
-    return TableCheck::run(location);
+    // Files being replaced by a restore or rebuild are not read: the check waits for its next turn.
+    if (DeskLocks(location).maintenanceElsewhere()) {
+        TableCheck::Result waiting;
+        const QString file = TableCheck::savedPosition(location).file;
+        waiting.unfinished << (file.isEmpty() ? Schema::all().first()->fileName : file);
+        return waiting;
+    }
+    // Goes on from where the last check stopped, on this desk or another.
+    return TableCheck::resume(location);
 }
 
 bool FileEngine::prepareBackup(const QString& location, DeskLocks* desks, const QString& archivePath,

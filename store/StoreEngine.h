@@ -119,7 +119,8 @@ public:
     virtual bool madeCurrent() const = 0;
     // At start: ends or undoes a restore that was cut short and sweeps what a crash left.
     virtual RestoreJournal::Recovery recoverInterrupted(const QString& location, QString* report) = 0;
-    // The quick check of the tables at start.
+    // The check of the tables at start and at quieter moments, each run going on from where the
+    // last one stopped.
     virtual TableCheck::Result checkTables(const QString& location) const = 0;
 
     // --- maintenance
