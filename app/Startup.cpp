@@ -8,13 +8,13 @@
 #include "SchemaUpgrade.h"
 #include "SingleInstance.h"
 #include "SntpClient.h"
+#include "StoreEngine.h"
 #include "StorePreparation.h"
 #include "SystemSettings.h"
 #include "TDm.h"
 #include "TFrmMain.h"
 #include "TFrmSplash.h"
 #include "TableCheck.h"
-#include "StoreEngine.h"
 #include "TableCreator.h"
 #include "VerifiedCopy.h"
 
@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 Startup::Startup() : Startup(Seams{}) {}
 
@@ -202,27 +203,41 @@ bool Startup::recoverFolder(const QString& folder, int* exitCode)
     return true;
 }
 
-// The quick check of a folder of millions of visits takes a second or more: it runs beside the
-// login, and damage is reported as soon as it is found, before it spreads.
+// The check of a folder of millions of visits takes a second or more: it runs beside the login,
+// and damage is reported as soon as it is found, before it spreads. What it did not reach in its
+// time is checked on a while later, and at the next start, from where it stopped.
 void Startup::startTableCheck()
 {
+    if (m_tableCheck && m_tableCheck->isRunning()) return;
+    if (!m_checkLater) {
+        m_checkLater = std::make_unique<QTimer>();
+        m_checkLater->setSingleShot(true);
+        m_checkLater->setInterval(QuietCheckMs);
+        QObject::connect(m_checkLater.get(), &QTimer::timeout, [this] { startTableCheck(); });
+    }
     const QString folder = DataFolder::path();
     QPointer<TFrmMain> main = m_main.get();
     QPointer<TDm> dm = m_dm.get();
-    m_tableCheck.reset(QThread::create([folder, main, dm] {
+    QPointer<QTimer> later = m_checkLater.get();
+    m_tableCheck.reset(QThread::create([folder, main, dm, later] {
         const TableCheck::Result result = StoreEngine::forLocation(folder)->checkTables(folder);
         for (const QString& name : result.unfinished)
-            qInfo("the start-up check of %s ran out of time; the table rebuild checks it whole", qPrintable(name));
+            qInfo("the check of %s goes on at a quieter moment", qPrintable(name));
+        if (!result.unfinished.isEmpty() && later) QMetaObject::invokeMethod(later, qOverload<>(&QTimer::start));
         if (result.damage.isEmpty()) return;
         const QList<TableCheck::Damage> damage = result.damage;
         QMetaObject::invokeMethod(
             qApp,
             [main, dm, damage] {
-                // No write goes into a damaged file from now on; reading and restoring go on.
-                if (dm)
-                    for (const TableCheck::Damage& d : damage)
-                        dm->database.markDamaged(d.fileName);
-                if (main) Dialogs::error(main, TableCheck::message(damage));
+                QList<TableCheck::Damage> found;
+                for (const TableCheck::Damage& d : damage) {
+                    // Told once: a file already marked takes no writes and was reported.
+                    if (dm && dm->database.damagedFiles().contains(d.fileName)) continue;
+                    found << d;
+                    // No write goes into a damaged file from now on; reading and restoring go on.
+                    if (dm) dm->database.markDamaged(d.fileName);
+                }
+                if (main && !found.isEmpty()) Dialogs::error(main, TableCheck::message(found));
             },
             Qt::QueuedConnection);
     }));

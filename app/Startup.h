@@ -12,6 +12,7 @@ class TFrmMain;
 class TFrmSplash;
 class StorePreparation;
 class QThread;
+class QTimer;
 class QWidget;
 
 // The program's start: splash, clock synchronisation, data folder and tables, upgrade, title,
@@ -21,10 +22,10 @@ class Startup
 public:
     struct Seams
     {
-        std::function<void()> syncClock;       // default: the SNTP client
+        std::function<void()> syncClock;                  // default: the SNTP client
         std::function<void(QWidget*, LoginState&)> login; // default: the login window
-        QString instanceLockPath;              // default: the user's own lock
-        std::function<AppServices()> services; // default: AppServices::standard()
+        QString instanceLockPath;                         // default: the user's own lock
+        std::function<AppServices()> services;            // default: AppServices::standard()
     };
 
     Startup();
@@ -52,6 +53,9 @@ public:
     TFrmMain* mainWindow() const { return m_main.get(); }
     // Waits for the background check of the table files; true when it has ended.
     bool waitForTableCheck(int ms);
+    // A check that stopped before the end of its round goes on after this long, while the
+    // program runs, until the round is done.
+    static constexpr int QuietCheckMs = 10 * 60 * 1000;
 
 private:
     // Splash, clock, data folder and its recovery: quick, and they may ask the user.
@@ -67,6 +71,7 @@ private:
     std::unique_ptr<TDm> m_dm;
     std::unique_ptr<TFrmMain> m_main;
     std::unique_ptr<QThread> m_tableCheck;
+    std::unique_ptr<QTimer> m_checkLater;
     std::unique_ptr<TFrmSplash> m_splash;
     std::unique_ptr<StorePreparation> m_preparation;
     std::unique_ptr<QThread> m_preparationThread;

@@ -111,9 +111,10 @@ int DataBackup::pack(const QString& dataFolder, const QString& archivePath, QStr
     if (dataFolder.trimmed().isEmpty()) {
         setError(error, QString());
     } else {
-        // The folder itself while no desk writes, or the server's tables written out as files.
+        // A picture of the table files taken while no desk writes, or the server's tables written
+        // out as files; it goes when the packing ends, however it ends.
         BackupSource source;
-        if (StoreEngine::forLocation(dataFolder)->prepareBackup(dataFolder, m_desks, &source, error)) {
+        if (StoreEngine::forLocation(dataFolder)->prepareBackup(dataFolder, m_desks, archivePath, &source, error)) {
             ZipArchiver archiver;
             archiver.setProgressHandler(handlerFor(archiver));
             // Journals and other leftovers would make an archive no restore accepts.

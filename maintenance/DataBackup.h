@@ -43,10 +43,12 @@ public:
     // Makes the backup folder (with its parents), names the archive by the moment and prepares
     // its file. The archive's path is set as soon as it is known, even when preparing fails.
     bool prepare(const QString& backupPath, Kind kind, const QDateTime& moment, QString* archivePath, QString* error);
-    // The table files of dataFolder into the prepared archive, while no desk writes to them (a
-    // file copied in the middle of a commit would be torn). Returns the number of files archived,
-    // or -1 with *error set (empty when there is nothing to say, as for an empty folder name). An
-    // archive that ends up empty or failed is removed.
+    // The table files of dataFolder into the prepared archive. They are copied while no desk
+    // writes to them (a file copied in the middle of a commit would be torn) into a picture beside
+    // the archive, and packed from it on every core while the desks write again. Returns the
+    // number of files archived, or -1 with *error set (empty when there is nothing to say, as for
+    // an empty folder name). An archive that ends up empty or failed is removed, and so is the
+    // picture, whatever the outcome.
     int pack(const QString& dataFolder, const QString& archivePath, QString* error);
     // prepare() at Clock::now() and pack() in one.
     int run(const QString& dataFolder, const QString& backupPath, Kind kind, QString* archivePath, QString* error);

@@ -1,5 +1,6 @@
 #include "ZipArchiver.h"
 
+#include "ParallelDeflate.h"
 #include "ZipProgressMeter.h"
 
 #include <QDateTime>
@@ -50,6 +51,8 @@ struct SourceFile
     qint64 size = 0;
     time_t mtime = 0;
     std::FILE* fp = nullptr;
+    // Its place among the files deflated on every core, or -1 for a file stored as it is.
+    int deflated = -1;
     zip_error_t error;
 
     SourceFile() { zip_error_init(&error); }
@@ -65,7 +68,64 @@ struct PackRun
     ZipProgressMeter meter;
     const std::atomic_bool& cancelled;
     int fileCount;
+    std::unique_ptr<ParallelDeflate> deflate;
 };
+
+// A file handed to libzip already deflated: libzip copies the stream as it is and takes its CRC
+// and sizes from the last stat, asked once the stream is read to its end.
+zip_int64_t deflatedCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+{
+    auto* f = static_cast<SourceFile*>(userdata);
+    ParallelDeflate& deflate = *f->run->deflate;
+    switch (cmd) {
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &f->error);
+        if (!st) return -1;
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
+        st->size = zip_uint64_t(f->size);
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->encryption_method = ZIP_EM_NONE;
+        st->mtime = f->mtime;
+        if (deflate.finished(f->deflated)) {
+            st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
+            st->crc = deflate.crc(f->deflated);
+            st->comp_size = deflate.compressedSize(f->deflated);
+        }
+        return sizeof(*st);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&f->error, data, len);
+    case ZIP_SOURCE_OPEN:
+        f->run->meter.beginFile(f->index, f->name, f->size);
+        return 0;
+    case ZIP_SOURCE_READ: {
+        if (f->run->cancelled) {
+            zip_error_set(&f->error, ZIP_ER_CANCELLED, 0);
+            return -1;
+        }
+        qint64 consumed = 0;
+        const qint64 n = deflate.read(f->deflated, static_cast<char*>(data), qint64(len), &consumed);
+        if (n < 0) {
+            zip_error_set(&f->error, f->run->cancelled ? ZIP_ER_CANCELLED : ZIP_ER_READ, 0);
+            return -1;
+        }
+        if (consumed > 0) f->run->meter.advance(consumed);
+        return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+        if (f->index == f->run->fileCount - 1) f->run->meter.saving();
+        return 0;
+    case ZIP_SOURCE_FREE:
+        return 0; // owned by packFolder
+    default:
+        zip_error_set(&f->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
 
 constexpr size_t kReadBuffer = 1 << 18;
 
@@ -166,7 +226,15 @@ int ZipArchiver::packFolder(const QString& folder, const QString& archivePath, Q
         return -1;
     }
 
-    PackRun run{ZipProgressMeter(m_handler, int(files.size()), totalSize), m_cancelled, int(files.size())};
+    PackRun run{ZipProgressMeter(m_handler, int(files.size()), totalSize), m_cancelled, int(files.size()), nullptr};
+    // Every file that is deflated goes through the workers of every core, in the archive's order.
+    std::vector<ParallelDeflate::Input> deflated;
+    for (const QFileInfo& info : std::as_const(files)) {
+        if (!isCompressedKind(info.fileName()))
+            deflated.push_back({QFile::encodeName(info.absoluteFilePath()), info.size()});
+    }
+    if (!deflated.empty()) run.deflate = std::make_unique<ParallelDeflate>(std::move(deflated), m_level, m_cancelled);
+    int deflatedIndex = 0;
     std::vector<std::unique_ptr<SourceFile>> sources;
     sources.reserve(files.size());
     QString failure;
@@ -179,8 +247,10 @@ int ZipArchiver::packFolder(const QString& folder, const QString& archivePath, Q
         f->localPath = QFile::encodeName(info.absoluteFilePath());
         f->size = info.size();
         f->mtime = time_t(info.lastModified().toSecsSinceEpoch());
+        const bool store = isCompressedKind(f->name);
+        if (!store) f->deflated = deflatedIndex++;
 
-        zip_source_t* src = zip_source_function(za, sourceCallback, f.get());
+        zip_source_t* src = zip_source_function(za, store ? sourceCallback : deflatedCallback, f.get());
         if (!src) {
             failure = QString::fromUtf8(zip_strerror(za));
             break;
@@ -192,8 +262,8 @@ int ZipArchiver::packFolder(const QString& folder, const QString& archivePath, Q
             break;
         }
         const zip_uint32_t attributes = (unixMode(info.permissions()) << 16) | (info.isWritable() ? 0 : 0x01);
-        if (zip_set_file_compression(za, zip_uint64_t(index), isCompressedKind(f->name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                     zip_uint32_t(m_level)) < 0 ||
+        // A deflated file keeps the default method: libzip then takes its stream as it comes.
+        if ((store && zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_STORE, 0) < 0) ||
             zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, attributes) < 0 ||
             zip_file_set_mtime(za, zip_uint64_t(index), f->mtime, 0) < 0) {
             failure = QString::fromUtf8(zip_strerror(za));
@@ -206,6 +276,8 @@ int ZipArchiver::packFolder(const QString& folder, const QString& archivePath, Q
     if (failure.isEmpty()) {
         if (zip_error_code_zip(zip_get_error(za)) == ZIP_ER_CANCELLED)
             failure = QStringLiteral("사용자가 작업을 취소하였습니다.");
+        else if (run.deflate && !run.deflate->error().isEmpty())
+            failure = run.deflate->error();
         else
             failure = QString::fromUtf8(zip_strerror(za));
     }

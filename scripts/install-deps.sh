@@ -4,7 +4,9 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libqt6serialport6-dev libqt6opengl6-dev libgl-dev
-  libzip-dev zip unzip dpkg-dev libbenchmark-dev qt6-translations-l10n
+  libzip-dev zlib1g-dev zip unzip dpkg-dev libbenchmark-dev qt6-translations-l10n
+  # bench_maintenance compares the backup with tar | pigz on every core.
+  pigz
   fonts-nanum xvfb xauth imagemagick python3 python3-xlrd socat
   poppler-utils libxlsxwriter-dev python3-openpyxl
   qt6-webengine-dev

@@ -11,6 +11,7 @@
 #include "TDm.h"
 #include "TableCreator.h"
 #include "TableFile.h"
+#include "TablePicture.h"
 
 #include <QDir>
 #include <QFile>
@@ -291,20 +292,40 @@ RestoreJournal::Recovery FileEngine::recoverInterrupted(const QString& folder, Q
 
 TableCheck::Result FileEngine::checkTables(const QString& location) const
 {
-    return TableCheck::run(location);
+    // Files being replaced by a restore or rebuild are not read: the check waits for its next turn.
+    if (DeskLocks(location).maintenanceElsewhere()) {
+        TableCheck::Result waiting;
+        const QString file = TableCheck::savedPosition(location).file;
+        waiting.unfinished << (file.isEmpty() ? Schema::all().first()->fileName : file);
+        return waiting;
+    }
+    // Goes on from where the last check stopped, on this desk or another.
+    return TableCheck::resume(location);
 }
 
-bool FileEngine::prepareBackup(const QString& location, DeskLocks* desks, BackupSource* out, QString* error)
+bool FileEngine::prepareBackup(const QString& location, DeskLocks* desks, const QString& archivePath,
+                               BackupSource* out, QString* error)
 {
+    // Held already (the safety copy of a restore): the files stay still for as long as it takes.
+    if (desks && desks->holdsCopy()) {
+        out->folder = location;
+        return true;
+    }
+    for (const QString& name : TablePicture::sweep(QFileInfo(archivePath).absolutePath()))
+        qInfo("removed %s, left by a backup that did not end", qPrintable(name));
     if (!desks) {
         out->ownDesks = std::make_unique<DeskLocks>(location);
         desks = out->ownDesks.get();
     }
-    if (!desks->holdsCopy()) {
-        if (!desks->beginCopy(DeskLocks::WritesWaitMs, error)) return false;
-        out->heldDesks = desks;
-    }
-    out->folder = location;
+    // The other desks wait only for the copy; the packing works from it while they write again.
+    if (!desks->beginCopy(DeskLocks::WritesWaitMs, error)) return false;
+    QStringList names;
+    for (const TableDef* def : Schema::all())
+        names << def->fileName;
+    out->picture = TablePicture::take(location, names, archivePath, error);
+    desks->end();
+    if (!out->picture) return false;
+    out->folder = out->picture->path();
     return true;
 }
 

@@ -47,7 +47,8 @@ public:
     RestoreJournal::Recovery recoverInterrupted(const QString& location, QString* report) override;
     TableCheck::Result checkTables(const QString& location) const override;
 
-    bool prepareBackup(const QString& location, DeskLocks* desks, BackupSource* out, QString* error) override;
+    bool prepareBackup(const QString& location, DeskLocks* desks, const QString& archivePath, BackupSource* out,
+                       QString* error) override;
     std::unique_ptr<QTemporaryDir> makeRestoreStaging(const QString& location) const override;
     qint64 restoreSpaceNeeded(qint64 unpacked) const override { return 2 * unpacked; }
     QVariantMap keptSettings(TDm* dm, const QString& location) const override;

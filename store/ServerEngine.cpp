@@ -155,7 +155,8 @@ bool ServerEngine::createTables(const QString& location, bool* setupCreated, QSt
     return ServerSchema::create(location, setupCreated, error);
 }
 
-bool ServerEngine::prepareBackup(const QString& location, DeskLocks*, BackupSource* out, QString* error)
+bool ServerEngine::prepareBackup(const QString& location, DeskLocks*, const QString&, BackupSource* out,
+                                 QString* error)
 {
     // The server's tables are written out as table files first: the archive is the same.
     out->staging = std::make_unique<QTemporaryDir>();

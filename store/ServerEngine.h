@@ -37,7 +37,8 @@ public:
     }
     TableCheck::Result checkTables(const QString&) const override { return {}; }
 
-    bool prepareBackup(const QString& location, DeskLocks* desks, BackupSource* out, QString* error) override;
+    bool prepareBackup(const QString& location, DeskLocks* desks, const QString& archivePath, BackupSource* out,
+                       QString* error) override;
     std::unique_ptr<QTemporaryDir> makeRestoreStaging(const QString& location) const override;
     qint64 restoreSpaceNeeded(qint64 unpacked) const override { return unpacked; }
     QVariantMap keptSettings(TDm*, const QString&) const override { return {}; }

@@ -5,6 +5,7 @@
 #include "Schema.h"
 #include "ServerEngine.h"
 #include "StoreLocation.h"
+#include "TablePicture.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -65,10 +66,7 @@ private:
 
 BackupSource::BackupSource() = default;
 
-BackupSource::~BackupSource()
-{
-    if (heldDesks) heldDesks->end();
-}
+BackupSource::~BackupSource() = default;
 
 StoreEngine::~StoreEngine() = default;
 

@@ -19,6 +19,7 @@ class QSqlError;
 class QSqlQuery;
 class QTemporaryDir;
 class TDm;
+class TablePicture;
 struct TableDef;
 
 // A statement that the two engines spell differently in more than SqlDialect turns (date and
@@ -29,8 +30,9 @@ struct EngineSql
     const char* server;
 };
 
-// The table files of a backup, held still while they are packed: the data folder itself under the
-// copy lock, or the server's tables written out into a temporary folder.
+// The table files of a backup, held still while they are packed: a picture of the table files
+// taken under the copy lock, the data folder itself while the caller holds that lock anyway, or the
+// server's tables written out into a temporary folder.
 struct BackupSource
 {
     BackupSource();
@@ -40,8 +42,8 @@ struct BackupSource
 
     QString folder;
     std::unique_ptr<QTemporaryDir> staging;
+    std::unique_ptr<TablePicture> picture;
     std::unique_ptr<DeskLocks> ownDesks;
-    DeskLocks* heldDesks = nullptr;
 };
 
 // What a rebuild begun in steps holds until it is finished.
@@ -117,11 +119,15 @@ public:
     virtual bool madeCurrent() const = 0;
     // At start: ends or undoes a restore that was cut short and sweeps what a crash left.
     virtual RestoreJournal::Recovery recoverInterrupted(const QString& location, QString* report) = 0;
-    // The quick check of the tables at start.
+    // The check of the tables at start and at quieter moments, each run going on from where the
+    // last one stopped.
     virtual TableCheck::Result checkTables(const QString& location) const = 0;
 
     // --- maintenance
-    virtual bool prepareBackup(const QString& location, DeskLocks* desks, BackupSource* out, QString* error) = 0;
+    // The files to pack into archivePath. The other desks' writes wait only while the files are
+    // being copied, not while they are packed.
+    virtual bool prepareBackup(const QString& location, DeskLocks* desks, const QString& archivePath,
+                               BackupSource* out, QString* error) = 0;
 
     // Where a restore unpacks and builds the tables, and the room it needs for an archive that
     // unpacks to so many bytes.

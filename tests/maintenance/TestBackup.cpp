@@ -1,7 +1,9 @@
 #include "AliasConfig.h"
 #include "AutoBackup.h"
 #include "DataBackup.h"
+#include "DataFolder.h"
 #include "DateText.h"
+#include "FileLock.h"
 #include "LoginState.h"
 #include "MaintenanceFixture.h"
 #include "TFrmAutoBackup.h"
@@ -60,6 +62,8 @@ private slots:
     void sameMinuteKeepsTheOlderArchive();
     void archiveThatCannotBeMadeStopsQuietly();
     void backupPacksTheOpenFolderWhateverTheAliasSays();
+    void copyOfTheTablesGoesWhateverTheOutcome_data();
+    void copyOfTheTablesGoesWhateverTheOutcome();
 
     void automaticBackupFollowsTheInterval_data();
     void automaticBackupFollowsTheInterval();
@@ -236,6 +240,52 @@ void TestBackup::backupPacksTheOpenFolderWhateverTheAliasSays()
     auto window = backUp();
     QCOMPARE(m_fx->dialogs.lastMessage(), QStringLiteral("7 개의 파일을 압축하였습니다."));
     QCOMPARE(listed(window.get()), dataFiles(m_fx->dataDir()));
+}
+
+void TestBackup::copyOfTheTablesGoesWhateverTheOutcome_data()
+{
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<QString>("leftover"); // a copy in the backup folder before the backup: "", "stopped", "in use"
+    QTest::newRow("succeeded") << false << "";
+    QTest::newRow("cancelled while packing") << true << "";
+    QTest::newRow("copy left by a program that stopped") << false << "stopped";
+    QTest::newRow("copy of a backup still packing") << false << "in use";
+}
+
+void TestBackup::copyOfTheTablesGoesWhateverTheOutcome()
+{
+    QFETCH(bool, cancelled);
+    QFETCH(QString, leftover);
+    const QString folder = m_fx->backupDir();
+    QVERIFY(QDir().mkpath(folder));
+    const QString left = QDir(folder).filePath(QStringLiteral(".240315_0929.picture-Ab12Cd"));
+    std::unique_ptr<FileLock> inUse;
+    if (!leftover.isEmpty()) {
+        QVERIFY(QDir().mkpath(left));
+        QVERIFY(writeFile(QDir(left).filePath(QStringLiteral("InOut.DB")), "half a copy"));
+        if (leftover == QLatin1String("in use")) {
+            inUse = std::make_unique<FileLock>(QDir(left).filePath(QStringLiteral(".in-use")));
+            QVERIFY(inUse->tryLock(FileLock::Mode::Exclusive));
+        }
+    }
+    DataBackup backup;
+    // What the backup folder holds while the files are packed: the copy they are packed from.
+    QStringList whilePacking;
+    backup.setProgressHandler([&](const ZipProgress&) {
+        if (whilePacking.isEmpty())
+            whilePacking = QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    });
+    backup.setStopCheck([cancelled] { return cancelled; });
+    QString archive, error;
+    const int count = backup.run(DataFolder::path(), QString(), DataBackup::Kind::Backup, &archive, &error);
+    QCOMPARE(count, cancelled ? -1 : 7);
+    QCOMPARE(QFileInfo::exists(archive), !cancelled);
+    QStringList expectedWhilePacking = {QStringLiteral(".240315_0930.picture-")};
+    const QStringList expectedAfter = leftover == QLatin1String("in use") ? QStringList{QFileInfo(left).fileName()}
+                                                                          : QStringList();
+    QCOMPARE(whilePacking.size(), expectedAfter.size() + 1);
+    QVERIFY2(!whilePacking.filter(expectedWhilePacking.first()).isEmpty(), qPrintable(whilePacking.join(u' ')));
+    QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), expectedAfter);
 }
 
 void TestBackup::archiveThatCannotBeMadeStopsQuietly()

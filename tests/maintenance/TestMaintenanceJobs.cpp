@@ -1,6 +1,7 @@
 // The backup, restore and rebuild jobs driven without their windows, on both engines: progress
 // reaches its end, a No or a cancel leaves the data as it was, a failure ends as a failure, and
 // the cards are held exactly while the data files are worked on.
+#include "ArchivedTable.h"
 #include "BackupJob.h"
 #include "DataBackup.h"
 #include "DataFolder.h"
@@ -8,10 +9,13 @@
 #include "MaintenanceFixture.h"
 #include "RebuildJob.h"
 #include "RestoreJob.h"
+#include "Schema.h"
 #include "ScriptedQuestions.h"
+#include "ZipExtractor.h"
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -52,6 +56,20 @@ bool runToEnd(Job& job)
     return finished.wait(60000) && !job.isRunning();
 }
 
+// The rows of InOut in an archive, read from its table file; -1 when it cannot be read.
+int archivedVisits(const QString& archive)
+{
+    QTemporaryDir unpacked;
+    if (ZipExtractor().unpack(archive, unpacked.path()) <= 0) return -1;
+    ArchivedTable table;
+    QString error;
+    if (!table.open(QDir(unpacked.path()).filePath(Schema::inOut().fileName), Schema::inOut(), &error)) return -1;
+    int rows = 0;
+    while (table.next(&error))
+        ++rows;
+    return error.isEmpty() ? rows : -1;
+}
+
 const QString kBadArchive = QStringLiteral("압축 파일에 문제가 있어 복구하지 않았습니다.");
 } // namespace
 
@@ -66,6 +84,7 @@ private slots:
     void backupFailureIsAFailure_data();
     void backupFailureIsAFailure();
     void cancelledBackupLeavesNoArchive();
+    void anotherDeskWritesWhileTheBackupPacks();
 
     void restorePutsTheArchiveBack();
     void restoreStoppedBeforeTheReplacingChangesNothing_data();
@@ -167,6 +186,39 @@ void TestMaintenanceJobs::cancelledBackupLeavesNoArchive()
     QVERIFY(job.prepared());
     QVERIFY(!QFileInfo::exists(archive));
     QVERIFY(!job.holdsWork());
+}
+
+void TestMaintenanceJobs::anotherDeskWritesWhileTheBackupPacks()
+{
+    // A second desk on the same data, with its own connection and, on files, its own locks.
+    TDm other;
+    QString error;
+    QVERIFY2(other.open(DataFolder::path(), &error), qPrintable(error));
+    const QString archive = QDir(m_fx->backupDir()).filePath(QStringLiteral("240315_0930.zip"));
+    bool packing = false;
+    bool wrote = false;
+    QString writeError;
+    DataBackup backup;
+    backup.setProgressHandler([&](const ZipProgress& p) {
+        if (packing || p.step != ZipProgress::Step::Progress) return;
+        // Bytes packed and more to come, the archive still the empty file prepared for it.
+        packing = p.totalDone > 0 && p.totalDone < p.totalSize && QFileInfo(archive).size() == 0;
+        if (!packing) return;
+        wrote = other.database.begin(&writeError) &&
+                other.database.exec(QStringLiteral("INSERT INTO InOut (Gono, GWeek, GDate, INTime) "
+                                                   "VALUES ('00001', '금', '2024-03-15', '09:30:00')"),
+                                    {}, &writeError) &&
+                other.database.commit(&writeError);
+        if (!wrote) other.database.rollback();
+    });
+    QString written;
+    QCOMPARE(backup.run(DataFolder::path(), QString(), DataBackup::Kind::Backup, &written, &error), 7);
+    QCOMPARE(written, archive);
+    QVERIFY(packing);
+    QVERIFY2(wrote, qPrintable(writeError));
+    // The write is in the data and not in the archive, which holds the moment the backup began.
+    QCOMPARE(dumpTables(m_fx->dm().database).value(QStringLiteral("InOut")).size(), 481);
+    QCOMPARE(archivedVisits(archive), 480);
 }
 
 void TestMaintenanceJobs::restorePutsTheArchiveBack()

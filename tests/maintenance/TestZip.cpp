@@ -1,3 +1,4 @@
+#include "ParallelDeflate.h"
 #include "ZipArchiver.h"
 #include "ZipExtractor.h"
 
@@ -151,7 +152,9 @@ QMap<QString, QByteArray> TestZip::makeSourceFolder()
     const QMap<QString, QByteArray> files = {
         {QStringLiteral("Gomast.DB"), tableData(3000, 1)},
         {QStringLiteral("Gomast.PX"), noise(4096, 2)},
-        {QStringLiteral("InOut.DB"), tableData(500, 3)},
+        // Deflated in several pieces on several cores, one of them ending on a piece's boundary.
+        {QStringLiteral("InOut.DB"), tableData(60000, 3)},
+        {QStringLiteral("Round.DB"), tableData(60000, 5).left(2 * ParallelDeflate::PieceSize)},
         {QStringLiteral("Empty.DB"), QByteArray()},
         {QStringLiteral(".hidden.LCK"), QByteArrayLiteral("lock")},
         {QStringLiteral("고객메모.txt"), QStringLiteral("한글 이름의 파일\n").toUtf8()},
