@@ -2,8 +2,6 @@
 
 #include "Database.h"
 
-#include <QSqlQuery>
-
 namespace {
 const char* const kReadSetup =
     "SELECT Reader, Port, ReadStart, ReadEnd, EventChk, VisitChk FROM Setup ORDER BY Num LIMIT 1";
@@ -11,13 +9,13 @@ const char* const kReadSetup =
 
 bool SetupSnapshot::read(Database& db, SetupSnapshot* out, QString* error)
 {
-    QSqlQuery q;
+    QVariantList q;
     QString failure;
-    if (!db.exec(QLatin1String(kReadSetup), {}, &failure, &q)) {
+    if (!db.readRow(QLatin1String(kReadSetup), {}, &q, &failure)) {
         if (error) *error = failure;
         return false;
     }
-    if (!q.next()) {
+    if (q.isEmpty()) {
         if (error) *error = QStringLiteral("설정 자료가 없습니다.");
         return false;
     }
@@ -29,7 +27,6 @@ bool SetupSnapshot::read(Database& db, SetupSnapshot* out, QString* error)
     s.readEnd = int(q.value(3).toDouble());
     s.eventChk = q.value(4).toInt();
     s.visitChk = !q.value(5).isNull() && q.value(5).toBool();
-    q.finish();
     *out = s;
     return true;
 }
