@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 #include <QUuid>
 
@@ -31,6 +32,7 @@ Database::Database(QObject* parent) : QObject(parent)
 Database::~Database()
 {
     close();
+    forgetPrepared();
     QSqlDatabase::removeDatabase(m_name);
 }
 
@@ -50,6 +52,8 @@ QString Database::damagedMessage(const TableDef& def)
 void Database::markDamaged(const QString& fileName)
 {
     m_engine->markDamaged(fileName);
+    // The refusal of writes into the file is decided when a statement is prepared.
+    forgetPrepared();
 }
 
 QStringList Database::damagedFiles() const
@@ -59,7 +63,9 @@ QStringList Database::damagedFiles() const
 
 void Database::noteEngineError(const QSqlError& e, const QString& statement)
 {
+    const int damagedBefore = int(m_engine->damagedFiles().size());
     m_engine->noteEngineError(e, statement);
+    if (int(m_engine->damagedFiles().size()) != damagedBefore) forgetPrepared();
 }
 
 QSqlDatabase Database::connection() const
@@ -75,6 +81,7 @@ bool Database::isOpen() const
 void Database::useDriver(const QString& driver)
 {
     if (connection().driverName() == driver) return;
+    forgetPrepared();
     QSqlDatabase::removeDatabase(m_name);
     QSqlDatabase::addDatabase(driver, m_name);
 }
@@ -175,6 +182,7 @@ bool Database::reconnectIfLost(QString* error)
     // The dead connection's driver goes first: statements still prepared on it are then dropped
     // without asking the dead server to free them.
     QSqlDatabase::removeDatabase(m_name);
+    forgetPrepared();
     QSqlDatabase::addDatabase(m_engine->driver(), m_name);
     emit connectionReplaced();
     QString text;
@@ -201,7 +209,8 @@ QString Database::serverConnectError(const QString& location, const QString& eng
     else if (t.contains(QLatin1String("password")) || t.contains(QLatin1String("authentication")) ||
              (t.contains(QLatin1String("role")) && t.contains(QLatin1String("does not exist"))) ||
              t.contains(QLatin1String("no pg_hba.conf entry")))
-        what = QStringLiteral("서버가 사용자 '%1'의 로그인을 거부했습니다. 암호 파일(.pgpass)이나 서비스 파일을 확인하세요.")
+        what = QStringLiteral(
+                   "서버가 사용자 '%1'의 로그인을 거부했습니다. 암호 파일(.pgpass)이나 서비스 파일을 확인하세요.")
                    .arg(a.user);
     else if (t.contains(QLatin1String("connection refused")) || t.contains(QLatin1String("timeout")) ||
              t.contains(QLatin1String("timed out")) || t.contains(QLatin1String("no route")))
@@ -229,35 +238,62 @@ bool Database::open(const QString& dataFolder, QString* error)
 void Database::close()
 {
     QSqlDatabase db = connection();
-    if (!db.isOpen())
-        return;
+    if (!db.isOpen()) return;
     emit aboutToClose();
-    if (m_inTransaction)
-        rollback();
+    if (m_inTransaction) rollback();
+    forgetPrepared();
     db.close();
     m_engine->closed();
 }
 
 bool Database::exec(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out)
 {
+    return run(sql, params, error, out, nullptr);
+}
+
+bool Database::readRow(const QString& sql, const QVariantMap& params, QVariantList* row, QString* error)
+{
+    return run(sql, params, error, nullptr, row);
+}
+
+bool Database::run(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out, QVariantList* row)
+{
     // A read, or the start of a transaction, that finds the connection dead did nothing: it is
     // asked once more on a new connection, without a word.
     const bool repeatable = !m_inTransaction && isRepeatable(sql);
     if (!reconnectIfLost(error)) return false;
     const int lostBefore = m_lostCount;
-    if (execOnce(sql, params, error, out)) return true;
+    if (execOnce(sql, params, error, out, row)) return true;
     if (!repeatable || m_lostCount == lostBefore) return false;
     if (!reconnectIfLost(error)) return false;
-    return execOnce(sql, params, error, out);
+    return execOnce(sql, params, error, out, row);
 }
 
-bool Database::execOnce(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out)
+void Database::bindAll(QSqlQuery& q, const QVariantMap& params) const
+{
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        const QString key = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
+        q.bindValue(key, bindable(it.value()));
+    }
+}
+
+void Database::forgetPrepared()
+{
+    m_prepared.clear();
+}
+
+bool Database::execOnce(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out,
+                        QVariantList* row)
 {
     // What is left of a transaction cut off (its rollback) has nothing to talk to.
     if (m_lost) {
         if (error) *error = lostNothingWritten();
         return false;
     }
+    // A result handed out is read by the caller at its own pace, so its statement is its own.
+    // Statements without values are mostly made once (a table's creation, a transaction's start):
+    // run as they are, they cost the server one round trip and keep nothing.
+    if (!out && (row || !params.isEmpty())) return execPrepared(sql, params, error, row);
     QSqlQuery q(connection());
     const auto failed = [&](const QSqlError& e) {
         noteEngineError(e, sql);
@@ -268,19 +304,53 @@ bool Database::execOnce(const QString& sql, const QVariantMap& params, QString* 
     if (params.isEmpty()) {
         // The server prepares only queries and row changes; the rest runs as it is.
         if (!q.exec(this->sql(sql))) return failed(q.lastError());
-        if (out)
-            *out = q;
+        if (out) *out = std::move(q);
         return true;
     }
     if (!prepare(q, sql)) return failed(q.lastError());
-    for (auto it = params.begin(); it != params.end(); ++it) {
-        const QString key = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
-        q.bindValue(key, bindable(it.value()));
-    }
+    bindAll(q, params);
     if (!q.exec()) return failed(q.lastError());
-    if (out)
-        *out = q;
+    if (out) *out = std::move(q);
     return true;
+}
+
+bool Database::execPrepared(const QString& sql, const QVariantMap& params, QString* error, QVariantList* row)
+{
+    const auto failed = [&](const QSqlError& e) {
+        noteEngineError(e, sql);
+        const QString text = failureText(e, sql);
+        if (error) *error = text;
+        return false;
+    };
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end()) {
+        QSqlQuery fresh(connection());
+        if (!prepare(fresh, sql)) return failed(fresh.lastError());
+        if (m_prepared.size() >= size_t(PreparedLimit)) {
+            auto oldest = m_prepared.begin();
+            for (auto i = m_prepared.begin(); i != m_prepared.end(); ++i)
+                if (i->second.used < oldest->second.used) oldest = i;
+            m_prepared.erase(oldest);
+        }
+        it = m_prepared.emplace(sql, Prepared{std::move(fresh), 0}).first;
+    }
+    it->second.used = ++m_useTick;
+    QSqlQuery& q = it->second.query;
+    bindAll(q, params);
+    const bool ok = q.exec();
+    if (ok && row) {
+        row->clear();
+        if (q.next()) {
+            const int columns = q.record().count();
+            for (int i = 0; i < columns; ++i)
+                row->append(q.value(i));
+        }
+    }
+    // Reset at once: a statement left part-read would keep its table file locked for reading,
+    // and another desk's commit waiting.
+    const QSqlError e = q.lastError();
+    q.finish();
+    return ok || failed(e);
 }
 
 bool Database::begin(QString* error)

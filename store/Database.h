@@ -6,12 +6,13 @@
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantMap>
 
 #include <memory>
+#include <unordered_map>
 
-class QSqlQuery;
 struct TableDef;
 
 // The one connection `database` to the tables: those of a data folder, or a database on a server
@@ -75,7 +76,17 @@ public:
 
     // Runs one statement with named values (keys with or without the colon). out receives the
     // executed query when given.
+    // A statement with values and no result asked for (a write) is prepared once on this connection
+    // and kept, as readRow() does.
     bool exec(const QString& sql, const QVariantMap& params = {}, QString* error = nullptr, QSqlQuery* out = nullptr);
+    // Runs a statement and puts its first row into row (left empty when there is none). The
+    // statement is prepared once on this connection and kept for the next time (look-ups run at
+    // every card); it is reset after each run, so it holds no lock on a table file meanwhile.
+    bool readRow(const QString& sql, const QVariantMap& params, QVariantList* row, QString* error = nullptr);
+    // How many statements are kept prepared on this connection.
+    int preparedStatements() const { return int(m_prepared.size()); }
+    // At most this many are kept; the one unused longest goes first.
+    static constexpr int PreparedLimit = 64;
     // Write transaction that takes the write lock at once, so two desks queue instead of failing.
     bool begin(QString* error = nullptr);
     bool commit(QString* error = nullptr);
@@ -121,7 +132,13 @@ signals:
     void connectionReplaced();
 
 private:
-    bool execOnce(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out);
+    bool run(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out, QVariantList* row);
+    bool execOnce(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out, QVariantList* row);
+    bool execPrepared(const QString& sql, const QVariantMap& params, QString* error, QVariantList* row);
+    void bindAll(QSqlQuery& q, const QVariantMap& params) const;
+    // Drops every kept statement: the connection closes or is replaced, or the statements must be
+    // checked again (a file found damaged refuses writes when a statement is prepared).
+    void forgetPrepared();
     void useDriver(const QString& driver);
 
     QString m_name;
@@ -133,4 +150,11 @@ private:
     bool m_inTransaction = false;
     bool m_commitFailed = false;
     bool m_helper = false;
+    struct Prepared
+    {
+        QSqlQuery query;
+        quint64 used = 0;
+    };
+    std::unordered_map<QString, Prepared> m_prepared;
+    quint64 m_useTick = 0;
 };

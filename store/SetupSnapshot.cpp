@@ -2,8 +2,6 @@
 
 #include "Database.h"
 
-#include <QSqlQuery>
-
 namespace {
 const char* const kReadSetup =
     "SELECT Reader, Port, ReadStart, ReadEnd, EventChk, VisitChk, PassOn, PassRefuse, PassGrace, PassWarnDays, "
@@ -12,13 +10,13 @@ const char* const kReadSetup =
 
 bool SetupSnapshot::read(Database& db, SetupSnapshot* out, QString* error)
 {
-    QSqlQuery q;
+    QVariantList q;
     QString failure;
-    if (!db.exec(QLatin1String(kReadSetup), {}, &failure, &q)) {
+    if (!db.readRow(QLatin1String(kReadSetup), {}, &q, &failure)) {
         if (error) *error = failure;
         return false;
     }
-    if (!q.next()) {
+    if (q.isEmpty()) {
         if (error) *error = QStringLiteral("설정 자료가 없습니다.");
         return false;
     }
@@ -36,7 +34,6 @@ bool SetupSnapshot::read(Database& db, SetupSnapshot* out, QString* error)
     s.passWarnDays = q.value(9).isNull() ? 7 : q.value(9).toInt();
     s.passWarnVisits = q.value(10).isNull() ? 3 : q.value(10).toInt();
     s.passKinds = q.value(11).toString();
-    q.finish();
     *out = s;
     return true;
 }

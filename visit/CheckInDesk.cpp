@@ -255,16 +255,16 @@ void CheckInDesk::handleCardText(const QString& text, bool unreadable, const QDa
 
 bool CheckInDesk::lookUp(const QString& number, Lookup* out)
 {
-    QSqlQuery q;
+    QVariantList row;
     QString error;
-    if (!m_dm->database.exec(QLatin1String(kLookUp), {{QStringLiteral("gono"), number}}, &error, &q)) {
+    if (!m_dm->database.readRow(QLatin1String(kLookUp), {{QStringLiteral("gono"), number}}, &row, &error)) {
         m_prompts->tell(error);
         return false;
     }
-    out->found = q.next();
+    out->found = !row.isEmpty();
     if (out->found) {
-        out->key = q.value(0);
-        out->gono = q.value(1).toString();
+        out->key = row.value(0);
+        out->gono = row.value(1).toString();
     }
     return true;
 }

@@ -5,8 +5,6 @@
 #include "SetupSnapshot.h"
 #include "TDm.h"
 
-#include <QSqlQuery>
-
 namespace {
 const char* const kCustomer = "SELECT Gono, gName FROM Gomast WHERE Num = :num";
 // The newest visit under the visit index: latest date, then highest row identity.
@@ -45,31 +43,28 @@ VisitRecorder::Outcome VisitRecorder::checkOnce(const QVariant& customerKey, boo
         out.error = error;
         return out;
     }
-    QSqlQuery customer;
-    if (!db.exec(QLatin1String(kCustomer), {{QStringLiteral("num"), customerKey}}, &error, &customer)) {
+    QVariantList customer;
+    if (!db.readRow(QLatin1String(kCustomer), {{QStringLiteral("num"), customerKey}}, &customer, &error)) {
         out.error = error;
         return out;
     }
-    if (!customer.next()) {
+    if (customer.isEmpty()) {
         out.error = customerGone();
         return out;
     }
     const QString gono = customer.value(0).toString();
     out.gono = gono;
     out.nameText = customer.value(1).toString() + (entry ? QStringLiteral("님 입장") : QStringLiteral("님 퇴장"));
-    // Freed now, while the connection surely lives: freeing it on a dead one only fills the log.
-    customer = QSqlQuery();
 
-    QSqlQuery newest;
-    if (!db.exec(QLatin1String(kNewestVisit), {{QStringLiteral("gono"), gono}}, &error, &newest)) {
+    QVariantList newest;
+    if (!db.readRow(QLatin1String(kNewestVisit), {{QStringLiteral("gono"), gono}}, &newest, &error)) {
         out.error = error;
         return out;
     }
-    const bool hasVisit = newest.next();
-    const QVariant newestNum = hasVisit ? newest.value(0) : QVariant();
-    const QString newestDate = hasVisit ? newest.value(1).toString() : QString();
-    const QString newestOut = hasVisit ? newest.value(2).toString() : QString();
-    newest = QSqlQuery();
+    const bool hasVisit = !newest.isEmpty();
+    const QVariant newestNum = newest.value(0);
+    const QString newestDate = newest.value(1).toString();
+    const QString newestOut = newest.value(2).toString();
 
     bool appendRow = true;
     QVariantMap row{{QStringLiteral("gono"), gono},
