@@ -6,8 +6,13 @@
 #include <QSqlQuery>
 
 namespace {
-// Under the pass index (Gono, StartDate); only what the rules need.
-const char* const kPasses =
+// Under the pass index (Gono, StartDate); only what the rules need. First only the passes that can
+// admit on the day or are still in their grace (a member's history of ended passes stays unread);
+// all of them only to say why a member has none.
+const char* const kPassesInReach =
+    "SELECT Num, StartDate, EndDate, Visits, VisitsLeft FROM Pass WHERE Gono COLLATE NOCASE = :gono "
+    "AND (EndDate >= :from OR EndDate = '' OR EndDate IS NULL)";
+const char* const kAllPasses =
     "SELECT Num, StartDate, EndDate, Visits, VisitsLeft FROM Pass WHERE Gono COLLATE NOCASE = :gono";
 const char* const kUseVisit = "UPDATE Pass SET VisitsLeft = VisitsLeft - 1 WHERE Num = :id AND VisitsLeft > 0";
 // Each round follows a visit another desk took from this member meanwhile; a member holds few passes.
@@ -20,10 +25,13 @@ QDate dateOf(const QVariant& v)
 }
 } // namespace
 
-bool PassCheck::passesOf(const QString& gono, QList<Pass>* out, QString* error)
+bool PassCheck::passesOf(const QString& gono, const QDate& from, QList<Pass>* out, QString* error)
 {
     QSqlQuery q;
-    if (!m_db.exec(QLatin1String(kPasses), {{QStringLiteral("gono"), gono}}, error, &q)) return false;
+    const bool all = !from.isValid();
+    QVariantMap params{{QStringLiteral("gono"), gono}};
+    if (!all) params.insert(QStringLiteral("from"), DateText::fromDate(from));
+    if (!m_db.exec(QLatin1String(all ? kAllPasses : kPassesInReach), params, error, &q)) return false;
     out->clear();
     while (q.next()) {
         Pass p;
@@ -43,8 +51,12 @@ bool PassCheck::apply(const QString& gono, const QDate& day, bool entry, PassSta
     if (!m_policy.enabled) return true;
     QList<Pass> passes;
     for (int round = 0; round < kRounds; ++round) {
-        if (!passesOf(gono, &passes, error)) return false;
+        if (!passesOf(gono, day.addDays(-qMax(0, m_policy.graceDays)), &passes, error)) return false;
         *out = PassRules::standing(passes, day, entry, m_policy);
+        if (out->state == PassStanding::State::Lapsed && entry) {
+            if (!passesOf(gono, QDate(), &passes, error)) return false;
+            *out = PassRules::standing(passes, day, entry, m_policy);
+        }
         if (!out->usesVisit || !out->admit) return true;
         QSqlQuery q;
         if (!m_db.exec(QLatin1String(kUseVisit), {{QStringLiteral("id"), out->passId}}, error, &q)) return false;

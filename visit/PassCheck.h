@@ -22,7 +22,8 @@ public:
     bool apply(const QString& gono, const QDate& day, bool entry, PassStanding* out, QString* error);
 
 private:
-    bool passesOf(const QString& gono, QList<Pass>* out, QString* error);
+    // The member's passes that end on from or later, or have no end; all of them with a null from.
+    bool passesOf(const QString& gono, const QDate& from, QList<Pass>* out, QString* error);
 
     Database& m_db;
     PassPolicy m_policy;

@@ -28,15 +28,17 @@ QString labelStyle(const QString& colour, int pixels)
 // A pass that ends soon, and a refusal for want of one: seen from the door.
 const char* const kWarnColour = "#ff9b85";
 
-// The largest size up to 24 pixels at which the text fits the label's width, down to 15.
-int fittingPixels(const QLabel* label, const QString& text)
+// The largest size up to 24 pixels at which the text fits the label's width, with a margin before
+// the panel's rounded edge, down to 14. Measured in the font the style sheet gives it.
+int fittingPixels(QLabel* label, const QString& text)
 {
+    label->ensurePolished();
     QFont f = label->font();
-    for (int px = 24; px > 15; --px) {
+    for (int px = 24; px > 14; --px) {
         f.setPixelSize(px);
-        if (QFontMetrics(f).horizontalAdvance(text) <= label->width()) return px;
+        if (QFontMetrics(f).horizontalAdvance(text) <= label->width() - 12) return px;
     }
-    return 15;
+    return 14;
 }
 } // namespace
 

@@ -26,8 +26,8 @@ public:
     int visitCount(const QString& gono);
     // A check-in desk of its own process on this program folder (the desk process helper), reading
     // cards of these members in turn; the caller owns it. mode is a word the helper knows (empty: none).
-    class QProcess* startDesk(const QString& helper, int desk, int cards, const QStringList& numbers,
-                              bool hold = false, const QString& mode = QString());
+    class QProcess* startDesk(const QString& helper, int desk, int cards, const QStringList& numbers, bool hold = false,
+                              const QString& mode = QString());
 
 private:
     TempProgramDir m_dir;

@@ -109,7 +109,8 @@ int main(int argc, char* argv[])
             return;
         }
         if (!second) {
-            if (!out.recorded || !out.error.isEmpty()) fail(4, out.gono + QStringLiteral(": ") + out.error + out.timeText);
+            if (!out.recorded || !out.error.isEmpty())
+                fail(4, out.gono + QStringLiteral(": ") + out.error + out.timeText);
             say(QStringLiteral("recorded ") + out.gono);
             second = true;
             return;

@@ -132,9 +132,10 @@ void setPasses(TDm& dm, bool on, bool refuse, int grace)
 bool addPass(TDm& dm, const QString& gono, const QString& pass)
 {
     const QStringList p = pass.split('|');
-    return dm.database.exec("INSERT INTO Pass (Gono, Kind, StartDate, EndDate, Visits, VisitsLeft, Amount, SaleDate) "
-                            "VALUES (:gono, '시험', :start, :end, :visits, :left, 0, :start)",
-                            {{"gono", gono}, {"start", p[0]}, {"end", p[1]}, {"visits", p[2].toInt()}, {"left", p[3].toInt()}});
+    return dm.database.exec(
+        "INSERT INTO Pass (Gono, Kind, StartDate, EndDate, Visits, VisitsLeft, Amount, SaleDate) "
+        "VALUES (:gono, '시험', :start, :end, :visits, :left, 0, :start)",
+        {{"gono", gono}, {"start", p[0]}, {"end", p[1]}, {"visits", p[2].toInt()}, {"left", p[3].toInt()}});
 }
 
 // VisitsLeft of a member's passes in the order they were sold.
@@ -771,13 +772,18 @@ void TestCheckInDesk::passesAtTheDoor_data()
         << true << true << 0 << true << false << QStringList{"2024-01-01|2024-01-10|0|0"} << true
         << "만료 2024-01-10 (3일 남음)" << true << QList<int>{0} << "R";
     QTest::newRow("both in one, the visit of the pass in force")
-        << true << true << 0 << true << false << QStringList{"2024-01-01|2024-01-31|10|5", "2024-02-01|2024-02-29|10|10"}
-        << true << "만료 2024-02-29 (53일 남음) · 잔여 14회" << false << QList<int>{4, 10} << "R";
+        << true << true << 0 << true << false
+        << QStringList{"2024-01-01|2024-01-31|10|5", "2024-02-01|2024-02-29|10|10"} << true
+        << "만료 2024-02-29 (53일 남음) · 잔여 14회" << false << QList<int>{4, 10} << "R";
+    QTest::newRow("ended history, renewal in force")
+        << true << true << 0 << true << false
+        << QStringList{"2023-11-01|2023-11-30|10|0", "2023-12-01|2023-12-31|0|0", "2024-01-01|2024-01-31|10|4"} << true
+        << "만료 2024-01-31 (24일 남음) · 잔여 3회" << true << QList<int>{0, 0, 3} << "R";
     QTest::newRow("expired refused") << true << true << 0 << true << false << QStringList{expired} << false
                                      << "이용권이 2024-01-05에 만료되었습니다." << true << QList<int>{0} << "X";
-    QTest::newRow("expired admitted with a warning") << true << false << 0 << true << false << QStringList{expired}
-                                                     << true << "이용권이 2024-01-05에 만료되었습니다." << true
-                                                     << QList<int>{0} << "R";
+    QTest::newRow("expired admitted with a warning")
+        << true << false << 0 << true << false << QStringList{expired} << true
+        << "이용권이 2024-01-05에 만료되었습니다." << true << QList<int>{0} << "R";
     QTest::newRow("grace admits with a warning") << true << true << 3 << true << false << QStringList{expired} << true
                                                  << "만료 2024-01-05 (유예 1일 남음)" << true << QList<int>{0} << "R";
     QTest::newRow("grace ended") << true << true << 1 << true << false << QStringList{expired} << false
@@ -786,18 +792,18 @@ void TestCheckInDesk::passesAtTheDoor_data()
                                             << false << "남은 이용 횟수가 없습니다." << true << QList<int>{0} << "X";
     QTest::newRow("no pass refused") << true << true << 0 << true << false << QStringList() << false
                                      << "이용권이 없습니다." << true << QList<int>() << "X";
-    QTest::newRow("exit of an expired member") << true << true << 0 << false << false << QStringList{expired} << true
-                                               << "" << false << QList<int>{0} << "R";
+    QTest::newRow("exit of an expired member")
+        << true << true << 0 << false << false << QStringList{expired} << true << "" << false << QList<int>{0} << "R";
     QTest::newRow("exit uses no visit") << true << true << 0 << false << false << QStringList{"2024-01-01||10|3"}
                                         << true << "잔여 3회" << true << QList<int>{3} << "R";
     QTest::newRow("already checked before the pass")
         << true << true << 0 << true << true << QStringList{"2024-01-01||10|3"} << false << "이미 체크하셨습니다."
         << false << QList<int>{3} << "X";
-    QTest::newRow("passes off admit as before") << false << true << 0 << true << false << QStringList{expired} << true
-                                                << "" << false << QList<int>{0} << "R";
-    QTest::newRow("passes off leave visit passes alone") << false << true << 0 << true << false
-                                                         << QStringList{"2024-01-01||10|3"} << true << "" << false
-                                                         << QList<int>{3} << "R";
+    QTest::newRow("passes off admit as before")
+        << false << true << 0 << true << false << QStringList{expired} << true << "" << false << QList<int>{0} << "R";
+    QTest::newRow("passes off leave visit passes alone")
+        << false << true << 0 << true << false << QStringList{"2024-01-01||10|3"} << true << "" << false
+        << QList<int>{3} << "R";
 }
 
 void TestCheckInDesk::passesAtTheDoor()

@@ -346,9 +346,9 @@ void TestVisitRecorder::twoDesksCheckingTogetherAreBothCounted()
 
 void TestVisitRecorder::twoDesksShareTheLastVisitsOfAPass_data()
 {
-    QTest::addColumn<int>("visits");       // each member's visit pass
+    QTest::addColumn<int>("visits"); // each member's visit pass
     QTest::addColumn<QStringList>("members");
-    QTest::addColumn<int>("perDesk");      // cards of the first desk; the second reads one fewer
+    QTest::addColumn<int>("perDesk"); // cards of the first desk; the second reads one fewer
     // Each desk reads the members in turn starting from its own, so with two members every card
     // of one desk meets the other member's card at the other desk, and the next one the same.
     QTest::newRow("three visits, five cards") << 3 << QStringList{"00001"} << 3;
