@@ -6,6 +6,7 @@
 #include "DeskLocks.h"
 #include "DeskPrompts.h"
 #include "LoginState.h"
+#include "PassStore.h"
 #include "Schema.h"
 #include "ScopedTransaction.h"
 #include "SetupSnapshot.h"
@@ -341,7 +342,7 @@ void CheckInDesk::record(const QVariant& key, bool fromCard, const SetupSnapshot
             out.nameText = q.value(1).toString() + (entry ? QStringLiteral("님 입장") : QStringLiteral("님 퇴장"));
         }
     } else {
-        out = recorder.check(key, entry, settings.visitChk, now);
+        out = recorder.check(key, entry, settings.visitChk, now, PassStore::policyOf(settings));
         if (!out.recorded && isOtherDesksRefusal(out.error)) {
             // Another desk holds the files for a moment: nothing was written, the card can simply
             // be read again. A notice that closes by itself, not a box to be closed by hand.

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Dialogs.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,33 @@ static void initVisitResources()
 {
     Q_INIT_RESOURCE(visit);
 }
+
+namespace {
+// Spelled out in the style sheet too: the opener's skin would set its own font size.
+QString labelStyle(const QString& colour, int pixels)
+{
+    return QStringLiteral("color: %1; background: transparent; font-size: %2px; font-weight: bold; "
+                          "font-family: \"굴림체\", \"NanumGothicCoding\", \"NanumGothic\";")
+        .arg(colour)
+        .arg(pixels);
+}
+
+// A pass that ends soon, and a refusal for want of one: seen from the door.
+const char* const kWarnColour = "#ff9b85";
+
+// The largest size up to 24 pixels at which the text fits the label's width, with a margin before
+// the panel's rounded edge, down to 14. Measured in the font the style sheet gives it.
+int fittingPixels(QLabel* label, const QString& text)
+{
+    label->ensurePolished();
+    QFont f = label->font();
+    for (int px = 24; px > 14; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).horizontalAdvance(text) <= label->width() - 12) return px;
+    }
+    return 14;
+}
+} // namespace
 
 TFrmVisit::TFrmVisit(const VisitRecorder::Outcome& outcome, DisplaySeconds displaySeconds, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), m_outcome(outcome),
@@ -36,9 +64,7 @@ TFrmVisit::TFrmVisit(const VisitRecorder::Outcome& outcome, DisplaySeconds displ
         auto* l = new QLabel(QStringLiteral(".."), this);
         l->setObjectName(QLatin1String(name));
         l->setFont(f);
-        // Spelled out in the style sheet too: the opener's skin would set its own font size.
-        l->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 24px; font-weight: bold; "
-                                        "font-family: \"굴림체\", \"NanumGothicCoding\", \"NanumGothic\";"));
+        l->setStyleSheet(labelStyle(QStringLiteral("white"), 24));
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->setGeometry(143, top, width() - 143 - 20, 32);
         return l;
@@ -48,8 +74,17 @@ TFrmVisit::TFrmVisit(const VisitRecorder::Outcome& outcome, DisplaySeconds displ
     // The greeting above them: the picture itself carries no text.
     dspWelcome = label("dspWelcome", 74);
     dspWelcome->setText(outcome.entry ? QStringLiteral("환영합니다") : QStringLiteral("안녕히 가세요"));
-    dspWelcome->setStyleSheet(
-        dspWelcome->styleSheet().replace(QStringLiteral("color: white"), QStringLiteral("color: #ffd75a")));
+    dspWelcome->setStyleSheet(labelStyle(QStringLiteral("#ffd75a"), 24));
+    // With passes on: what is left under the moment, or the refusal in the moment's place. With
+    // them off the notice has no such line at all.
+    if (!outcome.passText.isEmpty()) {
+        dspPass = label("dspPass", 215);
+        dspPass->setText(outcome.passText);
+        dspPass->setStyleSheet(labelStyle(outcome.passWarn ? QLatin1String(kWarnColour) : QStringLiteral("white"),
+                                          fittingPixels(dspPass, outcome.passText)));
+    }
+    if (outcome.passRefused)
+        dspTime->setStyleSheet(labelStyle(QLatin1String(kWarnColour), fittingPixels(dspTime, outcome.timeText)));
     // Holds the focus above the visible area so that Enter can close the notice.
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));

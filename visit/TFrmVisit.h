@@ -14,7 +14,8 @@ class QTimer;
 // The visit notice "방문 체크": shows the outcome of a check that the desk has handled, and
 // closes itself after the display time, on Enter or on a double-click. The display time is
 // asked again at every tick. A check that could not be written shows the engine's error and
-// stays up until it is closed by hand.
+// stays up until it is closed by hand. With passes on, a line under the moment says what is left
+// of the pass, in a warning colour when little is; a refusal for want of one is in that colour too.
 class TFrmVisit : public QDialog
 {
     Q_OBJECT
@@ -49,6 +50,7 @@ private:
     QLabel* dspWelcome;
     QLabel* dspGName;
     QLabel* dspTime;
+    QLabel* dspPass = nullptr;
     QLineEdit* Edit1;
     QTimer* Timer1;
     DTCalc1 m_calc;

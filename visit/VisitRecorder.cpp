@@ -1,6 +1,8 @@
 #include "VisitRecorder.h"
 
 #include "DateText.h"
+#include "PassCheck.h"
+#include "PassStore.h"
 #include "ScopedTransaction.h"
 #include "SetupSnapshot.h"
 #include "TDm.h"
@@ -18,17 +20,17 @@ const char* const kCountVisit =
 } // namespace
 
 VisitRecorder::Outcome VisitRecorder::check(const QVariant& customerKey, bool entry, bool repeatAllowed,
-                                            const QDateTime& now)
+                                            const QDateTime& now, const PassPolicy& passes)
 {
     Database& db = m_dm->database;
     const int lostBefore = db.connectionsLost();
-    const Outcome out = checkOnce(customerKey, entry, repeatAllowed, now);
+    const Outcome out = checkOnce(customerKey, entry, repeatAllowed, now, passes);
     if (out.recorded || out.refused || db.connectionsLost() == lostBefore || db.lostOutcomeUnknown()) return out;
-    return checkOnce(customerKey, entry, repeatAllowed, now);
+    return checkOnce(customerKey, entry, repeatAllowed, now, passes);
 }
 
 VisitRecorder::Outcome VisitRecorder::checkOnce(const QVariant& customerKey, bool entry, bool repeatAllowed,
-                                                const QDateTime& now)
+                                                const QDateTime& now, const PassPolicy& passes)
 {
     Outcome out;
     out.entry = entry;
@@ -97,6 +99,21 @@ VisitRecorder::Outcome VisitRecorder::checkOnce(const QVariant& customerKey, boo
             row[QStringLiteral("outtime")] = time;
         }
     }
+    // The passes last: the checks above keep their order, and a refusal here has written nothing.
+    PassStanding standing;
+    if (!PassCheck(db, passes).apply(gono, now.date(), entry, &standing, &error)) {
+        out.error = error;
+        return out;
+    }
+    if (!standing.admit) {
+        out.timeText = standing.text;
+        out.refused = true;
+        out.passRefused = true;
+        out.passWarn = true;
+        return out;
+    }
+    out.passText = standing.text;
+    out.passWarn = standing.warn && !standing.text.isEmpty();
     if (appendRow) {
         if (!db.exec(QLatin1String(kAppendVisit), row, &error) ||
             !db.exec(QLatin1String(kCountVisit),
@@ -124,7 +141,7 @@ VisitRecorder::Outcome VisitRecorder::check(bool entry, const QDateTime& now)
     }
     SetupSnapshot settings;
     if (!SetupSnapshot::read(m_dm->database, &settings, &out.error)) return out;
-    out = check(gomast.rowKey(), entry, settings.visitChk, now);
+    out = check(gomast.rowKey(), entry, settings.visitChk, now, PassStore::policyOf(settings));
     // The grids show the new count and the new or closed visit.
     if (out.recorded) gomast.refresh();
     return out;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PassRules.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -14,7 +16,9 @@ class TDm;
 // raised in the statement itself, so a second desk checking the same member at the same moment
 // is counted too and a crash never leaves one without the other. A server connection found dead
 // before the check was committed took nothing with it: the check is made once more on a new
-// connection, without a word; only a commit whose outcome is unknown is told.
+// connection, without a word; only a commit whose outcome is unknown is told. With passes on, the
+// member's passes are looked at last, in the same transaction (PassCheck): a refusal for want of a
+// pass writes nothing, and a visit pass loses its visit together with the visit row.
 class VisitRecorder
 {
 public:
@@ -27,13 +31,20 @@ public:
         bool recorded = false;
         bool refused = false;
         QString error; // the engine's text when a write failed
+        // The passes' standing: the line the notice shows under the moment (empty with passes
+        // off), whether it warns, and whether the passes refused the entry (timeText says why).
+        QString passText;
+        bool passWarn = false;
+        bool passRefused = false;
     };
 
     explicit VisitRecorder(TDm* dm) : m_dm(dm) {}
 
-    // The customer whose row identity is customerKey; repeatAllowed is the setting VisitChk.
-    Outcome check(const QVariant& customerKey, bool entry, bool repeatAllowed, const QDateTime& now);
-    // The current customer of DbGomast, with VisitChk as stored; the grids follow afterwards.
+    // The customer whose row identity is customerKey; repeatAllowed is the setting VisitChk and
+    // passes the settings' pass policy (off: passes are not read).
+    Outcome check(const QVariant& customerKey, bool entry, bool repeatAllowed, const QDateTime& now,
+                  const PassPolicy& passes = PassPolicy());
+    // The current customer of DbGomast, with the settings as stored; the grids follow afterwards.
     Outcome check(bool entry, const QDateTime& now);
 
     static QString alreadyChecked() { return QStringLiteral("이미 체크하셨습니다."); }
@@ -44,7 +55,8 @@ public:
     }
 
 private:
-    Outcome checkOnce(const QVariant& customerKey, bool entry, bool repeatAllowed, const QDateTime& now);
+    Outcome checkOnce(const QVariant& customerKey, bool entry, bool repeatAllowed, const QDateTime& now,
+                      const PassPolicy& passes);
 
     TDm* m_dm;
 };

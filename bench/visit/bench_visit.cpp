@@ -2,23 +2,28 @@
 // return to the committed visit row through the check-in desk: cut, lookup, recording, the grid's
 // cursor. Measured with the durable commit and without it (the program's own work), resident
 // memory over 10,000 checks in a row, and how long a card written to a serial line waits while
-// visit notices are up.
+// visit notices are up. Last, on a copy of the folder where every member holds 20 passes, the
+// card check's own work with passes on against the same check with them off.
 #include "AppPaths.h"
 #include "BenchData.h"
 #include "CardReader.h"
 #include "CheckInDesk.h"
 #include "DataFolder.h"
+#include "Database.h"
 #include "DeskPrompts.h"
 #include "IniFile.h"
 #include "LoginState.h"
+#include "PassRules.h"
 #include "TDm.h"
 #include "TFrmVisit.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -217,6 +222,155 @@ void BM_SerialCardWhileANoticeIsUp(benchmark::State& state)
     ::close(slave);
 }
 BENCHMARK(BM_SerialCardWhileANoticeIsUp)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The bench folder's copy with passes: ENTRYLOGIX_BENCH_PASS_DATA, else beside the bench folder.
+// The bench folder itself is left as it is.
+QString passFolder()
+{
+    const QString env = qEnvironmentVariable("ENTRYLOGIX_BENCH_PASS_DATA");
+    return env.isEmpty() ? BenchData::defaultFolder() + QStringLiteral("-passes") : env;
+}
+
+constexpr int kPassesEach = 20;
+
+// Odd members hold a pass of both kinds (a year with 9,999 visits), which every entry takes a
+// visit from; even members a monthly pass, which is only read.
+bool holdsVisitPass(int member)
+{
+    return member % 2 == 1;
+}
+
+// Copies the bench folder's program and data files, then gives every member a history of passes:
+// 19 that ended (monthly, every other one with 10 visits, all used) and one in force. One
+// transaction, one prepared insert.
+void ensurePassFolder(const QString& base, const QString& target)
+{
+    const QString marker =
+        QStringLiteral("100000 customers, 5000000 visits, %1 passes each, every other on visits").arg(kPassesEach);
+    IniFile info(target + QStringLiteral("/bench.ini"));
+    QString error;
+    if (info.readString(QStringLiteral("Bench"), QStringLiteral("Passes")) == marker) {
+        if (!BenchData::useProgramFolder(target, &error)) qFatal("%s", qPrintable(error));
+        return;
+    }
+    std::fprintf(stderr, "copying the bench folder to %s and adding the passes\n", qPrintable(target));
+    QDir(target).removeRecursively();
+    QDir().mkpath(target + QStringLiteral("/Data"));
+    for (const QString& f : {QStringLiteral("Entrylogix.ini"), QStringLiteral("bench.ini")})
+        QFile::copy(base + QLatin1Char('/') + f, target + QLatin1Char('/') + f);
+    QDir data(base + QStringLiteral("/Data"));
+    for (const QString& f : data.entryList(QDir::Files)) {
+        if (f.endsWith(QLatin1String("-journal"), Qt::CaseInsensitive)) continue;
+        if (!QFile::copy(data.filePath(f), target + QStringLiteral("/Data/") + f))
+            qFatal("cannot copy %s", qPrintable(f));
+    }
+    if (!BenchData::useProgramFolder(target, &error)) qFatal("%s", qPrintable(error));
+    Database db;
+    if (!db.open(DataFolder::path(), &error)) qFatal("%s", qPrintable(error));
+    QSqlQuery q(db.connection());
+    q.exec(QStringLiteral("PRAGMA Pass.synchronous=OFF"));
+    q.exec(QStringLiteral("DELETE FROM Pass"));
+    if (!db.begin(&error)) qFatal("%s", qPrintable(error));
+    QSqlQuery ins(db.connection());
+    db.prepare(ins, QStringLiteral("INSERT INTO Pass (Gono, Kind, StartDate, EndDate, Visits, VisitsLeft, Amount, "
+                                   "SaleDate, Staff, Memo) VALUES (?,?,?,?,?,?,?,?,?,?)"));
+    const QDate today = QDate::currentDate();
+    const auto text = [](const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
+    for (int i = 1; i <= 100000; ++i) {
+        const QString gono = BenchData::gono(i);
+        for (int k = 0; k < kPassesEach; ++k) {
+            const bool current = k == kPassesEach - 1;
+            const bool visitPass = current ? holdsVisitPass(i) : k % 2 == 1;
+            const QDate start = current ? today.addDays(-10) : today.addDays(-30 * (kPassesEach - k) - 11);
+            const QDate end = current ? start.addDays(holdsVisitPass(i) ? 3650 : 29) : start.addDays(29);
+            const int visits = !visitPass ? 0 : current ? PassRules::MaxVisits : 10;
+            ins.addBindValue(gono);
+            ins.addBindValue(!visitPass ? QStringLiteral("1개월")
+                             : current  ? QStringLiteral("10년 회수권")
+                                        : QStringLiteral("1개월 10회"));
+            ins.addBindValue(text(start));
+            ins.addBindValue(text(end));
+            ins.addBindValue(visits);
+            ins.addBindValue(current ? visits : 0);
+            ins.addBindValue(100000);
+            ins.addBindValue(text(start));
+            ins.addBindValue(QStringLiteral("관리자"));
+            ins.addBindValue(QString());
+            if (!ins.exec()) qFatal("%s", qPrintable(ins.lastError().text()));
+        }
+    }
+    if (!db.commit(&error)) qFatal("%s", qPrintable(error));
+    db.close();
+    info.writeString(QStringLiteral("Bench"), QStringLiteral("Passes"), marker);
+}
+
+double medianOf(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? -1 : v[v.size() / 2];
+}
+
+// The card check's own work (commit not synced) with passes off and on, in alternating blocks of
+// cards so that both meet the same caches and machine load; each card timed on its own, apart
+// for members whose pass loses a visit and members whose pass is only read.
+void BM_CardCheckWithPasses(benchmark::State& state)
+{
+    ensurePassFolder(BenchData::defaultFolder(), passFolder());
+    auto dm = openModule(false);
+    SilentPrompts prompts;
+    CheckInDesk desk(dm.get(), &login, &prompts);
+    desk.setDoubleScanSeconds(0);
+    QRandomGenerator r(17);
+    QList<double> off, on, onVisit, onPeriod;
+    const auto setPasses = [&](bool enabled) {
+        if (!dm->database.exec(QStringLiteral("UPDATE Setup SET PassOn = :on, PassRefuse = 0"),
+                               {{QStringLiteral("on"), enabled}}))
+            qFatal("cannot switch passes");
+    };
+    int withLine = 0;
+    QObject::connect(&desk, &CheckInDesk::checked, [&](const VisitRecorder::Outcome& out) {
+        if (!out.passText.isEmpty()) ++withLine;
+    });
+    for (auto _ : state) {
+        for (int warm = 0; warm < 200; ++warm)
+            cardOnce(desk, r);
+        withLine = 0;
+        QElapsedTimer t;
+        for (int block = 0; block < 60; ++block) {
+            const bool passes = block % 2 == 1;
+            setPasses(passes);
+            for (int i = 0; i < 50; ++i) {
+                const int member = 1 + r.bounded(100000);
+                t.start();
+                desk.serialReceived((BenchData::gono(member) + QChar(13)).toLatin1());
+                QCoreApplication::processEvents();
+                const double ms = t.nsecsElapsed() / 1e6;
+                (passes ? on : off) << ms;
+                if (passes) (holdsVisitPass(member) ? onVisit : onPeriod) << ms;
+            }
+        }
+    }
+    setPasses(false);
+    if (withLine != on.size())
+        qFatal("%d of %lld checks with passes on showed no pass", int(on.size()) - withLine,
+               static_cast<long long>(on.size()));
+    const double medianOff = medianOf(off), medianOn = medianOf(on);
+    state.counters["median_passes_off_ms"] = medianOff;
+    state.counters["median_passes_on_ms"] = medianOn;
+    state.counters["difference_ms"] = medianOn - medianOff;
+    state.counters["median_visit_pass_ms"] = medianOf(onVisit);
+    state.counters["median_period_pass_ms"] = medianOf(onPeriod);
+    std::printf("card check, own work, medians of %lld checks each way: passes off %.3f ms, passes on %.3f ms, "
+                "difference %.3f ms (a visit taken %.3f ms, a period pass read %.3f ms)\n",
+                static_cast<long long>(off.size()), medianOff, medianOn, medianOn - medianOff, medianOf(onVisit),
+                medianOf(onPeriod));
+    std::fflush(stdout);
+    removeBenchVisits(*dm);
+    dm.reset();
+    QString error;
+    BenchData::useProgramFolder(BenchData::defaultFolder(), &error);
+}
+BENCHMARK(BM_CardCheckWithPasses)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

@@ -6,6 +6,8 @@
 #include "FileListTexts.h"
 #include "KoreanUi.h"
 #include "LoginState.h"
+#include "PassStore.h"
+#include "SetupSnapshot.h"
 #include "StoreFixture.h"
 #include "TFrmInside.h"
 #include "TFrmLogIn.h"
@@ -137,6 +139,38 @@ int main(int argc, char* argv[])
         notice.show();
         save(&notice, out, QStringLiteral("visit.png"));
         notice.accept();
+    }
+    {
+        // With passes on: a member with few visits left, and one whose pass has ended (refused).
+        const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString ended = Clock::today().addDays(-3).toString(QStringLiteral("yyyy-MM-dd"));
+        dm.database.exec(QStringLiteral("UPDATE Setup SET PassOn = 1, PassRefuse = 1"));
+        dm.database.exec(QStringLiteral("INSERT INTO Pass (Gono, Kind, StartDate, EndDate, Visits, VisitsLeft, Amount, "
+                                        "SaleDate) VALUES ('00004', '10회권', :d, '', 10, 3, 100000, :d)"),
+                         {{QStringLiteral("d"), today}});
+        dm.database.exec(QStringLiteral("INSERT INTO Pass (Gono, Kind, StartDate, EndDate, Visits, VisitsLeft, Amount, "
+                                        "SaleDate) VALUES ('00005', '1개월', :s, :e, 0, 0, 120000, :s)"),
+                         {{QStringLiteral("s"), Clock::today().addDays(-33).toString(QStringLiteral("yyyy-MM-dd"))},
+                          {QStringLiteral("e"), ended}});
+        SetupSnapshot settings;
+        SetupSnapshot::read(dm.database, &settings, &error);
+        const auto keyOf = [&](const QString& gono) {
+            QSqlQuery k;
+            dm.database.exec(QStringLiteral("SELECT Num FROM Gomast WHERE Gono = :g"), {{QStringLiteral("g"), gono}},
+                             nullptr, &k);
+            return k.next() ? k.value(0) : QVariant();
+        };
+        for (const auto& [gono, file] :
+             {std::pair{QStringLiteral("00004"), QStringLiteral("visit-pass-few.png")},
+              std::pair{QStringLiteral("00005"), QStringLiteral("visit-pass-refused.png")}}) {
+            TFrmVisit notice(
+                VisitRecorder(&dm).check(keyOf(gono), true, true, Clock::now(), PassStore::policyOf(settings)),
+                [] { return 3; }, &main);
+            notice.show();
+            save(&notice, out, file);
+            notice.accept();
+        }
+        dm.database.exec(QStringLiteral("UPDATE Setup SET PassOn = 0"));
     }
     {
         // Qt's own boxes speak Korean like the rest of the program.

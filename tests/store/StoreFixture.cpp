@@ -123,7 +123,8 @@ bool refuseUpdates(Database& db, const QString& table, const QString& when, cons
                    {}, error);
 }
 
-QProcess* StoreFixture::startDesk(const QString& helper, int desk, int cards, const QStringList& numbers, bool hold)
+QProcess* StoreFixture::startDesk(const QString& helper, int desk, int cards, const QStringList& numbers, bool hold,
+                                  const QString& mode)
 {
     auto* p = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -132,6 +133,7 @@ QProcess* StoreFixture::startDesk(const QString& helper, int desk, int cards, co
     p->setProcessEnvironment(env);
     QStringList args{m_dir.path(), QString::number(desk), QString::number(cards), numbers.join(QLatin1Char(','))};
     if (hold) args << QStringLiteral("hold");
+    if (!mode.isEmpty()) args << mode;
     p->start(helper, args);
     return p;
 }

@@ -25,9 +25,9 @@ public:
     // How many visit rows carry this customer number; -1 when the table cannot be read.
     int visitCount(const QString& gono);
     // A check-in desk of its own process on this program folder (the desk process helper), reading
-    // cards of these members in turn; the caller owns it.
-    class QProcess* startDesk(const QString& helper, int desk, int cards, const QStringList& numbers,
-                              bool hold = false);
+    // cards of these members in turn; the caller owns it. mode is a word the helper knows (empty: none).
+    class QProcess* startDesk(const QString& helper, int desk, int cards, const QStringList& numbers, bool hold = false,
+                              const QString& mode = QString());
 
 private:
     TempProgramDir m_dir;

@@ -1,10 +1,12 @@
-// Usage: desk_process_helper <program folder> <desk> <cards> <numbers> [hold]
+// Usage: desk_process_helper <program folder> <desk> <cards> <numbers> [hold] [passes]
 // One check-in desk of its own process on the program folder's data, fed by its serial reader.
 // It reads the members' cards in turn (numbers separated by commas), each card twice at the same
 // moment as a reader that bounces does, and says "recorded <number>" after each committed check
 // and "double <number>" after each second read that the desk let pass without writing. Anything
 // else ends it with what the desk showed on the error stream. With "hold" it waits at the end to
-// be killed.
+// be killed. With "passes" each card is read once, a refusal by the passes is said as
+// "refused <number> <reason>", and the desk says "ready" once its data is open and waits for a
+// line on its input before the first card, so that several desks start at the same moment.
 #include "AppPaths.h"
 #include "CheckInDesk.h"
 #include "DataFolder.h"
@@ -19,6 +21,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 namespace {
 void say(const QString& line)
@@ -56,7 +60,8 @@ int main(int argc, char* argv[])
     AppPaths::setProgramDir(args.at(1));
     const int desk = args.at(2).toInt(), cards = args.at(3).toInt();
     const QStringList numbers = args.at(4).split(QLatin1Char(','));
-    const bool hold = args.value(5) == QLatin1String("hold");
+    const bool hold = args.mid(5).contains(QLatin1String("hold"));
+    const bool passes = args.mid(5).contains(QLatin1String("passes"));
     LoginState login;
     login.logIn(QStringLiteral("관리자"), LoginState::masterLevel());
 
@@ -73,6 +78,12 @@ int main(int argc, char* argv[])
     checkIn.setEntryMode(true);
     if (checkIn.doubleScanSeconds() < 1) fail(2, QStringLiteral("the double-scan guard is off"));
 
+    if (passes) {
+        say(QStringLiteral("ready"));
+        std::string go;
+        std::getline(std::cin, go);
+    }
+
     int card = 0;
     bool second = false;
     const auto readNext = [&] {
@@ -83,11 +94,23 @@ int main(int argc, char* argv[])
         const QString number = numbers.at((desk + card) % numbers.size());
         clock.advanceSeconds(checkIn.doubleScanSeconds() + 1);
         second = false;
-        checkIn.serialReceived((number + QLatin1Char('\r')).repeated(2).toLatin1());
+        checkIn.serialReceived((number + QLatin1Char('\r')).repeated(passes ? 1 : 2).toLatin1());
     };
     prompts.onNotice = [&](const VisitRecorder::Outcome& out) {
+        if (passes) {
+            if (out.recorded && out.error.isEmpty())
+                say(QStringLiteral("recorded ") + out.gono);
+            else if (out.passRefused)
+                say(QStringLiteral("refused %1 %2").arg(out.gono, out.timeText));
+            else
+                fail(4, out.gono + QStringLiteral(": ") + out.error + out.timeText);
+            ++card;
+            QTimer::singleShot(0, readNext);
+            return;
+        }
         if (!second) {
-            if (!out.recorded || !out.error.isEmpty()) fail(4, out.gono + QStringLiteral(": ") + out.error + out.timeText);
+            if (!out.recorded || !out.error.isEmpty())
+                fail(4, out.gono + QStringLiteral(": ") + out.error + out.timeText);
             say(QStringLiteral("recorded ") + out.gono);
             second = true;
             return;

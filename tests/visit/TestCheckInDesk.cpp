@@ -116,6 +116,39 @@ public:
     void play(Kind kind) override { played += kind == Kind::Recorded ? 'R' : 'X'; }
 };
 
+void setPasses(TDm& dm, bool on, bool refuse, int grace)
+{
+    Table& s = dm.DbSetUp;
+    s.edit();
+    s.field("PassOn").setAsBoolean(on);
+    s.field("PassRefuse").setAsBoolean(refuse);
+    s.field("PassGrace").setAsFloat(grace);
+    s.field("PassWarnDays").setAsFloat(7);
+    s.field("PassWarnVisits").setAsFloat(3);
+    s.post();
+}
+
+// A pass as "start|end|visits|left"; an empty end is a visit pass without a last day.
+bool addPass(TDm& dm, const QString& gono, const QString& pass)
+{
+    const QStringList p = pass.split('|');
+    return dm.database.exec(
+        "INSERT INTO Pass (Gono, Kind, StartDate, EndDate, Visits, VisitsLeft, Amount, SaleDate) "
+        "VALUES (:gono, '시험', :start, :end, :visits, :left, 0, :start)",
+        {{"gono", gono}, {"start", p[0]}, {"end", p[1]}, {"visits", p[2].toInt()}, {"left", p[3].toInt()}});
+}
+
+// VisitsLeft of a member's passes in the order they were sold.
+QList<int> visitsLeft(TDm& dm, const QString& gono)
+{
+    QList<int> out;
+    QSqlQuery q;
+    dm.database.exec("SELECT VisitsLeft FROM Pass WHERE Gono = :gono ORDER BY Num", {{"gono", gono}}, nullptr, &q);
+    while (q.next())
+        out << q.value(0).toInt();
+    return out;
+}
+
 } // namespace
 
 class TestCheckInDesk : public QObject
@@ -147,6 +180,8 @@ private slots:
     void readerBurstsAreToldFromTyping();
     void soundFollowsTheOutcome_data();
     void soundFollowsTheOutcome();
+    void passesAtTheDoor_data();
+    void passesAtTheDoor();
 };
 
 void TestCheckInDesk::serialNumbersAreCutOneByOneInOrder_data()
@@ -709,6 +744,124 @@ void TestCheckInDesk::soundFollowsTheOutcome()
     QCOMPARE(sound.played, played);
     // One sound per card when on: every card was answered one way or the other.
     if (enabled) QCOMPARE(sound.played.size(), cards.size());
+}
+
+void TestCheckInDesk::passesAtTheDoor_data()
+{
+    // The check is on 2024-01-07; a pass warns with 7 days or 3 visits left or fewer.
+    QTest::addColumn<bool>("passOn");
+    QTest::addColumn<bool>("refuse");
+    QTest::addColumn<int>("grace");
+    QTest::addColumn<bool>("entry");
+    QTest::addColumn<bool>("visitedToday"); // an entry already recorded today, repeats not allowed
+    QTest::addColumn<QStringList>("passes");
+    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<QString>("shown"); // the pass line, or the refusal
+    QTest::addColumn<bool>("warn");
+    QTest::addColumn<QList<int>>("leftAfter");
+    QTest::addColumn<QString>("sound");
+    const QString expired = "2023-12-01|2024-01-05|0|0";
+    QTest::newRow("few visits left warns") << true << true << 0 << true << false << QStringList{"2024-01-01||10|3"}
+                                           << true << "잔여 2회" << true << QList<int>{2} << "R";
+    QTest::newRow("visits enough") << true << true << 0 << true << false << QStringList{"2024-01-01||10|8"} << true
+                                   << "잔여 7회" << false << QList<int>{7} << "R";
+    QTest::newRow("period with days enough")
+        << true << true << 0 << true << false << QStringList{"2024-01-01|2024-01-31|0|0"} << true
+        << "만료 2024-01-31 (24일 남음)" << false << QList<int>{0} << "R";
+    QTest::newRow("period ending soon warns")
+        << true << true << 0 << true << false << QStringList{"2024-01-01|2024-01-10|0|0"} << true
+        << "만료 2024-01-10 (3일 남음)" << true << QList<int>{0} << "R";
+    QTest::newRow("both in one, the visit of the pass in force")
+        << true << true << 0 << true << false
+        << QStringList{"2024-01-01|2024-01-31|10|5", "2024-02-01|2024-02-29|10|10"} << true
+        << "만료 2024-02-29 (53일 남음) · 잔여 14회" << false << QList<int>{4, 10} << "R";
+    QTest::newRow("ended history, renewal in force")
+        << true << true << 0 << true << false
+        << QStringList{"2023-11-01|2023-11-30|10|0", "2023-12-01|2023-12-31|0|0", "2024-01-01|2024-01-31|10|4"} << true
+        << "만료 2024-01-31 (24일 남음) · 잔여 3회" << true << QList<int>{0, 0, 3} << "R";
+    QTest::newRow("expired refused") << true << true << 0 << true << false << QStringList{expired} << false
+                                     << "이용권이 2024-01-05에 만료되었습니다." << true << QList<int>{0} << "X";
+    QTest::newRow("expired admitted with a warning")
+        << true << false << 0 << true << false << QStringList{expired} << true
+        << "이용권이 2024-01-05에 만료되었습니다." << true << QList<int>{0} << "R";
+    QTest::newRow("grace admits with a warning") << true << true << 3 << true << false << QStringList{expired} << true
+                                                 << "만료 2024-01-05 (유예 1일 남음)" << true << QList<int>{0} << "R";
+    QTest::newRow("grace ended") << true << true << 1 << true << false << QStringList{expired} << false
+                                 << "이용권이 2024-01-05에 만료되었습니다." << true << QList<int>{0} << "X";
+    QTest::newRow("no visits left refused") << true << true << 0 << true << false << QStringList{"2024-01-01||10|0"}
+                                            << false << "남은 이용 횟수가 없습니다." << true << QList<int>{0} << "X";
+    QTest::newRow("no pass refused") << true << true << 0 << true << false << QStringList() << false
+                                     << "이용권이 없습니다." << true << QList<int>() << "X";
+    QTest::newRow("exit of an expired member")
+        << true << true << 0 << false << false << QStringList{expired} << true << "" << false << QList<int>{0} << "R";
+    QTest::newRow("exit uses no visit") << true << true << 0 << false << false << QStringList{"2024-01-01||10|3"}
+                                        << true << "잔여 3회" << true << QList<int>{3} << "R";
+    QTest::newRow("already checked before the pass")
+        << true << true << 0 << true << true << QStringList{"2024-01-01||10|3"} << false << "이미 체크하셨습니다."
+        << false << QList<int>{3} << "X";
+    QTest::newRow("passes off admit as before")
+        << false << true << 0 << true << false << QStringList{expired} << true << "" << false << QList<int>{0} << "R";
+    QTest::newRow("passes off leave visit passes alone")
+        << false << true << 0 << true << false << QStringList{"2024-01-01||10|3"} << true << "" << false
+        << QList<int>{3} << "R";
+}
+
+void TestCheckInDesk::passesAtTheDoor()
+{
+    QFETCH(bool, passOn);
+    QFETCH(bool, refuse);
+    QFETCH(int, grace);
+    QFETCH(bool, entry);
+    QFETCH(bool, visitedToday);
+    QFETCH(QStringList, passes);
+    QFETCH(bool, recorded);
+    QFETCH(QString, shown);
+    QFETCH(bool, warn);
+    QFETCH(QList<int>, leftAfter);
+    QFETCH(QString, sound);
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    FixedClock clock(kNow);
+    setSetup(fx.dm(), 1, 5, false);
+    setPasses(fx.dm(), passOn, refuse, grace);
+    fx.addCustomer("00001", "하나");
+    fx.addCustomer("00002", "둘");
+    for (const QString& p : passes)
+        QVERIFY(addPass(fx.dm(), "00001", p));
+    // Another member's pass under the same index stays untouched.
+    QVERIFY(addPass(fx.dm(), "00002", "2024-01-01||10|3"));
+    if (visitedToday) fx.addVisit("00001", "2024-01-07", "09:00:00");
+    const int rowsBefore = fx.visitCount("00001");
+    ScriptedPrompts prompts(fx.dm());
+    CheckInDesk desk(&fx.dm(), &m_login, &prompts);
+    desk.setEntryMode(entry);
+    RecordingSound played;
+    DeskSounds sounds(&desk, &played, true);
+
+    desk.serialReceived("00001\r");
+    settle();
+    QCOMPARE(prompts.notices.size(), 1);
+    QVERIFY(prompts.told.isEmpty());
+    const VisitRecorder::Outcome out = prompts.notices[0];
+    QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
+    QCOMPARE(out.recorded, recorded);
+    QCOMPARE(out.refused, !recorded);
+    QCOMPARE(out.nameText, entry ? QStringLiteral("하나님 입장") : QStringLiteral("하나님 퇴장"));
+    if (recorded) {
+        QCOMPARE(out.passText, shown);
+        QCOMPARE(out.timeText, entry ? QStringLiteral("2024-01-07 10:00:00") : QStringLiteral("2024-01-07 10:00"));
+    } else {
+        QCOMPARE(out.timeText, shown);
+        QVERIFY(out.passText.isEmpty());
+    }
+    QCOMPARE(out.passWarn, warn);
+    QCOMPARE(out.passRefused, !recorded && !visitedToday);
+    QCOMPARE(played.played, sound);
+    // A refusal writes nothing; a check writes its row and count and uses at most the one visit.
+    QCOMPARE(fx.visitCount("00001"), rowsBefore + (recorded ? 1 : 0));
+    QCOMPARE(incount(fx.dm(), "00001"), recorded ? 1 : 0);
+    QCOMPARE(visitsLeft(fx.dm(), "00001"), leftAfter);
+    QCOMPARE(visitsLeft(fx.dm(), "00002"), QList<int>{3});
 }
 
 QTEST_MAIN(TestCheckInDesk)

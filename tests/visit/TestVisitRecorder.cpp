@@ -1,5 +1,6 @@
 #include "DataFolder.h"
 #include "FixedClock.h"
+#include "PassRules.h"
 #include "ScriptedDialogs.h"
 #include "StoreFixture.h"
 #include "TFrmVisit.h"
@@ -51,7 +52,11 @@ private slots:
     void outlineCutsTheCornerColour();
     void noticeGreetsInKorean_data();
     void noticeGreetsInKorean();
+    void noticeShowsThePassStanding_data();
+    void noticeShowsThePassStanding();
     void twoDesksCheckingTogetherAreBothCounted();
+    void twoDesksShareTheLastVisitsOfAPass_data();
+    void twoDesksShareTheLastVisitsOfAPass();
     void aCheckSurvivesAKill();
 };
 
@@ -260,6 +265,61 @@ void TestVisitRecorder::outlineCutsTheCornerColour()
     QCOMPARE(r.boundingRect(), QRect(3, 2, 14, 6));
 }
 
+void TestVisitRecorder::noticeShowsThePassStanding_data()
+{
+    QTest::addColumn<QString>("passText");
+    QTest::addColumn<bool>("warn");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("timeText");
+    QTest::newRow("passes off") << "" << false << false << "2024-01-07 10:00:00";
+    QTest::newRow("visits enough") << "잔여 7회" << false << false << "2024-01-07 10:00:00";
+    QTest::newRow("few visits left") << "잔여 2회" << true << false << "2024-01-07 10:00:00";
+    QTest::newRow("a long line") << "만료 2024-02-29 (53일 남음) · 잔여 14회" << true << false << "2024-01-07 10:00:00";
+    QTest::newRow("refused") << "" << true << true << "이용권이 2024-01-05에 만료되었습니다.";
+}
+
+void TestVisitRecorder::noticeShowsThePassStanding()
+{
+    QFETCH(QString, passText);
+    QFETCH(bool, warn);
+    QFETCH(bool, refused);
+    QFETCH(QString, timeText);
+    FixedClock clock(kNow);
+    VisitRecorder::Outcome out;
+    out.nameText = "김철수님 입장";
+    out.timeText = timeText;
+    out.recorded = !refused;
+    out.refused = refused;
+    out.passText = passText;
+    out.passWarn = warn;
+    out.passRefused = refused;
+    TFrmVisit notice(out, [] { return 60; });
+    notice.show();
+    auto* time = notice.findChild<QLabel*>("dspTime");
+    auto* pass = notice.findChild<QLabel*>("dspPass");
+    const QColor white(Qt::white);
+    const QColor timeColour = time->palette().color(QPalette::WindowText);
+    QCOMPARE(time->text(), timeText);
+    QVERIFY(time->fontMetrics().horizontalAdvance(timeText) <= time->width());
+    if (passText.isEmpty()) {
+        // Without a pass line the notice is the one it always was: the same three labels, as they were.
+        QVERIFY(!pass);
+        QCOMPARE(notice.findChildren<QLabel*>().size(), 3);
+        QCOMPARE(timeColour == white, !refused);
+        if (!refused) QVERIFY(time->styleSheet().contains("font-size: 24px"));
+        return;
+    }
+    QVERIFY(pass);
+    QVERIFY(pass->isVisible());
+    QCOMPARE(pass->text(), passText);
+    QCOMPARE(timeColour, white);
+    QCOMPARE(pass->palette().color(QPalette::WindowText) != white, warn);
+    // Under the moment, inside the panel, readable in full.
+    QVERIFY(pass->geometry().top() > time->geometry().bottom());
+    QVERIFY(notice.mask().contains(pass->geometry()));
+    QVERIFY(pass->fontMetrics().horizontalAdvance(passText) <= pass->width());
+}
+
 void TestVisitRecorder::twoDesksCheckingTogetherAreBothCounted()
 {
     StoreFixture fx;
@@ -282,6 +342,83 @@ void TestVisitRecorder::twoDesksCheckingTogetherAreBothCounted()
     fx.dm().DbGomast.refresh();
     QCOMPARE(fx.dm().DbGomast.field("Incount").asInteger(), 2 * perDesk);
     QCOMPARE(fx.dm().DbVisit.recordCount(), 2 * perDesk);
+}
+
+void TestVisitRecorder::twoDesksShareTheLastVisitsOfAPass_data()
+{
+    QTest::addColumn<int>("visits"); // each member's visit pass
+    QTest::addColumn<QStringList>("members");
+    QTest::addColumn<int>("perDesk"); // cards of the first desk; the second reads one fewer
+    // Each desk reads the members in turn starting from its own, so with two members every card
+    // of one desk meets the other member's card at the other desk, and the next one the same.
+    QTest::newRow("three visits, five cards") << 3 << QStringList{"00001"} << 3;
+    QTest::newRow("two members interleaved") << 3 << QStringList{"00001", "00002"} << 5;
+    QTest::newRow("many cards at once") << 30 << QStringList{"00001"} << 26;
+}
+
+void TestVisitRecorder::twoDesksShareTheLastVisitsOfAPass()
+{
+    QFETCH(int, visits);
+    QFETCH(QStringList, members);
+    QFETCH(int, perDesk);
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    Table& setup = fx.dm().DbSetUp;
+    setup.edit();
+    setup.field("VisitChk").setAsBoolean(true); // repeated entries allowed: only the pass stops them
+    setup.field("PassOn").setAsBoolean(true);
+    setup.field("PassRefuse").setAsBoolean(true);
+    QVERIFY(setup.post());
+    for (const QString& gono : members) {
+        fx.addCustomer(gono, "동시" + gono);
+        QVERIFY(fx.dm().database.exec("INSERT INTO Pass (Gono, Kind, StartDate, EndDate, Visits, VisitsLeft, Amount, "
+                                      "SaleDate) VALUES (:gono, '회수권', '2026-03-01', '', :n, :n, 0, '2026-03-01')",
+                                      {{"gono", gono}, {"n", visits}}));
+    }
+    // Two desk processes, started together once both have their data open; every card is read
+    // after the double-scan guard of the one before, so only the pass can refuse it.
+    std::unique_ptr<QProcess> a(fx.startDesk(DESK_PROCESS_HELPER, 0, perDesk, members, false, "passes"));
+    std::unique_ptr<QProcess> b(fx.startDesk(DESK_PROCESS_HELPER, 1, perDesk - 1, members, false, "passes"));
+    QByteArray said[2];
+    for (int i = 0; i < 2; ++i) {
+        QProcess* desk = i == 0 ? a.get() : b.get();
+        QTRY_VERIFY_WITH_TIMEOUT((said[i] += desk->readAllStandardOutput()).contains("ready") ||
+                                     desk->state() == QProcess::NotRunning,
+                                 60000);
+        QVERIFY2(said[i].contains("ready"), desk->readAllStandardError().constData());
+    }
+    a->write("go\n");
+    b->write("go\n");
+    int recorded = 0, refused = 0;
+    for (int i = 0; i < 2; ++i) {
+        QProcess* desk = i == 0 ? a.get() : b.get();
+        QVERIFY(desk->waitForFinished(120000));
+        QVERIFY2(desk->exitStatus() == QProcess::NormalExit && desk->exitCode() == 0,
+                 desk->readAllStandardError().constData());
+        said[i] += desk->readAllStandardOutput();
+        for (const QByteArray& line : said[i].split('\n')) {
+            if (line.startsWith("recorded ")) ++recorded;
+            if (line.startsWith("refused ")) {
+                ++refused;
+                QCOMPARE(QString::fromUtf8(line.mid(line.indexOf(' ', 9) + 1)), PassRules::usedUpText());
+            }
+        }
+    }
+    const int cards = 2 * perDesk - 1;
+    const int admitted = visits * int(members.size());
+    QVERIFY(cards > admitted);
+    QCOMPARE(recorded, admitted);
+    QCOMPARE(refused, cards - admitted);
+    for (const QString& gono : members) {
+        QCOMPARE(fx.visitCount(gono), visits);
+        QSqlQuery q;
+        QVERIFY(fx.dm().database.exec("SELECT VisitsLeft FROM Pass WHERE Gono = :gono", {{"gono", gono}}, nullptr, &q));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QVERIFY(fx.dm().database.exec("SELECT Incount FROM Gomast WHERE Gono = :gono", {{"gono", gono}}, nullptr, &q));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), visits);
+    }
 }
 
 void TestVisitRecorder::aCheckSurvivesAKill()
