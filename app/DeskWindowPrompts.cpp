@@ -10,8 +10,9 @@
 #include <QApplication>
 #include <QWidget>
 
-DeskWindowPrompts::DeskWindowPrompts(QWidget* window, TDm* dm, std::function<void()> afterModal)
-    : m_window(window), m_dm(dm), m_afterModal(std::move(afterModal))
+DeskWindowPrompts::DeskWindowPrompts(QWidget* window, TDm* dm, const LoginState* login,
+                                     std::function<void()> afterModal)
+    : m_window(window), m_dm(dm), m_login(login), m_afterModal(std::move(afterModal))
 {
 }
 
@@ -56,14 +57,14 @@ void DeskWindowPrompts::showNotice(const VisitRecorder::Outcome& outcome)
 
 bool DeskWindowPrompts::editCustomer()
 {
-    const bool posted = CustomerEditor::editCurrent(m_window, m_dm);
+    const bool posted = CustomerEditor::editCurrent(m_window, m_dm, m_login);
     m_afterModal();
     return posted;
 }
 
 bool DeskWindowPrompts::registerCustomer(const QString& gono, const QString& name)
 {
-    const bool posted = CustomerEditor::appendNew(m_window, m_dm, gono, name);
+    const bool posted = CustomerEditor::appendNew(m_window, m_dm, gono, name, m_login);
     m_afterModal();
     return posted;
 }

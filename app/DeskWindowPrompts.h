@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class LoginState;
 class QWidget;
 class TDm;
 
@@ -13,7 +14,7 @@ class DeskWindowPrompts : public DeskPrompts
 {
 public:
     // afterModal runs when a window opened here has closed.
-    DeskWindowPrompts(QWidget* window, TDm* dm, std::function<void()> afterModal);
+    DeskWindowPrompts(QWidget* window, TDm* dm, const LoginState* login, std::function<void()> afterModal);
 
     bool ask(const QString& question) override;
     bool askText(const QString& caption, const QString& prompt, QString* text) override;
@@ -27,5 +28,6 @@ public:
 private:
     QWidget* m_window;
     TDm* m_dm;
+    const LoginState* m_login;
     std::function<void()> m_afterModal;
 };

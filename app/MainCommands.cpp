@@ -17,7 +17,7 @@
 MainCommands::MainCommands(TDm* dm, const LoginState* login, const Views& views, std::function<void()> afterModal,
                            QObject* parent)
     : QObject(parent), m_dm(dm), m_views(views), m_afterModal(std::move(afterModal)),
-      m_prompts(std::make_unique<DeskWindowPrompts>(views.window, dm, m_afterModal)),
+      m_prompts(std::make_unique<DeskWindowPrompts>(views.window, dm, login, m_afterModal)),
       m_desk(new CheckInDesk(dm, login, m_prompts.get(), this)), m_reader(new CardReader(this))
 {
     setObjectName(QStringLiteral("MainCommands"));

@@ -14,6 +14,7 @@
 #include "LoginState.h"
 #include "MainCommands.h"
 #include "Occupancy.h"
+#include "PassDesk.h"
 #include "SellerInfo.h"
 #include "SingleInstance.h"
 #include "Skin.h"
@@ -109,8 +110,9 @@ TFrmMain::TFrmMain(TDm* dm, LoginState& login, AppServices services, QWidget* pa
     buildMenus();
     buildStatusBar();
     // While another desk restores or rebuilds the data, the tables here are closed; say why.
-    connect(m_dm, &TDm::maintenanceStarted, this,
-            [this] { statusBar()->showMessage(DeskLocks::maintenanceNotice().replace(QLatin1Char('\r'), QLatin1Char(' '))); });
+    connect(m_dm, &TDm::maintenanceStarted, this, [this] {
+        statusBar()->showMessage(DeskLocks::maintenanceNotice().replace(QLatin1Char('\r'), QLatin1Char(' ')));
+    });
     connect(m_dm, &TDm::maintenanceEnded, this, [this] { statusBar()->clearMessage(); });
 
     Skin::apply(this);
@@ -135,6 +137,7 @@ TFrmMain::TFrmMain(TDm* dm, LoginState& login, AppServices services, QWidget* pa
     connect(btnAnalyze, &QToolButton::clicked, this, &TFrmMain::analyze);
     connect(m_commands->desk(), &CheckInDesk::checked, this, [this](const VisitRecorder::Outcome& outcome) {
         refreshOccupancy();
+        refreshPassStanding();
         // A refusal said in the status bar is over once a check goes through again.
         if (outcome.recorded && !m_refusalShown.isEmpty() && statusBar()->currentMessage() == m_refusalShown)
             statusBar()->clearMessage();
@@ -258,7 +261,22 @@ void TFrmMain::buildCentre(QWidget* host)
     form->addWidget(new QLabel(QStringLiteral("최초등록"), detail), r, 0);
     form->addWidget(box("dspFirstDate", QStringLiteral("FirstDate"), true), r++, 1);
     form->addWidget(new QLabel(QStringLiteral("방문횟수"), detail), r, 0);
-    form->addWidget(box("dspIncount", QStringLiteral("Incount"), true), r++, 1);
+    auto* countRow = new QHBoxLayout;
+    countRow->addWidget(box("dspIncount", QStringLiteral("Incount"), true), 1);
+    dspPassStanding = new QLabel(detail);
+    dspPassStanding->setObjectName(QStringLiteral("dspPassStanding"));
+    dspPassStanding->setToolTip(QStringLiteral("현재 고객의 이용권"));
+    countRow->addWidget(dspPassStanding, 2);
+    form->addLayout(countRow, r++, 1);
+    // Moving through the grid changes the row many times in a row: read once it rests.
+    connect(&m_dm->DsGomast, &DataSource::dataChanged, this, [this] {
+        if (m_passRefreshQueued) return;
+        m_passRefreshQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_passRefreshQueued = false;
+            refreshPassStanding();
+        });
+    });
     form->addWidget(new QLabel(QStringLiteral("생년월일"), detail), r, 0);
     form->addWidget(box("dspBirthDay", QStringLiteral("BirthDay"), true), r++, 1);
     form->addWidget(new QLabel(QStringLiteral("주소"), detail), r, 0);
@@ -473,6 +491,7 @@ void TFrmMain::activate()
     if (!m_dm->DbGomast.isEditing()) m_dm->DbGomast.setIndexFieldNames(QStringLiteral("Gono"));
     refreshLoginState();
     refreshOccupancy();
+    refreshPassStanding();
     emit activated();
 }
 
@@ -614,6 +633,20 @@ void TFrmMain::refreshOccupancy()
     // A folder being restored or packed: the last count stays until the next refresh.
     if (!m_dm->database.isOpen() || !Occupancy(&m_dm->database).counts(Clock::today(), &counts, &error)) return;
     dspOccupancy->setText(Occupancy::countText(counts));
+}
+
+void TFrmMain::refreshPassStanding()
+{
+    Table& customers = m_dm->DbGomast;
+    QString line;
+    QString error;
+    // A folder being restored or packed, or no member: nothing to say.
+    if (m_dm->database.isOpen() && customers.isActive() && !customers.isEmpty() &&
+        !PassDesk::lineOf(m_dm->database, customers.field(QStringLiteral("Gono")).asString(), Clock::today(), &line,
+                          &error))
+        line.clear();
+    dspPassStanding->setText(line);
+    dspPassStanding->setVisible(!line.isEmpty());
 }
 
 void TFrmMain::openInsideList()

@@ -68,6 +68,10 @@ public:
     // activation and every half minute (another desk may share the folder).
     QLabel* occupancyLabel() const { return dspOccupancy; }
     void refreshOccupancy();
+    // The current member's pass beside the visit count ("잔여 5회", "이용권 없음"); nothing while
+    // passes are off. Follows the current row, and is read again after every check and activation.
+    QLabel* passStandingLabel() const { return dspPassStanding; }
+    void refreshPassStanding();
     // The list of members inside now; its double-click makes that member current.
     void openInsideList();
     // The visit charts ("방문 통계").
@@ -134,6 +138,8 @@ private:
     QWidget* m_toolbar = nullptr;
     QList<StatusPanel*> m_panels;
     QLabel* dspOccupancy = nullptr;
+    QLabel* dspPassStanding = nullptr;
+    bool m_passRefreshQueued = false;
     DeskSounds* m_sounds = nullptr;
     QAction* menuSetup = nullptr;
     QAction* menuRestore = nullptr;

@@ -10,10 +10,10 @@
 #include <functional>
 
 namespace {
-bool runEditor(QWidget* parent, TDm* dm, const std::function<bool(Table&, QString*)>& start)
+bool runEditor(QWidget* parent, TDm* dm, const LoginState* login, const std::function<bool(Table&, QString*)>& start)
 {
     Table& customers = dm->DbGomast;
-    TFrmGoInput editor(dm, parent);
+    TFrmGoInput editor(dm, parent, login);
     QString error;
     if (!start(customers, &error)) {
         Dialogs::error(parent, error);
@@ -28,15 +28,16 @@ bool runEditor(QWidget* parent, TDm* dm, const std::function<bool(Table&, QStrin
 }
 } // namespace
 
-bool CustomerEditor::editCurrent(QWidget* parent, TDm* dm)
+bool CustomerEditor::editCurrent(QWidget* parent, TDm* dm, const LoginState* login)
 {
     if (dm->DbGomast.isEmpty()) return false;
-    return runEditor(parent, dm, [](Table& t, QString* error) { return startEdit(t, error); });
+    return runEditor(parent, dm, login, [](Table& t, QString* error) { return startEdit(t, error); });
 }
 
-bool CustomerEditor::appendNew(QWidget* parent, TDm* dm, const QString& gono, const QString& name)
+bool CustomerEditor::appendNew(QWidget* parent, TDm* dm, const QString& gono, const QString& name,
+                               const LoginState* login)
 {
-    return runEditor(parent, dm, [&](Table& t, QString* error) { return startAppend(t, gono, name, error); });
+    return runEditor(parent, dm, login, [&](Table& t, QString* error) { return startAppend(t, gono, name, error); });
 }
 
 bool CustomerEditor::startEdit(Table& customers, QString* error)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class LoginState;
 class QWidget;
 class Table;
 class TDm;
@@ -15,10 +16,12 @@ class CustomerEditor
 {
 public:
     // The current customer of DbGomast; false at once when there is none.
-    static bool editCurrent(QWidget* parent, TDm* dm);
+    // login is who sells or changes passes in the editor.
+    static bool editCurrent(QWidget* parent, TDm* dm, const LoginState* login = nullptr);
     // A new customer with this number (cut to the field) and name, visit count 0, first and last visit
     // today, messages allowed and age 0.
-    static bool appendNew(QWidget* parent, TDm* dm, const QString& gono, const QString& name);
+    static bool appendNew(QWidget* parent, TDm* dm, const QString& gono, const QString& name,
+                          const LoginState* login = nullptr);
 
     // The steps around the window, for callers that show the editor themselves.
     static bool startEdit(Table& customers, QString* error);

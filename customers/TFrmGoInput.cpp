@@ -7,6 +7,7 @@
 #include "EntryKeys.h"
 #include "EventDates.h"
 #include "FieldBinding.h"
+#include "PassPage.h"
 #include "PostalLookup.h"
 #include "Skin.h"
 #include "SolarLunar.h"
@@ -34,7 +35,7 @@ QLabel* caption(const QString& text, QWidget* parent)
 }
 } // namespace
 
-TFrmGoInput::TFrmGoInput(TDm* dm, QWidget* parent) : QDialog(parent), m_dm(dm)
+TFrmGoInput::TFrmGoInput(TDm* dm, QWidget* parent, const LoginState* login) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("FrmGoInput"));
     setWindowTitle(QStringLiteral("고객정보 등록 수정"));
@@ -64,6 +65,13 @@ TFrmGoInput::TFrmGoInput(TDm* dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     PageControl1->addTab(TabSheet1, QStringLiteral("신 상"));
     PageControl1->addTab(TabSheet2, QStringLiteral("거래/메모"));
+    TabSheet3 = new PassPage(dm, login);
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("이용권"));
+    // Read when shown, so a pass sold at another desk meanwhile is there too.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() == TabSheet3) TabSheet3->refresh();
+    });
 
     // Page "신 상".
     edtGono = lineBox("edtGono", QStringLiteral("Gono"), TabSheet1);
@@ -215,7 +223,7 @@ TFrmGoInput::TFrmGoInput(TDm* dm, QWidget* parent) : QDialog(parent), m_dm(dm)
         });
     }
 
-    resize(720, 430);
+    resize(760, 470);
     Skin::apply(this);
 }
 

@@ -5,6 +5,8 @@
 class DataSource;
 class DateBox;
 class EntryKeys;
+class LoginState;
+class PassPage;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -24,7 +26,8 @@ class TFrmGoInput : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmGoInput(TDm* dm, QWidget* parent = nullptr);
+    // login: who sells and changes passes on the page "이용권"; nobody may only sell.
+    explicit TFrmGoInput(TDm* dm, QWidget* parent = nullptr, const LoginState* login = nullptr);
 
     // The date boxes exactly as they read, blanks and separators included.
     QString birthDayText() const;
@@ -65,6 +68,7 @@ private:
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
     QWidget* TabSheet2;
+    PassPage* TabSheet3;
     QLineEdit* edtGono;
     QToolButton* btnGonoEdit;
     QLineEdit* edtName;

@@ -6,10 +6,12 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 class TDm;
 
 // The settings window ("기초설정"): edits the settings row in place. It only takes the values
-// into the row; whoever opened it posts the row on "확인" and cancels it otherwise.
+// into the row; whoever opened it posts the row on "확인" and cancels it otherwise. A pass setting
+// or kind that cannot be stored keeps the window open and takes nothing.
 class TFrmSetup : public QDialog
 {
     Q_OBJECT
@@ -22,6 +24,9 @@ public:
     static bool finish(TDm* dm, bool accepted, QWidget* parent);
 
     void btnOkClick();
+    // A new blank row of the kinds list, with the name cell in edit; the selected rows go.
+    void btnKindAddClick();
+    void btnKindDeleteClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -37,5 +42,17 @@ private:
     QLineEdit* edtBackupKeep;
     QLineEdit* edtBackupPath;
     QCheckBox* chkVisitChk;
+    QCheckBox* chkPassOn;
+    QComboBox* cbPassRefuse;
+    QLineEdit* edtPassGrace;
+    QLineEdit* edtPassWarnDays;
+    QLineEdit* edtPassWarnVisits;
+    QTableWidget* grdPassKinds;
+    QPushButton* btnKindAdd;
+    QPushButton* btnKindDelete;
     QPushButton* btnOk;
+
+    // The pass settings not bound to a box: shown from the row, taken into it on "확인".
+    void loadPassSettings();
+    bool takePassSettings();
 };

@@ -5,6 +5,7 @@
 #include "FixedClock.h"
 #include "IniFile.h"
 #include "LoginState.h"
+#include "PassStore.h"
 #include "ScriptedDialogs.h"
 #include "Startup.h"
 #include "StatusPanel.h"
@@ -103,6 +104,7 @@ private slots:
     void skinFollowsLumwaveIni_data();
     void skinFollowsLumwaveIni();
     void occupancyFollowsChecksAndItsListChoosesTheMember();
+    void passStandingFollowsTheRowAndChecks();
     void statusPanelsFitFromEightHundredPixels_data();
     void statusPanelsFitFromEightHundredPixels();
 };
@@ -217,9 +219,8 @@ void MainWindowTests::windowsGetTheStartupsObjects()
 void MainWindowTests::startLoadsNoBrowserEngine()
 {
     TempProgramDir dir;
-    Startup startup(quietSeams(dir.path(), [&](QWidget*, LoginState& login) {
-        login.logIn("홍길동", LoginState::masterLevel());
-    }));
+    Startup startup(
+        quietSeams(dir.path(), [&](QWidget*, LoginState& login) { login.logIn("홍길동", LoginState::masterLevel()); }));
     int code = -1;
     TFrmMain* w = startup.prepare(&code);
     QVERIFY(w);
@@ -570,6 +571,60 @@ void MainWindowTests::occupancyFollowsChecksAndItsListChoosesTheMember()
     QTest::mouseClick(label, Qt::LeftButton);
     QCOMPARE(listed, QStringList{"00002 이둘 1시간 0분 전"});
     QCOMPARE(fx.dm().DbGomast.field("Gono").asString(), QStringLiteral("00002"));
+}
+
+void MainWindowTests::passStandingFollowsTheRowAndChecks()
+{
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    FixedClock clock(QDateTime(QDate(2027, 1, 19), QTime(11, 0)));
+    m_login.logIn("관리자", LoginState::masterLevel());
+    const int month = fx.addCustomer("00001", "김하나");
+    const int visits = fx.addCustomer("00002", "이둘");
+    fx.addCustomer("00003", "박셋");
+    QVERIFY(fx.dm().database.exec("UPDATE Setup SET PassKinds = :k",
+                                  {{"k", PassKinds::format({{"2주", 13, 0, 1}, {"5회", 0, 5, 1}})}}));
+    PassStore passes(fx.dm().database);
+    QString error;
+    const QDateTime sold(QDate(2027, 1, 19), QTime(10, 0));
+    QVERIFY2(passes.sellKind(month, "2주", -1, QString(), &m_login, sold, nullptr, &error), qPrintable(error));
+    QVERIFY2(passes.sellKind(visits, "5회", -1, QString(), &m_login, sold, nullptr, &error), qPrintable(error));
+
+    TFrmMain w(&fx.dm(), m_login, AppServices{});
+    w.show();
+    w.activate();
+    QLabel* line = w.findChild<QLabel*>("dspPassStanding");
+    QVERIFY(line && line == w.passStandingLabel());
+    // Passes off (the default): the desk looks as it always did, whoever is current.
+    for (const char* gono : {"00001", "00002", "00003"}) {
+        QVERIFY(w.desk()->makeCurrent(gono));
+        QTest::qWait(0);
+        QCOMPARE(line->text(), QString());
+        QVERIFY(!line->isVisibleTo(&w));
+    }
+
+    QVERIFY(fx.dm().database.exec("UPDATE Setup SET PassOn = 1"));
+    w.activate();
+    const QList<QPair<const char*, QString>> expected = {{"00001", "만료 2027-01-31 (12일 남음)"},
+                                                         {"00002", "잔여 5회"},
+                                                         {"00003", "이용권 없음"},
+                                                         {"00001", "만료 2027-01-31 (12일 남음)"}};
+    for (const auto& [gono, text] : expected) {
+        QVERIFY(w.desk()->makeCurrent(gono));
+        QTRY_COMPARE(line->text(), text);
+        QVERIFY(line->isVisibleTo(&w));
+    }
+
+    // A visit used at another desk shows at this desk's next check; a sale, once the editor closes.
+    QVERIFY(w.desk()->makeCurrent("00002"));
+    QVERIFY(fx.dm().database.exec("UPDATE Pass SET VisitsLeft = 4 WHERE Gono = '00002'"));
+    VisitRecorder::Outcome recorded;
+    recorded.recorded = true;
+    emit w.desk()->checked(recorded);
+    QCOMPARE(line->text(), QStringLiteral("잔여 4회"));
+    QVERIFY2(passes.sellKind(visits, "5회", -1, QString(), &m_login, sold, nullptr, &error), qPrintable(error));
+    w.activate();
+    QCOMPARE(line->text(), QStringLiteral("잔여 9회"));
 }
 
 void MainWindowTests::statusPanelsFitFromEightHundredPixels_data()

@@ -1,4 +1,5 @@
 #include "AppPaths.h"
+#include "PassStore.h"
 #include "StaffWindowTest.h"
 #include "TFrmSetup.h"
 #include "TFrmUser.h"
@@ -7,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -47,6 +49,9 @@ private slots:
     void profileClosedWithoutApplyIsCancelled_data();
     void profileClosedWithoutApplyIsCancelled();
     void enterMovesThroughProfileBoxes();
+    void passSectionIsStoredOnOk();
+    void badPassSettingKeepsTheWindowOpenAndStoresNothing_data();
+    void badPassSettingKeepsTheWindowOpenAndStoresNothing();
 };
 
 void TestSetupWindows::settingsShowTheDefaultsOfAFreshFolder()
@@ -278,6 +283,162 @@ void TestSetupWindows::enterMovesThroughProfileBoxes()
     QCOMPARE(QApplication::focusWidget()->objectName(), "edtJuso1");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QCOMPARE(QApplication::focusWidget()->objectName(), "edtJuso2");
+}
+
+namespace {
+QTableWidget* kindGrid(QWidget* w)
+{
+    return w->findChild<QTableWidget*>("grdPassKinds");
+}
+
+void setCell(QTableWidget* grid, int row, int column, const QString& text)
+{
+    QVERIFY(grid->item(row, column));
+    grid->item(row, column)->setText(text);
+}
+
+QStringList gridRows(QTableWidget* grid)
+{
+    QStringList rows;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+QString storedKinds(StoreFixture& store)
+{
+    reopen(store);
+    Table& setup = store.dm().DbSetUp;
+    setup.first();
+    return setup.field("PassKinds").asString();
+}
+} // namespace
+
+void TestSetupWindows::passSectionIsStoredOnOk()
+{
+    StaffWindowFixture f;
+    QVERIFY(f.store.isReady());
+    {
+        TFrmSetup w(&f.store.dm());
+        w.show();
+        // Passes are off on a fresh folder and nothing is sold yet.
+        QVERIFY(!w.findChild<QCheckBox*>("chkPassOn")->isChecked());
+        QCOMPARE(w.findChild<QComboBox*>("cbPassRefuse")->currentIndex(), 0);
+        QCOMPARE(w.findChild<QLineEdit*>("edtPassGrace")->text(), "0");
+        QCOMPARE(w.findChild<QLineEdit*>("edtPassWarnDays")->text(), "7");
+        QCOMPARE(w.findChild<QLineEdit*>("edtPassWarnVisits")->text(), "3");
+        QTableWidget* grid = kindGrid(&w);
+        QCOMPARE(grid->rowCount(), 0);
+
+        w.findChild<QCheckBox*>("chkPassOn")->click();
+        w.findChild<QComboBox*>("cbPassRefuse")->setCurrentIndex(1);
+        retype(w.findChild<QLineEdit*>("edtPassGrace"), "2");
+        retype(w.findChild<QLineEdit*>("edtPassWarnDays"), "5");
+        retype(w.findChild<QLineEdit*>("edtPassWarnVisits"), "1");
+        // A new row opens its name for typing; Hangul goes in as typed.
+        for (const QString& name : {QStringLiteral("1개월"), QStringLiteral("10회"), QStringLiteral("지울것")}) {
+            w.findChild<QPushButton*>("btnKindAdd")->click();
+            auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+            QVERIFY(editor);
+            typeText(editor, name);
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        QCOMPARE(grid->rowCount(), 3);
+        setCell(grid, 0, 1, "30");
+        setCell(grid, 0, 3, "100,000");
+        setCell(grid, 1, 2, "10");
+        setCell(grid, 1, 3, "50000");
+        setCell(grid, 2, 1, "1");
+        grid->selectRow(2);
+        w.findChild<QPushButton*>("btnKindDelete")->click();
+        QCOMPARE(grid->rowCount(), 2);
+        // A cell left in typing counts: the price of the visit pass is still open when "확인" is pressed.
+        grid->setCurrentCell(1, 3);
+        grid->editItem(grid->item(1, 3));
+        auto* open = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+        QVERIFY(open);
+        open->setText("55000");
+        w.findChild<QPushButton*>("btnOk")->click();
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.lastMessage()));
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QVERIFY(TFrmSetup::finish(&f.store.dm(), true, nullptr));
+    }
+    QCOMPARE(PassKinds::parse(storedKinds(f.store)).size(), 2);
+    Table& setup = f.store.dm().DbSetUp;
+    QCOMPARE(setup.field("PassKinds").asString(), "1개월\t30\t0\t100000\n10회\t0\t10\t55000");
+    QVERIFY(setup.field("PassOn").asBoolean());
+    QVERIFY(setup.field("PassRefuse").asBoolean());
+    QCOMPARE(setup.field("PassGrace").asInteger(), 2);
+    QCOMPARE(setup.field("PassWarnDays").asInteger(), 5);
+    QCOMPARE(setup.field("PassWarnVisits").asInteger(), 1);
+
+    // Opened again, the window shows what is stored.
+    TFrmSetup again(&f.store.dm());
+    again.show();
+    QVERIFY(again.findChild<QCheckBox*>("chkPassOn")->isChecked());
+    QCOMPARE(again.findChild<QComboBox*>("cbPassRefuse")->currentIndex(), 1);
+    QCOMPARE(gridRows(kindGrid(&again)), (QStringList{"1개월|30|0|100000", "10회|0|10|55000"}));
+    again.close();
+    TFrmSetup::finish(&f.store.dm(), false, nullptr);
+}
+
+void TestSetupWindows::badPassSettingKeepsTheWindowOpenAndStoresNothing_data()
+{
+    QTest::addColumn<QStringList>("row");
+    QTest::addColumn<QString>("grace");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no name") << QStringList{" ", "30", "0", "1000"} << "0"
+                             << "이용권 종류 2번째 줄: 이용권 이름을 입력하세요.";
+    QTest::newRow("days not a number") << QStringList{"한달", "삼십", "0", "1000"} << "0"
+                                       << "이용권 종류 2번째 줄: 일수 '삼십'은(는) 올바른 숫자가 아닙니다.";
+    QTest::newRow("neither days nor visits") << QStringList{"무제한", "0", "0", "1000"} << "0"
+                                             << "이용권 종류 2번째 줄: 기간이나 횟수 중 하나는 정해야 합니다.";
+    QTest::newRow("negative price") << QStringList{"할인", "30", "0", "-5000"} << "0"
+                                    << "이용권 종류 2번째 줄: 금액은 0에서 100,000,000원 사이로 입력하세요.";
+    QTest::newRow("absurd visits") << QStringList{"많이", "0", "99999999999", "1000"} << "0"
+                                   << "이용권 종류 2번째 줄: 횟수는 0에서 9999 사이로 입력하세요.";
+    QTest::newRow("same name twice") << QStringList{"1개월", "31", "0", "1000"} << "0"
+                                     << "이용권 종류 2번째 줄: 이용권 종류 '1개월'이(가) 두 번 있습니다.";
+    QTest::newRow("negative grace") << QStringList{"3개월", "90", "0", "1000"} << "-1"
+                                    << "유예 일수는 0에서 365 사이로 입력하세요.";
+}
+
+void TestSetupWindows::badPassSettingKeepsTheWindowOpenAndStoresNothing()
+{
+    QFETCH(QStringList, row);
+    QFETCH(QString, grace);
+    QFETCH(QString, error);
+    StaffWindowFixture f;
+    QVERIFY(f.store.isReady());
+    const QString kept = PassKinds::format({{"1개월", 30, 0, 100000}});
+    QVERIFY(f.store.dm().database.exec("UPDATE Setup SET PassKinds = :k", {{"k", kept}}));
+    reopen(f.store);
+
+    ModalWatch<TFrmSetup> watch([&](TFrmSetup* w) {
+        QTableWidget* grid = kindGrid(w);
+        QCOMPARE(grid->rowCount(), 1);
+        w->findChild<QCheckBox*>("chkPassOn")->click();
+        retype(w->findChild<QLineEdit*>("edtPassGrace"), grace);
+        w->findChild<QPushButton*>("btnKindAdd")->click();
+        for (int c = 0; c < 4; ++c)
+            setCell(grid, 1, c, row[c]);
+        w->findChild<QPushButton*>("btnOk")->click();
+        QCOMPARE(f.dialogs.messages(), QStringList{error});
+        QVERIFY(w->isVisible());
+        // Given up after the message: nothing of it reaches the row.
+        w->close();
+    });
+    QVERIFY(!TFrmSetup::execute(nullptr, &f.store.dm()));
+    QVERIFY(watch.ran());
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(storedKinds(f.store), kept);
+    Table& setup = f.store.dm().DbSetUp;
+    QVERIFY(!setup.field("PassOn").asBoolean());
+    QCOMPARE(setup.field("PassGrace").asInteger(), 0);
 }
 
 std::unique_ptr<QObject> makeSetupWindowsTest()
