@@ -8,7 +8,9 @@
 #include "DateText.h"
 #include "Dialogs.h"
 #include "GridBinding.h"
+#include "PassLists.h"
 #include "PreviewWindow.h"
+#include "SetupSnapshot.h"
 #include "Skin.h"
 #include "TDm.h"
 #include "TFrmDspSum.h"
@@ -131,6 +133,7 @@ TFrmAnalyze::TFrmAnalyze(TDm& dm, QWidget* parent, MessageOpeners openers)
     MenuSurem = action(smsMenu, QStringLiteral("MenuSurem"), QStringLiteral("슈어엠 문자 전송"));
     menuDm = action(PopupMenu, QStringLiteral("menuDm"), QStringLiteral("우편 라벨 인쇄"));
     menuSum = action(PopupMenu, QStringLiteral("menuSum"), QStringLiteral("선택필드 평균 합계"));
+    menuPassSums = action(PopupMenu, QStringLiteral("menuPassSums"), QStringLiteral("이용권별·판매직원별 합계"));
 
     pnProgress = new QFrame(this);
     pnProgress->setObjectName(QStringLiteral("pnProgress"));
@@ -209,6 +212,7 @@ TFrmAnalyze::TFrmAnalyze(TDm& dm, QWidget* parent, MessageOpeners openers)
     connect(menuHide, &QAction::triggered, this, &TFrmAnalyze::menuHideClick);
     connect(menuView, &QAction::triggered, this, &TFrmAnalyze::menuViewClick);
     connect(menuSum, &QAction::triggered, this, &TFrmAnalyze::menuSumClick);
+    connect(menuPassSums, &QAction::triggered, this, &TFrmAnalyze::menuPassSumsClick);
     connect(menuXroshot, &QAction::triggered, this, &TFrmAnalyze::menuXroshotClick);
     connect(MenuSurem, &QAction::triggered, this, &TFrmAnalyze::MenuSuremClick);
     connect(menuDm, &QAction::triggered, this, &TFrmAnalyze::menuDmClick);
@@ -261,20 +265,36 @@ void TFrmAnalyze::btnFindClick()
     Search();
 }
 
+void TFrmAnalyze::askDays(const QString& caption, const QString& prompt, int* days)
+{
+    QString text = QString::number(*days);
+    if (!Dialogs::input(this, caption, prompt, &text)) return;
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (ok && n >= 0 && n <= 36500)
+        *days = n;
+    else
+        Dialogs::warning(this, QStringLiteral("일 수는 0에서 36500 사이의 숫자로 입력하세요."));
+}
+
 void TFrmAnalyze::ComboBox1Change()
 {
-    if (m_kind == uQuerySQL::LapsedKind) {
-        QString days = QString::number(m_lapsedDays);
-        if (Dialogs::input(this, QStringLiteral("장기 미방문 고객"),
-                           QStringLiteral("며칠 동안 오지 않은 고객을 볼까요?"), &days)) {
-            bool ok = false;
-            const int n = days.trimmed().toInt(&ok);
-            if (ok && n >= 0 && n <= 36500)
-                m_lapsedDays = n;
-            else
-                Dialogs::warning(this, QStringLiteral("일 수는 0에서 36500 사이의 숫자로 입력하세요."));
+    if (m_kind == uQuerySQL::LapsedKind)
+        askDays(QStringLiteral("장기 미방문 고객"), QStringLiteral("며칠 동안 오지 않은 고객을 볼까요?"),
+                &m_lapsedDays);
+    if (m_kind == uQuerySQL::ExpiringKind) {
+        // The door warns with the same thresholds; a failed read keeps what the list had.
+        SetupSnapshot settings;
+        QString error;
+        if (SetupSnapshot::read(m_dm.database, &settings, &error)) {
+            m_expiringVisits = settings.passWarnVisits;
+            if (m_expiringDays < 0) m_expiringDays = settings.passWarnDays;
         }
+        if (m_expiringDays < 0) m_expiringDays = 7;
+        askDays(QStringLiteral("만료 예정 고객"), QStringLiteral("며칠 안에 끝나는 이용권을 볼까요?"), &m_expiringDays);
     }
+    if (m_kind == uQuerySQL::ExpiredKind)
+        askDays(QStringLiteral("만료된 고객"), QStringLiteral("며칠 안에 끝난 이용권을 볼까요?"), &m_expiredDays);
     Search();
 }
 
@@ -292,6 +312,24 @@ uQuerySQL::QuickFilter TFrmAnalyze::quickFilter() const
 }
 
 // Today's visitors are today's whatever the date boxes say.
+PassLists::Kind TFrmAnalyze::passKind() const
+{
+    if (m_kind == uQuerySQL::ExpiredKind) return PassLists::Expired;
+    if (m_kind == uQuerySQL::PassSalesKind) return PassLists::Sales;
+    return PassLists::Expiring;
+}
+
+PassLists::Params TFrmAnalyze::passParams() const
+{
+    PassLists::Params p;
+    p.today = Clock::today();
+    p.days = m_kind == uQuerySQL::ExpiredKind ? m_expiredDays : qMax(0, m_expiringDays);
+    p.visits = m_expiringVisits;
+    p.firstDay = firstDay();
+    p.lastDay = lastDay();
+    return p;
+}
+
 QString TFrmAnalyze::firstDay() const
 {
     return m_kind == uQuerySQL::TodayVisitKind ? DateText::fromDate(Clock::today()) : Edit1->text();
@@ -325,12 +363,15 @@ bool TFrmAnalyze::RunReport()
     else if (base == uQuerySQL::VisitKind)
         ok = uQuerySQL::OpenVisitList(m_dm.QrAnalyze, m_conditions, m_sortField, m_sortDirection, firstDay(), lastDay(),
                                       &titles, &error);
+    else if (uQuerySQL::isPassKind(base))
+        ok = PassLists::openList(m_dm.QrAnalyze, passKind(), m_conditions, m_sortField, m_sortDirection, passParams(),
+                                 &titles, &error);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         Dialogs::error(this, error);
         return false;
     }
-    if (base == uQuerySQL::MemberKind || base == uQuerySQL::VisitKind) {
+    if (base == uQuerySQL::MemberKind || base == uQuerySQL::VisitKind || uQuerySQL::isPassKind(base)) {
         m_titles = titles;
         m_model->setTitles(m_titles);
     }
@@ -448,6 +489,8 @@ void TFrmAnalyze::menuViewClick()
 void TFrmAnalyze::PopupMenuPopup()
 {
     menuSum->setEnabled(false);
+    menuPassSums->setVisible(m_kind == uQuerySQL::PassSalesKind);
+    menuPassSums->setEnabled(m_kind == uQuerySQL::PassSalesKind && m_dm.QrAnalyze.isActive());
     const int column = selectedColumn();
     if (!m_dm.QrAnalyze.isActive() || column < 0) return;
     const FieldDef* def = m_model->columnDef(column);
@@ -478,6 +521,25 @@ void TFrmAnalyze::menuSumClick()
     window.adjustSize();
     window.move(mapToGlobal(rect().center()) - QPoint(window.width() / 2, window.height() / 2));
     window.exec();
+    FormActivate();
+}
+
+void TFrmAnalyze::menuPassSumsClick()
+{
+    if (m_kind != uQuerySQL::PassSalesKind || !m_dm.QrAnalyze.isActive()) return;
+    QList<PassLists::GroupSum> byKind, byStaff;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = PassLists::sumsBy(m_dm.QrAnalyze, m_dm.QrTotal, QStringLiteral("Kind"), QStringLiteral("Amount"),
+                                      &byKind, &error) &&
+                    PassLists::sumsBy(m_dm.QrAnalyze, m_dm.QrTotal, QStringLiteral("Staff"), QStringLiteral("Amount"),
+                                      &byStaff, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        Dialogs::error(this, error);
+        return;
+    }
+    Dialogs::information(this, PassLists::salesSummary(byKind, byStaff), listTitle());
     FormActivate();
 }
 
@@ -560,10 +622,13 @@ void TFrmAnalyze::setInputEnabled(bool enabled)
 QString TFrmAnalyze::listTitle() const
 {
     if (m_kind == uQuerySQL::MemberKind) return ComboBox1->currentText();
-    if (m_kind == uQuerySQL::VisitKind || m_kind == uQuerySQL::TodayVisitKind)
+    if (m_kind == uQuerySQL::VisitKind || m_kind == uQuerySQL::TodayVisitKind || m_kind == uQuerySQL::PassSalesKind)
         return ComboBox1->currentText() + QLatin1Char('[') + firstDay() + QLatin1Char('~') + lastDay() +
                QLatin1Char(']');
     if (m_kind == uQuerySQL::LapsedKind) return ComboBox1->currentText() + QStringLiteral("[%1일]").arg(m_lapsedDays);
+    if (m_kind == uQuerySQL::ExpiringKind)
+        return ComboBox1->currentText() + QStringLiteral("[%1일·%2회]").arg(m_expiringDays).arg(m_expiringVisits);
+    if (m_kind == uQuerySQL::ExpiredKind) return ComboBox1->currentText() + QStringLiteral("[%1일]").arg(m_expiredDays);
     if (m_kind != uQuerySQL::NoKind)
         return ComboBox1->currentText() + QLatin1Char('[') + Clock::today().toString(QStringLiteral("yyyy-MM")) +
                QLatin1Char(']');
@@ -629,6 +694,8 @@ bool TFrmAnalyze::RunMailingList(const QString& orderColumn)
         ok = uQuerySQL::OpenMailingMembers(m_dm.DmQuery, m_conditions, orderColumn, &error, quickFilter());
     else if (base == uQuerySQL::VisitKind)
         ok = uQuerySQL::OpenMailingVisitors(m_dm.DmQuery, m_conditions, orderColumn, firstDay(), lastDay(), &error);
+    else if (uQuerySQL::isPassKind(base))
+        ok = PassLists::openMailing(m_dm.DmQuery, passKind(), m_conditions, orderColumn, passParams(), &error);
     if (!ok) Dialogs::error(this, error);
     return ok;
 }

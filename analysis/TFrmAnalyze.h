@@ -3,6 +3,7 @@
 #include "ColumnTitles.h"
 #include "GridPrintLayout.h"
 #include "ListExporter.h"
+#include "PassLists.h"
 #include "TMyCollection.h"
 #include "uQuerySQL.h"
 
@@ -86,6 +87,13 @@ public:
 
     // Days without a visit for the quick list of lapsed members; asked when that list is chosen.
     int lapsedDays() const { return m_lapsedDays; }
+    // What the pass lists ask for: the days ahead of the expiring list (the visits left come from
+    // the settings, as the door warns with them) and the days back of the expired list.
+    int expiringDays() const { return m_expiringDays; }
+    int expiringVisits() const { return m_expiringVisits; }
+    int expiredDays() const { return m_expiredDays; }
+    // The sums of the sales list by kind and by staff.
+    void menuPassSumsClick();
 
     void done(int result) override;
 
@@ -110,6 +118,10 @@ private:
     // While a copy runs, nothing but its progress takes the user's input.
     void setInputEnabled(bool enabled);
     uQuerySQL::QuickFilter quickFilter() const;
+    PassLists::Kind passKind() const;
+    PassLists::Params passParams() const;
+    // Asks for a number of days; keeps *days when the answer is no such number.
+    void askDays(const QString& caption, const QString& prompt, int* days);
     QString firstDay() const;
     QString lastDay() const;
 
@@ -124,6 +136,9 @@ private:
     QString m_printTitle;
     bool m_closing = false;
     int m_lapsedDays = 30;
+    int m_expiringDays = -1; // until asked: the settings' warning days
+    int m_expiringVisits = 3;
+    int m_expiredDays = 30;
     std::unique_ptr<ListExportJob> m_export;
     QList<QPointer<QWidget>> m_heldBack;
 
@@ -149,6 +164,7 @@ private:
     QAction* MenuSurem;
     QAction* menuDm;
     QAction* menuSum;
+    QAction* menuPassSums;
     QFrame* pnProgress;
     QProgressBar* ProgressBar;
     QListWidget* ListBox1;

@@ -28,7 +28,7 @@
 #include <QValueAxis>
 
 namespace {
-const char* const kViewNames[] = {"chtHour", "chtWeekday", "chtDay", "chtNewMembers"};
+const char* const kViewNames[] = {"chtHour", "chtWeekday", "chtDay", "chtNewMembers", "chtPassesSold", "chtTakings"};
 }
 
 TFrmVisitStats::TFrmVisitStats(Database* db, QWidget* parent) : QDialog(parent), m_statistics(db)
@@ -77,6 +77,10 @@ TFrmVisitStats::TFrmVisitStats(Database* db, QWidget* parent) : QDialog(parent),
         m_views[c]->setRenderHint(QPainter::Antialiasing);
         tabCharts->addTab(m_views[c], VisitStatistics::title(VisitStatistics::Chart(c)));
     }
+    // A business that does not use passes sees only the visit charts.
+    const bool passes = m_statistics.passesInUse();
+    tabCharts->setTabVisible(VisitStatistics::PassesSoldPerMonth, passes);
+    tabCharts->setTabVisible(VisitStatistics::TakingsPerMonth, passes);
     layout->addWidget(tabCharts, 1);
     connect(btnFind, &QPushButton::clicked, this, &TFrmVisitStats::btnFindClick);
     connect(btnSave, &QPushButton::clicked, this, &TFrmVisitStats::btnSaveClick);
@@ -149,16 +153,16 @@ void TFrmVisitStats::showChart(int chart, const QString& problem)
     c->setTitle(title);
     if (!s.labels.isEmpty()) {
         auto* set = new QBarSet(VisitStatistics::title(VisitStatistics::Chart(chart)));
-        int top = 0;
-        for (int v : s.values) {
-            *set << v;
+        qint64 top = 0;
+        for (qint64 v : s.values) {
+            *set << double(v);
             top = qMax(top, v);
         }
         auto* series = new QBarSeries;
         series->append(set);
         series->setBarWidth(0.8);
         c->addSeries(series);
-        if (chart == VisitStatistics::PerDay || chart == VisitStatistics::NewMembersPerMonth) {
+        if (chart == VisitStatistics::PerDay || VisitStatistics::isMonthly(VisitStatistics::Chart(chart))) {
             // Bars stand at 0, 1, 2...; a long period names weeks, months or quarters under them,
             // upright so that each is read whole.
             const int count = int(s.values.size());

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DateText.h"
+#include "SetupSnapshot.h"
 #include "StoreEngine.h"
 
 #include <QHash>
@@ -27,6 +28,11 @@ const char* const kPerWeekday = "SELECT CAST(strftime('%w', d) AS INTEGER) AS w,
 const char* const kPerDay = "SELECT GDate, COUNT(*) FROM InOut WHERE GDate BETWEEN :from AND :to GROUP BY GDate";
 const char* const kNewMembers = "SELECT substr(FirstDate, 1, 7) AS m, COUNT(*) FROM Gomast "
                                 "WHERE FirstDate BETWEEN :from AND :to GROUP BY m";
+// Over the sale date index; a sale's amount is what was paid, refunds are not kept apart.
+const char* const kPassesSold = "SELECT substr(SaleDate, 1, 7) AS m, COUNT(*) FROM Pass "
+                                "WHERE SaleDate BETWEEN :from AND :to GROUP BY m";
+const char* const kTakings = "SELECT substr(SaleDate, 1, 7) AS m, SUM(Amount) FROM Pass "
+                             "WHERE SaleDate BETWEEN :from AND :to GROUP BY m";
 
 // The server has other names for the date and number functions.
 const char* const kPerHourServer =
@@ -50,6 +56,10 @@ EngineSql statementOf(VisitStatistics::Chart chart)
         return {kPerWeekday, kPerWeekdayServer};
     case VisitStatistics::PerDay:
         return {kPerDay, kPerDay};
+    case VisitStatistics::PassesSoldPerMonth:
+        return {kPassesSold, kPassesSold};
+    case VisitStatistics::TakingsPerMonth:
+        return {kTakings, kTakings};
     default:
         return {kNewMembers, kNewMembers};
     }
@@ -84,10 +94,10 @@ QList<QPair<QString, QString>> buckets(VisitStatistics::Chart chart, const QDate
 }
 } // namespace
 
-int VisitStatistics::Series::total() const
+qint64 VisitStatistics::Series::total() const
 {
-    int sum = 0;
-    for (int v : values)
+    qint64 sum = 0;
+    for (qint64 v : values)
         sum += v;
     return sum;
 }
@@ -106,9 +116,21 @@ QString VisitStatistics::title(Chart chart)
         return QStringLiteral("요일별 방문");
     case PerDay:
         return QStringLiteral("일별 방문");
+    case PassesSoldPerMonth:
+        return QStringLiteral("월별 이용권 판매");
+    case TakingsPerMonth:
+        return QStringLiteral("월별 이용권 매출");
     default:
         return QStringLiteral("월별 신규 고객");
     }
+}
+
+bool VisitStatistics::passesInUse() const
+{
+    SetupSnapshot settings;
+    if (SetupSnapshot::read(*m_db, &settings, nullptr) && settings.passOn) return true;
+    QSqlQuery q;
+    return m_db->exec(QStringLiteral("SELECT Num FROM Pass LIMIT 1"), {}, nullptr, &q) && q.next();
 }
 
 QString VisitStatistics::periodProblem(const QDate& from, const QDate& to)
@@ -133,9 +155,9 @@ bool VisitStatistics::compute(Chart chart, const QDate& from, const QDate& to, S
             {{QStringLiteral("from"), DateText::fromDate(from)}, {QStringLiteral("to"), DateText::fromDate(to)}}, error,
             &q))
         return false;
-    QHash<QString, int> counted;
+    QHash<QString, qint64> counted;
     while (q.next())
-        counted.insert(q.value(0).toString(), q.value(1).toInt());
+        counted.insert(q.value(0).toString(), q.value(1).toLongLong());
     for (const auto& [key, label] : buckets(chart, from, to)) {
         out->labels << label;
         out->values << counted.value(key);

@@ -21,14 +21,17 @@ public:
         PerWeekday,
         PerDay,
         NewMembersPerMonth,
+        // Passes sold and their takings, by the month of the sale date.
+        PassesSoldPerMonth,
+        TakingsPerMonth,
         ChartCount
     };
 
     struct Series
     {
-        QStringList labels; // every hour, weekday, day or month of the period, with or without visits
-        QList<int> values;
-        int total() const;
+        QStringList labels;   // every hour, weekday, day or month of the period, with or without visits
+        QList<qint64> values; // takings of a few years pass the range of an int
+        qint64 total() const;
     };
 
     explicit VisitStatistics(Database* db) : m_db(db) {}
@@ -36,7 +39,10 @@ public:
     // An empty series and the reason when the period cannot be counted.
     bool compute(Chart chart, const QDate& from, const QDate& to, Series* out, QString* error) const;
 
+    // Passes are switched on, or were sold once: the charts of passes are worth showing.
+    bool passesInUse() const;
     static QString title(Chart chart);
+    static bool isMonthly(Chart chart) { return chart >= NewMembersPerMonth; }
     // The grouped statement of a chart, with its parameters :from and :to, as each engine spells it.
     static EngineSql statement(Chart chart);
     // Why a period is refused, empty when it is fine.

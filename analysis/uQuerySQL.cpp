@@ -67,9 +67,10 @@ bool openOn(Query& query, QString* error)
 
 QStringList uQuerySQL::reportTitles()
 {
-    return {QStringLiteral("고객 등록 현황"),    QStringLiteral("기간 출입 현황"),
-            QStringLiteral("이번 달 생일 고객"), QStringLiteral("이번 달 기념일 고객"),
-            QStringLiteral("장기 미방문 고객"),  QStringLiteral("오늘 방문 고객")};
+    return {
+        QStringLiteral("고객 등록 현황"),      QStringLiteral("기간 출입 현황"),   QStringLiteral("이번 달 생일 고객"),
+        QStringLiteral("이번 달 기념일 고객"), QStringLiteral("장기 미방문 고객"), QStringLiteral("오늘 방문 고객"),
+        QStringLiteral("만료 예정 고객"),      QStringLiteral("만료된 고객"),      QStringLiteral("이용권 판매 현황")};
 }
 
 int uQuerySQL::baseKind(int kind)

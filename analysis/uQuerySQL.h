@@ -26,7 +26,11 @@ public:
         BirthdayKind = 2,
         AnniversaryKind = 3,
         LapsedKind = 4,
-        TodayVisitKind = 5
+        TodayVisitKind = 5,
+        // Lists built on passes (PassLists).
+        ExpiringKind = 6,
+        ExpiredKind = 7,
+        PassSalesKind = 8
     };
 
     // The condition a quick list adds to the member list, with its values; empty for the others.
@@ -35,8 +39,9 @@ public:
         QString sql;
         QVariantMap params;
     };
-    // The member or visit list a kind is built on.
+    // The member or visit list a kind is built on; the pass lists are their own.
     static int baseKind(int kind);
+    static bool isPassKind(int kind) { return kind >= ExpiringKind && kind <= PassSalesKind; }
     // today: the day the program runs; lapsedDays: the quick list of members not seen that long.
     static QuickFilter quickFilter(int kind, const QDate& today, int lapsedDays);
 

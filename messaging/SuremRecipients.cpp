@@ -1,7 +1,10 @@
 #include "SuremRecipients.h"
 
 #include "DateText.h"
+#include "Query.h"
 #include "RecipientReader.h"
+
+#include <algorithm>
 
 namespace {
 void splitTail(const QString& digits, QString* middle, QString* last)
@@ -54,17 +57,22 @@ bool SuremRecipients::LoadRecipients(Query& query, QVector<SuremRecipient>* out,
                                      const std::function<void(int, int)>& progress)
 {
     out->clear();
-    const auto take = [out](const QStringList& v) {
+    QStringList fields{QStringLiteral("gName"), QStringLiteral("YBIRTHDAY"), QStringLiteral("YMARRYDAY"),
+                       QStringLiteral("HP")};
+    // Only the lists of passes carry an end date; the others leave {{만료일}} empty.
+    const bool hasEnd = std::any_of(query.fields().cbegin(), query.fields().cend(), [](const FieldDef& f) {
+        return f.name.compare(QLatin1String("EndDate"), Qt::CaseInsensitive) == 0;
+    });
+    if (hasEnd) fields << QStringLiteral("EndDate");
+    const auto take = [out, hasEnd](const QStringList& v) {
         SuremRecipient r;
         if (!SplitPhoneNumber(v.at(3), &r.hp1, &r.hp2, &r.hp3)) return;
         r.name = v.at(0).trimmed();
         if (r.name.isEmpty()) r.name = QStringLiteral("고객");
         r.birthday = dayText(v.at(1));
         r.anniversary = dayText(v.at(2));
+        if (hasEnd) r.endDate = dayText(v.at(4));
         out->append(r);
     };
-    return RecipientReader::read(
-        query,
-        {QStringLiteral("gName"), QStringLiteral("YBIRTHDAY"), QStringLiteral("YMARRYDAY"), QStringLiteral("HP")}, take,
-        error, progress);
+    return RecipientReader::read(query, fields, take, error, progress);
 }

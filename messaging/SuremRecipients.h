@@ -14,6 +14,7 @@ struct SuremRecipient
     QString hp1, hp2, hp3; // prefix, middle part, last four digits
     QString birthday;      // this year's, "mm월dd일", or empty
     QString anniversary;
+    QString endDate; // the pass's end on the lists of passes, "mm월dd일", or empty
     bool checked = true;
     QString result = QStringLiteral("준비");
 
@@ -30,7 +31,8 @@ public:
     // A valid date text as "mm월dd일", else empty.
     static QString dayText(const QString& dateText);
 
-    // Reads every row of a mailing list (fields gName, YBIRTHDAY, YMARRYDAY and HP, in any case).
+    // Reads every row of a mailing list (fields gName, YBIRTHDAY, YMARRYDAY and HP, in any case,
+    // and EndDate where the list has it).
     // A row whose mobile number does not split is left out. progress(position, maximum) follows
     // the rows read.
     static bool LoadRecipients(Query& query, QVector<SuremRecipient>* out, QString* error,

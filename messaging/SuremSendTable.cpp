@@ -10,12 +10,13 @@ void SuremSendTable::clear()
 }
 
 QString SuremSendTable::personalise(const QString& message, const QString& name, const QString& birthday,
-                                    const QString& anniversary)
+                                    const QString& anniversary, const QString& endDate)
 {
     QString out = message;
     out.replace(QStringLiteral("{{성명}}"), name);
     out.replace(QStringLiteral("{{생일}}"), birthday);
     out.replace(QStringLiteral("{{기념}}"), anniversary);
+    out.replace(QStringLiteral("{{만료일}}"), endDate);
     return out;
 }
 
@@ -28,7 +29,7 @@ int SuremSendTable::build(const QVector<SuremRecipient>& recipients, const QStri
     for (int i = 0; i < recipients.size(); ++i) {
         const SuremRecipient& r = recipients.at(i);
         if (!r.checked) continue;
-        const QString message = personal ? personalise(wire, r.name, r.birthday, r.anniversary) : wire;
+        const QString message = personal ? personalise(wire, r.name, r.birthday, r.anniversary, r.endDate) : wire;
         if ((personal ? Cp949::byteLength(message) : plainLength) > MessageLimit) {
             clear();
             *error = longMessage(i + 1);

@@ -35,10 +35,10 @@ public:
     int count() const { return int(m_rows.size()); }
     bool containsPhone(const QString& phone) const { return m_byPhone.contains(phone); }
 
-    // "{{성명}}", then "{{생일}}", then "{{기념}}" replaced, each scan left to right without
-    // rescanning what was put in.
+    // "{{성명}}", then "{{생일}}", then "{{기념}}", then "{{만료일}}" replaced, each scan left to
+    // right without rescanning what was put in.
     static QString personalise(const QString& message, const QString& name, const QString& birthday,
-                               const QString& anniversary);
+                               const QString& anniversary, const QString& endDate = QString());
     static QString longMessage(int row) { return QStringLiteral("[%1] 번 고객 메세지 길이 초과 ").arg(row); }
 
 private:

@@ -31,6 +31,18 @@ void AnalysisFixture::addVisit(const QString& gono, const QString& date, const Q
     QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
 }
 
+void AnalysisFixture::addPass(const QString& gono, const QString& kind, const QString& start, const QString& end,
+                              int visits, int left, qint64 amount, const QString& sale, const QString& staff)
+{
+    QSqlQuery q(store.dm().database.connection());
+    store.dm().database.prepare(q, QStringLiteral("INSERT INTO Pass (Gono, Kind, StartDate, EndDate, Visits, VisitsLeft, "
+                                                  "Amount, SaleDate, Staff, Memo) VALUES (?,?,?,?,?,?,?,?,?,'')"));
+    for (const QVariant& v : {QVariant(gono), QVariant(kind), QVariant(start), QVariant(end), QVariant(visits),
+                              QVariant(left), QVariant(amount), QVariant(sale.isEmpty() ? start : sale), QVariant(staff)})
+        q.addBindValue(store.dm().database.bindable(v));
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+}
+
 QVariant AnalysisFixture::scalar(const QString& sql)
 {
     QSqlQuery q;

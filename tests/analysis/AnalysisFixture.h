@@ -18,6 +18,9 @@ public:
     // Inserts a member; fields not given stay empty.
     void addMember(const QVariantMap& fields);
     void addVisit(const QString& gono, const QString& date, const QString& in = QStringLiteral("09:00:00"));
+    // Inserts a pass of a member (dates as "yyyy-MM-dd", "" for no last day).
+    void addPass(const QString& gono, const QString& kind, const QString& start, const QString& end, int visits,
+                 int left, qint64 amount = 0, const QString& sale = QString(), const QString& staff = QString());
     // Runs a statement on the data folder (for checks and for breaking things on purpose).
     QVariant scalar(const QString& sql);
 };

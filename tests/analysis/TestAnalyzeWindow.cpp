@@ -139,6 +139,7 @@ private slots:
     void quickListsShowTheirMembers_data();
     void quickListsShowTheirMembers();
     void quickListsKeepTheirFilterWhenSortedAndMailed();
+    void passListsTakeTheirDaysAndGoToMessagesAndSums();
 };
 
 void TestAnalyzeWindow::openingRunsNothingAndChoosingAKindShowsTheList()
@@ -597,6 +598,68 @@ void TestAnalyzeWindow::quickListsKeepTheirFilterWhenSortedAndMailed()
     f.setCondition("gName", "나래", "나래");
     QCOMPARE(f.shownColumn("Gono"), QStringList({"00002"}));
     QVERIFY(f.dialogs.messages().isEmpty());
+}
+
+void TestAnalyzeWindow::passListsTakeTheirDaysAndGoToMessagesAndSums()
+{
+    WindowFixture f([](AnalysisFixture& data) {
+        data.addPass("00001", "1개월", "2026-02-08", "2026-03-08", 0, 0, 50000, "2026-02-08", "김직원");
+        data.addPass("00002", "1개월", "2026-02-15", "2026-03-14", 0, 0, 50000, "2026-02-15", "이직원");
+        data.addPass("00003", "10회", "2026-02-01", "", 10, 2, 80000, "2026-03-02", "김직원");
+        data.addPass("00005", "1개월", "2026-01-20", "2026-02-19", 0, 0, 45000, "2026-01-20", "김직원");
+    });
+    Query& dm = f.data.store.dm().DmQuery;
+    QStringList mailed;
+    TFrmAnalyze::MessageOpeners openers;
+    openers.xroshot = [&](QWidget*, TDm&) {
+        for (bool more = dm.first(); more; more = dm.next())
+            mailed << dm.field("Gono").asString() + '|' + dm.field("EndDate").asString();
+    };
+    f.window->setMessageOpeners(openers);
+
+    // Passes that end within 10 days, or with 3 visits or fewer (the settings' default).
+    f.dialogs.answerInput("10");
+    f.choose(uQuerySQL::ExpiringKind);
+    QCOMPARE(f.dialogs.unexpected(), 0);
+    QStringList shown = f.shownColumn("Gono");
+    shown.sort();
+    QCOMPARE(shown, QStringList({"00001", "00002", "00003"}));
+    QCOMPARE(f.window->listTitle(), QStringLiteral("만료 예정 고객[10일·3회]"));
+    QCOMPARE(f.window->model()->columnTitle(f.window->model()->columnOfField("EndDate")), QStringLiteral("종료일"));
+    // Messages go to those who allow them (not 00003), each with the end date of the list.
+    f.select("Gono");
+    f.trigger("menuUpSort");
+    f.trigger("menuXroshot");
+    QCOMPARE(mailed, QStringList({"00001|2026-03-08", "00002|2026-03-14"}));
+    // A condition narrows the list and its messages alike.
+    f.setCondition("gName", "가영", "가영");
+    QCOMPARE(f.shownColumn("Gono"), QStringList({"00001"}));
+    mailed.clear();
+    f.trigger("menuXroshot");
+    QCOMPARE(mailed, QStringList({"00001|2026-03-08"}));
+
+    f.dialogs.answerInput("30");
+    f.choose(uQuerySQL::ExpiredKind);
+    QCOMPARE(f.shownColumn("Gono"), QStringList({"00005"}));
+    QCOMPARE(f.window->listTitle(), QStringLiteral("만료된 고객[30일]"));
+
+    // The sales of the period in the date boxes (March 2026), with sums by kind and by staff.
+    f.choose(uQuerySQL::PassSalesKind);
+    shown = f.shownColumn("Gono");
+    shown.sort();
+    QCOMPARE(shown, QStringList({"00003"}));
+    f.child<QDateEdit>("Edit1")->setDate(QDate(2026, 1, 1));
+    f.child<QPushButton>("btnFind")->click();
+    QCOMPARE(f.count(), "4");
+    QCOMPARE(f.window->listTitle(), QStringLiteral("이용권 판매 현황[2026-01-01~2026-03-31]"));
+    f.child<QMenu>("PopupMenu")->popup(QPoint(0, 0));
+    QVERIFY(f.child<QAction>("menuPassSums")->isVisible());
+    f.child<QMenu>("PopupMenu")->hide();
+    f.trigger("menuPassSums");
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QVERIFY2(f.dialogs.messages().constFirst().contains("합계 : 4건  225,000원"),
+             qPrintable(f.dialogs.messages().constFirst()));
+    QVERIFY(f.dialogs.messages().constFirst().contains("김직원 : 3건  175,000원"));
 }
 
 QTEST_MAIN(TestAnalyzeWindow)

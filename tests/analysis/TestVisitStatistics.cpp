@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -24,7 +25,7 @@
 
 namespace {
 
-using Values = QList<int>;
+using Values = QList<qint64>;
 
 // A known week, Monday 1 to Sunday 7 January 2024, with a visit on each side of it, and members
 // registered around it.
@@ -44,6 +45,18 @@ void knownWeek(AnalysisFixture& data)
         data.addMember({{"Gono", gono}, {"FirstDate", first}});
 }
 
+// Passes sold around the turn of 2023/2024, one on each side of the period 2023-12-15..2024-02-10.
+void passSales(AnalysisFixture& data)
+{
+    const QList<QPair<QString, qint64>> sales{{"2023-12-14", 99000},
+                                              {"2023-12-15", 50000},
+                                              {"2024-01-02", 80000},
+                                              {"2024-01-31", 100000000},
+                                              {"2024-02-11", 99000}};
+    for (const auto& [day, amount] : sales)
+        data.addPass("00001", "1개월", day, "", 0, 0, amount, day, "김직원");
+}
+
 Values hours(std::initializer_list<QPair<int, int>> counts)
 {
     Values v(24, 0);
@@ -52,7 +65,7 @@ Values hours(std::initializer_list<QPair<int, int>> counts)
     return v;
 }
 
-const char* const kCharts[] = {"chtHour", "chtWeekday", "chtDay", "chtNewMembers"};
+const char* const kCharts[] = {"chtHour", "chtWeekday", "chtDay", "chtNewMembers", "chtPassesSold", "chtTakings"};
 
 // The texts the chart draws (titles and axis labels), as a user reads them.
 QStringList drawnTexts(QChart* chart)
@@ -75,6 +88,7 @@ private slots:
     void badPeriodsGiveAnEmptySeriesAndAWord_data();
     void badPeriodsGiveAnEmptySeriesAndAWord();
     void windowShowsSavesAndPrints();
+    void passChartsShowOnlyWherePassesAreUsed();
     void roundCountSteps_data();
     void roundCountSteps();
     void dayLabelsByDayWeekOrMonth_data();
@@ -107,6 +121,13 @@ void TestVisitStatistics::seriesOfAKnownWeek_data()
         << QStringList{"2023-12", "2024-01", "2024-02"} << Values{1, 2, 1};
     QTest::newRow("new members of the week")
         << int(VisitStatistics::NewMembersPerMonth) << mon << sun << QStringList{"2024-01"} << Values{2};
+    // Sale dates at both ends count; a month without sales is there with 0.
+    QTest::newRow("passes sold per month")
+        << int(VisitStatistics::PassesSoldPerMonth) << QDate(2023, 12, 15) << QDate(2024, 2, 10)
+        << QStringList{"2023-12", "2024-01", "2024-02"} << Values{1, 2, 0};
+    QTest::newRow("takings per month") << int(VisitStatistics::TakingsPerMonth) << QDate(2023, 12, 15)
+                                       << QDate(2024, 2, 10) << QStringList{"2023-12", "2024-01", "2024-02"}
+                                       << Values{50000, 100080000, 0};
 }
 
 void TestVisitStatistics::seriesOfAKnownWeek()
@@ -118,6 +139,7 @@ void TestVisitStatistics::seriesOfAKnownWeek()
     QFETCH(Values, values);
     AnalysisFixture data;
     knownWeek(data);
+    passSales(data);
     QCOMPARE(data.scalar("SELECT COUNT(*) FROM InOut").toInt(), 8);
     VisitStatistics stats(&data.store.dm().database);
     VisitStatistics::Series s;
@@ -175,6 +197,31 @@ void TestVisitStatistics::badPeriodsGiveAnEmptySeriesAndAWord()
         QVERIFY2(view->chart()->title().contains(word), qPrintable(view->chart()->title()));
     }
     if (!problem.isEmpty()) QCOMPARE(window.message(), problem);
+}
+
+void TestVisitStatistics::passChartsShowOnlyWherePassesAreUsed()
+{
+    AnalysisFixture data;
+    knownWeek(data);
+    FixedClock clock(QDateTime(QDate(2024, 2, 10), QTime(12, 0)));
+    {
+        TFrmVisitStats window(&data.store.dm().database);
+        auto* tabs = window.findChild<QTabWidget*>("tabCharts");
+        QVERIFY(tabs->isTabVisible(VisitStatistics::PerDay));
+        QVERIFY(!tabs->isTabVisible(VisitStatistics::PassesSoldPerMonth));
+        QVERIFY(!tabs->isTabVisible(VisitStatistics::TakingsPerMonth));
+    }
+    passSales(data);
+    TFrmVisitStats window(&data.store.dm().database);
+    auto* tabs = window.findChild<QTabWidget*>("tabCharts");
+    QVERIFY(tabs->isTabVisible(VisitStatistics::PassesSoldPerMonth));
+    QVERIFY(tabs->isTabVisible(VisitStatistics::TakingsPerMonth));
+    window.setPeriod(QDate(2023, 12, 15), QDate(2024, 2, 10));
+    QCOMPARE(window.series(VisitStatistics::TakingsPerMonth).values, Values({50000, 100080000, 0}));
+    auto* view = window.findChild<QChartView*>("chtTakings");
+    QVERIFY(view);
+    QCOMPARE(view->chart()->title(), QStringLiteral("월별 이용권 매출"));
+    QVERIFY(!window.findChild<QChartView*>("chtPassesSold")->chart()->title().contains(VisitStatistics::noData()));
 }
 
 void TestVisitStatistics::windowShowsSavesAndPrints()
@@ -321,8 +368,10 @@ void TestVisitStatistics::longPeriodChartsReadWhole()
     for (QDate d = from; d <= to; d = d.addDays(3))
         data.store.addVisit("00001", DateText::fromDate(d), "18:00:00", "");
     QVERIFY(db.commit());
-    for (QDate d = from; d <= to; d = d.addMonths(1))
+    for (QDate d = from; d <= to; d = d.addMonths(1)) {
         data.addMember({{"Gono", DateText::fromDate(d)}, {"FirstDate", DateText::fromDate(d)}});
+        data.addPass("00001", "1개월", DateText::fromDate(d), "", 0, 0, 1250000, DateText::fromDate(d), "김직원");
+    }
     const int total = data.scalar(QStringLiteral("SELECT COUNT(*) FROM InOut WHERE GDate BETWEEN '%1' AND '%2'")
                                       .arg(DateText::fromDate(from), DateText::fromDate(to)))
                           .toInt();
