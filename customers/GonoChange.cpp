@@ -1,6 +1,7 @@
 #include "GonoChange.h"
 
 #include "Cp949.h"
+#include "PassStore.h"
 #include "Schema.h"
 #include "ScopedTransaction.h"
 #include "TDm.h"
@@ -50,15 +51,16 @@ GonoChange::Result GonoChange::change(TDm& dm, const QString& newNumber, QString
             q.clearParams();
             q.setParam(QStringLiteral("P0"), number);
             q.setParam(QStringLiteral("P1"), current);
-            if (!q.execSql()) {
-                failure = q.lastError();
-            } else if (!customers.edit() || !customers.field(QStringLiteral("Gono")).setAsString(number) ||
-                       !customers.post()) {
+            bool ok = q.execSql();
+            if (!ok) failure = q.lastError();
+            ok = ok && PassStore(dm.database).renumber(current, number, &failure);
+            if (ok && (!customers.edit() || !customers.field(QStringLiteral("Gono")).setAsString(number) ||
+                       !customers.post())) {
                 failure = customers.lastError();
                 customers.cancel();
-            } else {
-                written = tx.commit(&failure);
+                ok = false;
             }
+            written = ok && tx.commit(&failure);
         }
     }
     // Show what the files hold: the new number, or the old one after a rollback; the visits follow.

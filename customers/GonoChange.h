@@ -4,8 +4,8 @@
 
 class TDm;
 
-// Gives the current customer a new number and carries its visits over, both in one transaction:
-// a customer is never left apart from its visits.
+// Gives the current customer a new number and carries its visits and passes over, all in one
+// transaction: a customer is never left apart from its visits or passes.
 class GonoChange
 {
 public:

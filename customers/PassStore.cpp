@@ -23,6 +23,12 @@ const char* const kUpdate = "UPDATE Pass SET Kind = :kind, StartDate = :start, E
 const char* const kDelete = "DELETE FROM Pass WHERE Num = :num";
 const char* const kLog = "INSERT INTO PassLog (PassNum, Gono, Action, Stamp, Staff, Detail) "
                          "VALUES (:pass, :gono, :action, :stamp, :staff, :detail)";
+// Exactly the stored number, as the member's visits are moved and deleted.
+const char* const kPassesOfExactly = "SELECT Num, StartDate, EndDate, Visits, VisitsLeft, Kind, Amount, SaleDate, "
+                                     "Staff, Memo, Gono FROM Pass WHERE Gono = :gono ORDER BY Num";
+const char* const kDeleteAllOf = "DELETE FROM Pass WHERE Gono = :gono";
+const char* const kRenumberPasses = "UPDATE Pass SET Gono = :to WHERE Gono = :from";
+const char* const kRenumberLog = "UPDATE PassLog SET Gono = :to WHERE Gono = :from";
 const char* const kLogOf = "SELECT PassNum, Gono, Action, Stamp, Staff, Detail FROM PassLog "
                            "WHERE Gono COLLATE NOCASE = :gono ORDER BY Num";
 
@@ -319,5 +325,33 @@ bool PassStore::logOf(const QString& gono, QList<PassLogEntry>* out, QString* er
         list << e;
     }
     *out = list;
+    return true;
+}
+
+bool PassStore::renumber(const QString& from, const QString& to, QString* error)
+{
+    const QVariantMap numbers{{QStringLiteral("from"), from}, {QStringLiteral("to"), to}};
+    return m_db.exec(QLatin1String(kRenumberPasses), numbers, error) &&
+           m_db.exec(QLatin1String(kRenumberLog), numbers, error);
+}
+
+bool PassStore::removeAllOf(const QString& gono, const LoginState* who, const QDateTime& now, int* count,
+                            QString* error)
+{
+    QList<PassRecord> held;
+    {
+        QSqlQuery q;
+        if (!m_db.exec(QLatin1String(kPassesOfExactly), {{QStringLiteral("gono"), gono}}, error, &q)) return false;
+        while (q.next())
+            held << recordOf(q);
+    }
+    for (const PassRecord& r : held) {
+        if (!writeLog(r.pass.id, r.gono, QStringLiteral("삭제"), who, now,
+                      memberDeleted() + QStringLiteral(" · ") + detailOf(r), error))
+            return false;
+    }
+    if (!held.isEmpty() && !m_db.exec(QLatin1String(kDeleteAllOf), {{QStringLiteral("gono"), gono}}, error))
+        return false;
+    if (count) *count = int(held.size());
     return true;
 }

@@ -76,6 +76,15 @@ public:
 
     bool logOf(const QString& gono, QList<PassLogEntry>* out, QString* error) const;
 
+    // The member's passes and their record follow a new number. Runs in the caller's transaction,
+    // which moves the member and its visits with them.
+    bool renumber(const QString& from, const QString& to, QString* error);
+    // Deletes every pass of the member with that number and writes a "삭제" line for each, so the
+    // takings stay traceable after the member is gone. Runs in the caller's transaction, which
+    // deletes the member with them; count (if given) receives how many were deleted.
+    bool removeAllOf(const QString& gono, const LoginState* who, const QDateTime& now, int* count, QString* error);
+    static QString memberDeleted() { return QStringLiteral("고객 삭제"); }
+
     static QString memberGone()
     {
         return QStringLiteral("고객 자료를 찾을 수 없습니다. 다른 곳에서 삭제되었습니다.");

@@ -3,6 +3,7 @@
 #include "ArchivedTable.h"
 #include "Schema.h"
 #include "StoreEngine.h"
+#include "TableFile.h"
 #include "TDm.h"
 #include "ZipExtractor.h"
 #include "ZipProgressMeter.h"
@@ -87,6 +88,11 @@ bool DataRestore::checkArchive(const QString& archivePath, QString* error, qint6
     return ok;
 }
 
+bool DataRestore::followsMembers(const TableDef& def)
+{
+    return &def == &Schema::pass() || &def == &Schema::passLog();
+}
+
 DataRestore::DataRestore(TDm* dm) : m_dm(dm) {}
 
 DataRestore::~DataRestore() = default;
@@ -146,9 +152,15 @@ bool DataRestore::buildTables(const QString& archived, const QString& into, QStr
 {
     // Read now, while the desk's own settings are there to read.
     const QVariantMap local = m_local ? *m_local : m_engine->keptSettings(m_dm, m_folder);
+    // Passes belong to the members they were sold to: an archive of members made before passes
+    // existed brings its members back without any, never beside the passes of the members it replaces.
+    const bool members = QFileInfo::exists(QDir(archived).filePath(Schema::gomast().fileName));
     for (const TableDef* def : Schema::all()) {
         const QString source = QDir(archived).filePath(def->fileName);
-        if (!QFileInfo::exists(source)) continue;
+        if (!QFileInfo::exists(source)) {
+            if (!members || !followsMembers(*def)) continue;
+            if (!TableFile::create(source, *def, error)) return false;
+        }
         ArchivedTable table;
         if (!table.open(source, *def, error)) return false;
         QString why;

@@ -13,6 +13,7 @@
 class QTemporaryDir;
 class StoreEngine;
 class TDm;
+struct TableDef;
 
 // Puts the tables of a backup archive back into the data folder, as rows: the program makes each
 // table itself by its own schema and copies the rows of the archived table into it by the columns
@@ -42,6 +43,9 @@ public:
     static bool checkArchive(const QString& archivePath, QString* error, qint64* unpackedSize = nullptr);
     // The file names a restore may write into the data folder.
     static QStringList tableFileNames();
+    // Tables that go with the members: an archive holding members but not these (one made before
+    // they existed) restores them empty.
+    static bool followsMembers(const TableDef& def);
     // Archives unpacking to more than this many times their own size are refused once they unpack
     // to more than MinBombBytes; tables compress well, but not that well.
     static constexpr qint64 MaxRatio = 100;

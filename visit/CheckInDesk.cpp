@@ -464,15 +464,17 @@ bool CheckInDesk::deleteCustomer()
     QString error;
     bool done = false;
     {
-        // The visits and the customer go together or not at all; the visits are found by the
-        // number as stored, which another desk may have changed.
+        // The visits, the passes and the customer go together or not at all; they are found by
+        // the number as stored, which another desk may have changed. The passes leave their
+        // deletion in the pass record, so the takings stay traceable.
         ScopedTransaction tx(db, &error);
         QSqlQuery q;
         if (tx.isActive() && db.exec(QLatin1String(kCustomerName), {{QStringLiteral("num"), key}}, &error, &q)) {
             const bool exists = q.next();
             const QString gono = exists ? q.value(0).toString() : QString();
             q.finish();
-            done = (!exists || db.exec(QLatin1String(kDeleteVisits), {{QStringLiteral("P0"), gono}}, &error)) &&
+            done = (!exists || (db.exec(QLatin1String(kDeleteVisits), {{QStringLiteral("P0"), gono}}, &error) &&
+                                PassStore(db).removeAllOf(gono, m_login, Clock::now(), nullptr, &error))) &&
                    db.exec(QLatin1String(kDeleteCustomer), {{QStringLiteral("num"), key}}, &error) && tx.commit(&error);
         }
     }

@@ -4,6 +4,7 @@
 #include "GonoChange.h"
 #include "IniFile.h"
 #include "LikePattern.h"
+#include "PassStore.h"
 #include "PostalLookup.h"
 #include "Schema.h"
 #include "StoreFixture.h"
@@ -45,6 +46,19 @@ QStringList gonosOf(Query& q)
         out << q.field("Gono").asString();
     out.sort();
     return out;
+}
+
+// A visit pass sold to the member, with its sale line in the record.
+void sellPass(TDm& dm, int member)
+{
+    PassRecord p;
+    p.kind = QStringLiteral("10회");
+    p.pass.start = QDate(2024, 2, 1);
+    p.pass.visits = 10;
+    p.pass.visitsLeft = 5;
+    QString error;
+    QVERIFY2(PassStore(dm.database).sell(member, &p, nullptr, QDateTime(QDate(2024, 2, 1), QTime(9, 0)), &error),
+             qPrintable(error));
 }
 
 int countWhere(TDm& dm, const QString& sql, const QVariantMap& params)
@@ -237,11 +251,13 @@ void TestCustomerRecords::rememberedCriterion()
 void TestCustomerRecords::numberChangeCarriesVisits()
 {
     TDm& dm = m_fx->dm();
-    m_fx->addCustomer("00011", "다른고객");
+    sellPass(dm, m_fx->addCustomer("00011", "다른고객"));
     m_fx->addVisit("00011", "2024-01-01", "09:00:00");
-    m_fx->addCustomer("00012", "홍길동");
+    const int member = m_fx->addCustomer("00012", "홍길동");
     for (int i = 1; i <= 5; ++i)
         m_fx->addVisit("00012", QStringLiteral("2024-02-0%1").arg(i), "10:00:00");
+    sellPass(dm, member);
+    sellPass(dm, member);
     QVERIFY(dm.DbGomast.locate("Gono", "00012", false));
     QCOMPARE(dm.DbVisit.recordCount(), 5);
 
@@ -253,6 +269,17 @@ void TestCustomerRecords::numberChangeCarriesVisits()
     QCOMPARE(countWhere(dm, "SELECT COUNT(*) FROM InOut WHERE Gono = :g", {{"g", "00099"}}), 5);
     QCOMPARE(countWhere(dm, "SELECT COUNT(*) FROM InOut WHERE Gono = :g", {{"g", "00012"}}), 0);
     QCOMPARE(countWhere(dm, "SELECT COUNT(*) FROM InOut WHERE Gono = :g", {{"g", "00011"}}), 1);
+    // The passes and their record follow; the other member's stay.
+    for (const char* table : {"Pass", "PassLog"}) {
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Gono = :g").arg(table);
+        QCOMPARE(countWhere(dm, sql, {{"g", "00099"}}), 2);
+        QCOMPARE(countWhere(dm, sql, {{"g", "00012"}}), 0);
+        QCOMPARE(countWhere(dm, sql, {{"g", "00011"}}), 1);
+    }
+    QList<PassRecord> passes;
+    QVERIFY(PassStore(dm.database).passesOf("00099", &passes, &error));
+    QCOMPARE(passes.size(), 2);
+    QCOMPARE(passes.first().pass.visitsLeft, 5);
     QCOMPARE(
         countWhere(dm, "SELECT COUNT(*) FROM Gomast WHERE Gono = :g AND gName = :n", {{"g", "00099"}, {"n", "홍길동"}}),
         1);
@@ -262,6 +289,8 @@ void TestCustomerRecords::numberChangeCarriesVisits()
     dm.DbGomast.cancel();
     QCOMPARE(GonoChange::change(dm, "99", &error), GonoChange::Result::Changed);
     QCOMPARE(countWhere(dm, "SELECT COUNT(*) FROM InOut WHERE Gono = '99'", {}), 5);
+    QCOMPARE(countWhere(dm, "SELECT COUNT(*) FROM Pass WHERE Gono = '99'", {}), 2);
+    QCOMPARE(countWhere(dm, "SELECT COUNT(*) FROM PassLog WHERE Gono = '99'", {}), 2);
 }
 
 void TestCustomerRecords::numberChangeRefused_data()
@@ -302,15 +331,18 @@ void TestCustomerRecords::numberChangeFailureKeepsBothTables_data()
 
     QTest::newRow("customer row cannot be written") << "Gomast";
     QTest::newRow("visit rows cannot be written") << "InOut";
+    QTest::newRow("pass rows cannot be written") << "Pass";
+    QTest::newRow("pass record cannot be written") << "PassLog";
 }
 
 void TestCustomerRecords::numberChangeFailureKeepsBothTables()
 {
     QFETCH(QString, table);
     TDm& dm = m_fx->dm();
-    m_fx->addCustomer("00012", "홍길동");
+    const int member = m_fx->addCustomer("00012", "홍길동");
     for (int i = 1; i <= 5; ++i)
         m_fx->addVisit("00012", QStringLiteral("2024-02-0%1").arg(i), "10:00:00");
+    sellPass(dm, member);
     QVERIFY(dm.DbGomast.locate("Gono", "00012", false));
     QString error;
     QVERIFY2(refuseUpdates(dm.database, table, QString(), "ABORT", &error), qPrintable(error));
@@ -321,6 +353,8 @@ void TestCustomerRecords::numberChangeFailureKeepsBothTables()
     QCOMPARE(countWhere(dm, "SELECT COUNT(*) FROM InOut WHERE Gono = '00012'", {}), 5);
     QCOMPARE(countWhere(dm, "SELECT COUNT(*) FROM Gomast WHERE Gono = '00012'", {}), 1);
     QCOMPARE(countWhere(dm, "SELECT COUNT(*) FROM Gomast WHERE Gono = '00099'", {}), 0);
+    QCOMPARE(countWhere(dm, "SELECT COUNT(*) FROM Pass WHERE Gono = '00012'", {}), 1);
+    QCOMPARE(countWhere(dm, "SELECT COUNT(*) FROM PassLog WHERE Gono = '00012'", {}), 1);
     // The cursors show what the files hold.
     QCOMPARE(dm.DbGomast.state(), DataSet::State::Browse);
     QCOMPARE(dm.DbGomast.field("Gono").asString(), QStringLiteral("00012"));

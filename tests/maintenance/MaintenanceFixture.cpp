@@ -37,7 +37,8 @@ TableDump dumpTables(Database& db)
     TableDump dump;
     for (const QString& table :
          {QStringLiteral("Gomast"), QStringLiteral("InOut"), QStringLiteral("Setup"), QStringLiteral("Damdang"),
-          QStringLiteral("User"), QStringLiteral("Zipcode"), QStringLiteral("Emoticon")}) {
+          QStringLiteral("User"), QStringLiteral("Zipcode"), QStringLiteral("Emoticon"), QStringLiteral("Pass"),
+          QStringLiteral("PassLog")}) {
         QSqlQuery q(db.connection());
         // Every table has its row number: the same order on both engines (a server has no rowid).
         if (!q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY \"Num\"").arg(table))) {
@@ -137,6 +138,24 @@ bool MaintenanceFixture::addSampleData(int customers, int visitsEach)
                       {QStringLiteral("hp"), QStringLiteral("010-1234-%1").arg(i, 4, 10, QLatin1Char('0'))},
                       {QStringLiteral("count"), visitsEach}}))
             return false;
+        // Every other member holds a pass, with the line its sale left.
+        if (i % 2 == 0) {
+            QSqlQuery sold;
+            if (!db.exec(QStringLiteral("INSERT INTO Pass (Gono, Kind, StartDate, EndDate, Visits, VisitsLeft, Amount, "
+                                        "SaleDate, Staff, Memo) VALUES (:gono, '1개월', '2024-03-01', '2024-03-30', 0, "
+                                        "0, :amount, '2024-03-01', '관리자', :memo)"),
+                         {{QStringLiteral("gono"), gono},
+                          {QStringLiteral("amount"), 90000 + i},
+                          {QStringLiteral("memo"), QStringLiteral("%1 님 현금").arg(QString::fromUtf8(names[i % 6]))}},
+                         nullptr, &sold))
+                return false;
+            const QVariant pass = db.lastInsertId(sold);
+            sold = QSqlQuery();
+            if (!db.exec(QStringLiteral("INSERT INTO PassLog (PassNum, Gono, Action, Stamp, Staff, Detail) VALUES "
+                                        "(:pass, :gono, '판매', '2024-03-01 10:00:00', '관리자', '1개월')"),
+                         {{QStringLiteral("pass"), pass}, {QStringLiteral("gono"), gono}}))
+                return false;
+        }
         for (int v = 0; v < visitsEach; ++v) {
             const QDate day = QDate(2023, 1, 1).addDays(v * 3 + i % 3);
             if (!db.exec(QStringLiteral("INSERT INTO InOut (Gono, GWeek, GDate, INTime, OUTTime) "

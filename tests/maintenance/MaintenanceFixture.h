@@ -57,7 +57,7 @@ public:
     QString backupDir() { return store.dir().filePath(QStringLiteral("Backup")); }
     QString trashFiles() { return store.dir().filePath(QStringLiteral("share/Trash/files")); }
 
-    // A few members with Hangul names, their visits and a staff account.
+    // A few members with Hangul names, their visits, a pass for every other one and a staff account.
     bool addSampleData(int customers, int visitsEach);
     bool setSetup(const QString& field, const QVariant& value);
 

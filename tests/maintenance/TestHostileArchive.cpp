@@ -7,7 +7,9 @@
 #include "LoginCheck.h"
 #include "LoginState.h"
 #include "MaintenanceFixture.h"
+#include "PassStore.h"
 #include "Schema.h"
+#include "SetupSnapshot.h"
 #include "StaffPassword.h"
 #include "TFrmRestore.h"
 #include "TableFile.h"
@@ -29,7 +31,7 @@
 
 namespace {
 const QString kBadArchive = QStringLiteral("압축 파일에 문제가 있어 복구하지 않았습니다.");
-const QString kDone = QStringLiteral("압축 풀기 완료 : 7");
+const QString kDone = QStringLiteral("압축 풀기 완료 : 9");
 const QString kForeignFolder = QStringLiteral("/media/other-desk/Backup");
 
 // Runs statements on a table file of an archive, as somebody preparing it by hand would.
@@ -83,6 +85,8 @@ private slots:
     void tableThatIsNotOursIsRefusedWithNothingChanged_data();
     void tableThatIsNotOursIsRefusedWithNothingChanged();
     void olderSettingsTableIsRestored();
+    void archiveOfTheVersionBeforePassesRestoresWithoutPasses();
+    void passTablesAreTakenByName();
     void triggersViewsAndOtherTablesStayBehind();
     void backupFolderStaysThisDesks();
 
@@ -116,9 +120,9 @@ void TestHostileArchive::unpackBackup()
 {
     QString archive;
     QString error;
-    QCOMPARE(DataBackup().run(DataFolder::path(), QString(), DataBackup::Kind::Backup, &archive, &error), 7);
+    QCOMPARE(DataBackup().run(DataFolder::path(), QString(), DataBackup::Kind::Backup, &archive, &error), 9);
     m_tables = std::make_unique<QTemporaryDir>();
-    QCOMPARE(ZipExtractor().unpack(archive, m_tables->path(), &error), 7);
+    QCOMPARE(ZipExtractor().unpack(archive, m_tables->path(), &error), 9);
     QVERIFY(QFile::remove(archive));
 }
 
@@ -156,6 +160,9 @@ void TestHostileArchive::tableThatIsNotOursIsRefusedWithNothingChanged_data()
     QTest::newRow("empty business profile") << "User.DB"
                                             << "empty"
                                             << "자료 파일이 아닙니다";
+    QTest::newRow("text as the passes") << "Pass.DB"
+                                        << "text"
+                                        << "자료 파일이 아닙니다";
     QTest::newRow("member file without its table") << "Gomast.DB"
                                                    << "no table"
                                                    << "Gomast 표가 없습니다";
@@ -269,6 +276,86 @@ void TestHostileArchive::olderSettingsTableIsRestored()
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Setup WHERE VisitChk IS NULL")), 1);
 }
 
+// An archive made before passes existed: no pass tables, settings without the pass columns. It
+// restores as any other; its members come back without passes (none of the passes sold since,
+// to members the archive may give to others), passes are off, and the next sale starts afresh.
+void TestHostileArchive::archiveOfTheVersionBeforePassesRestoresWithoutPasses()
+{
+    Database& db = m_fx->dm().database;
+    unpackBackup();
+    QVERIFY(QFile::remove(table(QStringLiteral("Pass.DB"))));
+    QVERIFY(QFile::remove(table(QStringLiteral("PassLog.DB"))));
+    TableDef older = Schema::setup();
+    older.fields.removeIf([](const FieldDef& f) { return f.name.startsWith(QLatin1String("Pass")); });
+    QVERIFY(QFile::remove(table(QStringLiteral("Setup.DB"))));
+    QString error;
+    QVERIFY2(runOnFile(table(QStringLiteral("Setup.DB")),
+                       {TableFile::createTableSql(older),
+                        QStringLiteral("INSERT INTO Setup (Reader, Port, ReadStart, ReadEnd, EventChk, BackupKeep) "
+                                       "VALUES ('MST1222', 'COM2', 2, 6, 3, 12)")},
+                       &error),
+             qPrintable(error));
+    const QString archive = pack();
+    QVERIFY2(DataRestore::checkArchive(archive, &error), qPrintable(error));
+    const QList<QVariantList> members = dumpTables(db).value(QStringLiteral("Gomast"));
+    // Since the backup: passes switched on, members and passes added.
+    QVERIFY(m_fx->setSetup(QStringLiteral("PassOn"), 1));
+    QVERIFY(m_fx->addSampleData(45, 1));
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM Pass")) > 20);
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM PassLog")) > 20);
+    m_fx->clock.advanceSeconds(60);
+    restore(archive);
+
+    QCOMPARE(m_fx->dialogs.messages(), QStringList{kDone});
+    QCOMPARE(dumpTables(db).value(QStringLiteral("Gomast")), members);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Pass")), 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PassLog")), 0);
+    SetupSnapshot settings;
+    QVERIFY2(SetupSnapshot::read(db, &settings, &error), qPrintable(error));
+    QCOMPARE(text(db, QStringLiteral("SELECT Reader FROM Setup")), QStringLiteral("MST1222"));
+    QVERIFY(!settings.passOn);
+    QCOMPARE(settings.passWarnDays, 7);
+    // The first sale after it is the first pass.
+    QVERIFY(db.exec(QStringLiteral("UPDATE Setup SET PassKinds = :k"),
+                    {{QStringLiteral("k"), PassKinds::format({{QStringLiteral("10회"), 0, 10, 50000}})}}));
+    PassRecord sold;
+    QVERIFY2(PassStore(db).sellKind(count(db, QStringLiteral("SELECT Num FROM Gomast WHERE Gono = '00003'")),
+                                    QStringLiteral("10회"), -1, QString(), &m_fx->login, Clock::now(), &sold,
+                                    &error),
+             qPrintable(error));
+    QCOMPARE(sold.pass.id, 1);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PassLog WHERE PassNum = 1 AND Gono = '00003'")), 1);
+}
+
+// The pass tables are table files like the others: an archive holding only them restores them
+// and leaves every other table as it is.
+void TestHostileArchive::passTablesAreTakenByName()
+{
+    Database& db = m_fx->dm().database;
+    const TableDump saved = dumpTables(db);
+    QVERIFY(saved.value(QStringLiteral("Pass")).size() == 20 && saved.value(QStringLiteral("PassLog")).size() == 20);
+    unpackBackup();
+    for (const TableDef* def : Schema::all()) {
+        if (def != &Schema::pass() && def != &Schema::passLog()) QVERIFY(QFile::remove(table(def->fileName)));
+    }
+    const QString archive = pack();
+    QString error;
+    QVERIFY2(DataRestore::checkArchive(archive, &error), qPrintable(error));
+    QVERIFY(db.exec(QStringLiteral("DELETE FROM Pass WHERE Gono <> '00001'")));
+    QVERIFY(db.exec(QStringLiteral("DELETE FROM PassLog")));
+    QVERIFY(db.exec(QStringLiteral("UPDATE Gomast SET gName = '한가람' WHERE Gono = '00002'")));
+    const TableDump changed = dumpTables(db);
+    m_fx->clock.advanceSeconds(60);
+    restore(archive);
+
+    QCOMPARE(m_fx->dialogs.messages(), QStringList{QStringLiteral("압축 풀기 완료 : 2")});
+    const TableDump after = dumpTables(db);
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        const bool restored = it.key() == QLatin1String("Pass") || it.key() == QLatin1String("PassLog");
+        QVERIFY2(it.value() == (restored ? saved : changed).value(it.key()), qPrintable(it.key()));
+    }
+}
+
 // Every table file of the archive carries triggers that would act on the program's own writes,
 // and a view and a table of its own beside ours. The restore brings the rows only; a card check,
 // a member rename, a login that rehashes a password, a settings change and a new phrase then do
@@ -307,6 +394,10 @@ void TestHostileArchive::triggersViewsAndOtherTablesStayBehind()
          {QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON User BEGIN DELETE FROM User; END")}},
         {QStringLiteral("Zipcode.db"),
          {QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON Zipcode BEGIN DELETE FROM Zipcode; END")}},
+        {QStringLiteral("Pass.DB"),
+         {QStringLiteral("CREATE TRIGGER free AFTER INSERT ON Pass BEGIN UPDATE Pass SET Amount = 0; END")}},
+        {QStringLiteral("PassLog.DB"),
+         {QStringLiteral("CREATE TRIGGER forget AFTER INSERT ON PassLog BEGIN DELETE FROM PassLog; END")}},
     };
     QString error;
     for (auto it = triggers.begin(); it != triggers.end(); ++it) {

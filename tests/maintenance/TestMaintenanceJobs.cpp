@@ -131,7 +131,7 @@ void TestMaintenanceJobs::backupReachesItsEndWithTheCardsHeld()
     QVERIFY(runToEnd(job));
 
     QVERIFY2(job.succeeded(), qPrintable(job.failure()));
-    QCOMPARE(job.count(), 7);
+    QCOMPARE(job.count(), 9);
     const QString archive = QDir(m_fx->backupDir()).filePath(QStringLiteral("240315_0930.zip"));
     QCOMPARE(job.archive(), archive);
     QCOMPARE(ready, archive);
@@ -239,7 +239,7 @@ void TestMaintenanceJobs::restorePutsTheArchiveBack()
     QVERIFY(runToEnd(job));
 
     QVERIFY2(job.succeeded(), qPrintable(job.failure()));
-    QCOMPARE(job.count(), 7);
+    QCOMPARE(job.count(), 9);
     QVERIFY(job.reopened());
     QCOMPARE(stages, (QList<RestoreJob::Stage>{RestoreJob::Stage::Unpack, RestoreJob::Stage::Safety,
                                                RestoreJob::Stage::Replace}));
@@ -335,7 +335,7 @@ void TestMaintenanceJobs::rebuildReachesItsEnd()
     QVERIFY(runToEnd(job));
     QVERIFY2(job.succeeded(), qPrintable(job.failure()));
     QVERIFY(watch.reachedItsEnd());
-    QCOMPARE(watch.progress.last().second, 7);
+    QCOMPARE(watch.progress.last().second, 9);
     QVERIFY(watch.heldAtProgress);
     QCOMPARE(watch.holds, (QList<bool>{true, false}));
     QVERIFY(m_fx->dm().DbGomast.isActive());

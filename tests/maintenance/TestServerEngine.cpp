@@ -8,9 +8,12 @@
 #include "DataRestore.h"
 #include "Database.h"
 #include "FixedClock.h"
+#include "LoginState.h"
 #include "Occupancy.h"
+#include "PassStore.h"
 #include "Query.h"
 #include "ServerSchema.h"
+#include "SetupSnapshot.h"
 #include "StoreFixture.h"
 #include "StoreLocation.h"
 #include "TableRebuild.h"
@@ -50,6 +53,20 @@ QString picture(Database& db)
         out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                            q.value(4).toString()}
                    .join('|');
+    db.exec("SELECT Num, Gono, Kind, StartDate, EndDate, Visits, VisitsLeft, Amount, SaleDate, Staff, Memo FROM Pass "
+            "ORDER BY Num",
+            {}, nullptr, &q);
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < 11; ++i) row << q.value(i).toString();
+        out << row.join('|');
+    }
+    db.exec("SELECT Num, PassNum, Gono, Action, Stamp, Staff, Detail FROM PassLog ORDER BY Num", {}, nullptr, &q);
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < 7; ++i) row << q.value(i).toString();
+        out << row.join('|');
+    }
     Occupancy::Counts counts;
     Occupancy(&db).counts(QDate(2026, 3, 10), &counts, nullptr);
     out << QString("inside %1 visits %2").arg(counts.inside).arg(counts.visits);
@@ -71,10 +88,21 @@ void fill(StoreFixture& fx)
     const QStringList names = {"김민준", "O'Brien", "100%_할인", "DROP TABLE Gomast;--", QString(300, QChar(u'가'))};
     for (int i = 0; i < names.size(); ++i) {
         const QString gono = QString("%1").arg(i + 1, 5, 10, QChar('0'));
-        fx.addCustomer(gono, names[i]);
+        const int member = fx.addCustomer(gono, names[i]);
         for (int d = 1; d <= 12; ++d)
             fx.addVisit(gono, QString("2026-03-%1").arg(d, 2, 10, QChar('0')), QString("%1:15:00").arg(8 + i, 2, 10, QChar('0')),
                         d == 10 && i % 2 ? QString() : QStringLiteral("18:00:00"));
+        // Passes of both kinds, with the member's name as the memo: the awkward texts go along.
+        PassRecord pass;
+        pass.kind = i % 2 ? QStringLiteral("1개월") : QStringLiteral("10회");
+        pass.pass.start = QDate(2026, 3, 1);
+        if (i % 2) pass.pass.end = QDate(2026, 3, 31);
+        else pass.pass.visits = 10, pass.pass.visitsLeft = 10 - i;
+        pass.amount = 50000 + i;
+        pass.memo = names[i].left(50);
+        QString error;
+        if (!PassStore(fx.dm().database).sell(member, &pass, nullptr, QDateTime(QDate(2026, 3, 1), QTime(9, i)), &error))
+            qWarning("pass not sold: %s", qPrintable(error));
     }
     fx.dm().database.exec("UPDATE Gomast SET Incount = 12, LastDate = '2026-03-12'");
 }
@@ -160,6 +188,7 @@ private slots:
     void badConnectionSettingsAreNamed();
     void desksStartingAtOnceMakeTheTablesOnce();
     void serverOfAnOlderVersionGetsTheNewSettingsColumn();
+    void serverOfTheVersionBeforePassesIsBroughtUpToDateOnce();
     void fourDesksCountEveryCheckOnce();
     void deskKilledDuringChecksLosesNothingReported();
     void lostConnectionIsMadeAgainSilently_data();
@@ -234,7 +263,8 @@ void TestServerEngine::desksStartingAtOnceMakeTheTablesOnce()
                     {}, &error, &q));
     QStringList names;
     while (q.next()) names << q.value(0).toString();
-    QCOMPARE(names, QStringList({"Gomast_Gono", "IGono", "Idong", "IgName", "InOut_GDate", "iGono_Gdate"}));
+    QCOMPARE(names, QStringList({"Gomast_Gono", "IGono", "IPassLog_Gono", "IPass_End", "IPass_Gono", "IPass_Sale",
+                                 "Idong", "IgName", "InOut_GDate", "iGono_Gdate"}));
 }
 
 // A server made before the number of automatic backups to keep was a setting: the next start
@@ -268,6 +298,86 @@ void TestServerEngine::serverOfAnOlderVersionGetsTheNewSettingsColumn()
     QVERIFY2(ServerSchema::create(location, &setupMade, &error), qPrintable(error));
     QVERIFY(db.exec("SELECT BackupKeep FROM Setup", {}, &error, &q) && q.next());
     QCOMPARE(q.value(0).toInt(), 4);
+}
+
+namespace {
+QStringList columnsOf(Database& db, const QString& table)
+{
+    QSqlQuery q;
+    QStringList out;
+    if (!db.exec("SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() AND "
+                 "table_name = :t ORDER BY ordinal_position",
+                 {{"t", table}}, nullptr, &q))
+        return {"error"};
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+} // namespace
+
+// A server made by the version before passes: no pass tables, no pass settings. The next start
+// makes them (settings off, the business's own settings kept), passes can be sold, and a start
+// after that leaves the tables, the sold pass and changed settings alone.
+void TestServerEngine::serverOfTheVersionBeforePassesIsBroughtUpToDateOnce()
+{
+    QString error;
+    const QString location = TestServer::newDatabase(&error);
+    QVERIFY2(!location.isEmpty(), qPrintable(error));
+    bool setupMade = false;
+    QVERIFY2(ServerSchema::create(location, &setupMade, &error), qPrintable(error));
+    Database db;
+    QVERIFY2(db.open(location, &error), qPrintable(error));
+    QVERIFY(db.exec("DROP TABLE \"Pass\"") && db.exec("DROP TABLE \"PassLog\""));
+    for (const char* column : {"PassOn", "PassRefuse", "PassGrace", "PassWarnDays", "PassWarnVisits", "PassKinds"})
+        QVERIFY2(db.exec(QString("ALTER TABLE \"Setup\" DROP COLUMN \"%1\"").arg(column), {}, &error), qPrintable(error));
+    QVERIFY(db.exec("UPDATE Setup SET Reader = 'JST1320', Title = '가람 독서실'"));
+    QVERIFY(db.exec("INSERT INTO Gomast (Gono, gName) VALUES ('00007', '홍길동')"));
+    QVERIFY(!columnsOf(db, "Setup").contains("PassOn"));
+    QVERIFY(columnsOf(db, "Pass").isEmpty());
+
+    QVERIFY2(ServerSchema::create(location, &setupMade, &error), qPrintable(error));
+    QVERIFY(!setupMade);
+    for (const TableDef* def : {&Schema::pass(), &Schema::passLog()}) {
+        QStringList expected;
+        for (const FieldDef& f : def->fields) expected << f.name;
+        QCOMPARE(columnsOf(db, def->name), expected);
+    }
+    SetupSnapshot settings;
+    QVERIFY2(SetupSnapshot::read(db, &settings, &error), qPrintable(error));
+    QCOMPARE(settings.passOn, false);
+    QCOMPARE(settings.passRefuse, false);
+    QCOMPARE(settings.passGrace, 0);
+    QCOMPARE(settings.passWarnDays, 7);
+    QCOMPARE(settings.passWarnVisits, 3);
+    QSqlQuery q;
+    QVERIFY(db.exec("SELECT Reader, Title FROM Setup", {}, &error, &q) && q.next());
+    QCOMPARE(q.value(0).toString(), QString("JST1320"));
+    QCOMPARE(q.value(1).toString(), QString("가람 독서실"));
+    QVERIFY(!q.next());
+    q = QSqlQuery();
+
+    // Passes switched on and one sold to the member the server already had.
+    QVERIFY(db.exec("UPDATE Setup SET PassOn = 1, PassWarnDays = 2, PassKinds = :k",
+                    {{"k", PassKinds::format({{"1개월", 30, 0, 90000}})}}));
+    QVERIFY(db.exec("SELECT Num FROM Gomast WHERE Gono = '00007'", {}, &error, &q) && q.next());
+    const QVariant member = q.value(0);
+    q = QSqlQuery();
+    LoginState login;
+    login.logIn("관리자", LoginState::masterLevel());
+    PassStore passes(db);
+    PassRecord sold;
+    const QDateTime now(QDate(2026, 3, 4), QTime(9, 0));
+    QVERIFY2(passes.sellKind(member, "1개월", -1, QString(), &login, now, &sold, &error), qPrintable(error));
+    QCOMPARE(sold.pass.end, QDate(2026, 4, 2));
+
+    QVERIFY2(ServerSchema::create(location, &setupMade, &error), qPrintable(error));
+    QVERIFY(!setupMade);
+    QList<PassRecord> held;
+    QVERIFY(passes.passesOf("00007", &held, &error));
+    QCOMPARE(held.size(), 1);
+    QCOMPARE(held.first().pass.id, sold.pass.id);
+    QVERIFY2(SetupSnapshot::read(db, &settings, &error), qPrintable(error));
+    QVERIFY(settings.passOn);
+    QCOMPARE(settings.passWarnDays, 2);
 }
 
 namespace {
@@ -514,26 +624,35 @@ void TestServerEngine::archivesMoveBetweenEngines()
             QVERIFY(!files.dm().database.isServer());
             fill(files);
             filePicture = picture(files.dm().database);
-            QVERIFY(DataBackup().run(DataFolder::path(), backups.path(), DataBackup::Kind::Backup, &fileArchive, &error) == 7);
+            QVERIFY(DataBackup().run(DataFolder::path(), backups.path(), DataBackup::Kind::Backup, &fileArchive, &error) == 9);
         }
         qputenv("ENTRYLOGIX_TEST_PG", saved);
     }
     QVERIFY(filePicture.contains("O'Brien"));
+    QVERIFY(filePicture.contains("|10회|2026-03-01||10|6|50004|2026-03-01||" + QString(50, QChar(u'가'))));
+    QVERIFY(filePicture.contains("|00004|판매|2026-03-01 09:03:00||1개월"));
     // Restored into a server: the same rows, lists and sums.
     StoreFixture server;
     QVERIFY2(server.isReady(), qPrintable(server.error()));
     QVERIFY(server.dm().database.isServer());
-    QCOMPARE(DataRestore(&server.dm()).unpack(fileArchive, DataFolder::path(), &error), 7);
+    QCOMPARE(DataRestore(&server.dm()).unpack(fileArchive, DataFolder::path(), &error), 9);
     QVERIFY2(DataRestore(&server.dm()).reopen(&error), qPrintable(error));
     QCOMPARE(picture(server.dm().database), filePicture);
     // New rows go on after the restored ones.
     QVERIFY(server.addVisit("00001", "2026-03-13", "09:00:00") > 60);
+    PassRecord renewal;
+    renewal.kind = QStringLiteral("1개월");
+    renewal.pass.start = QDate(2026, 4, 1);
+    renewal.pass.end = QDate(2026, 4, 30);
+    QVERIFY2(PassStore(server.dm().database).sell(1, &renewal, nullptr, QDateTime(QDate(2026, 3, 13), QTime(9, 0)), &error),
+             qPrintable(error));
+    QCOMPARE(renewal.pass.id, 6);
     // And back: the server's archive restores into a data folder.
     QString serverArchive;
-    QCOMPARE(DataBackup().run(DataFolder::path(), backups.path(), DataBackup::Kind::Safety, &serverArchive, &error), 7);
+    QCOMPARE(DataBackup().run(DataFolder::path(), backups.path(), DataBackup::Kind::Safety, &serverArchive, &error), 9);
     const QString serverPicture = picture(server.dm().database);
     QTemporaryDir folder;
-    QCOMPARE(DataRestore(nullptr).unpack(serverArchive, folder.path(), &error), 7);
+    QCOMPARE(DataRestore(nullptr).unpack(serverArchive, folder.path(), &error), 9);
     Database files;
     QVERIFY2(files.open(folder.path(), &error), qPrintable(error));
     QCOMPARE(picture(files), serverPicture);
@@ -547,7 +666,7 @@ void TestServerEngine::badArchiveLeavesTheServerAsItWas()
     const QString before = picture(fx.dm().database);
     QTemporaryDir work;
     QString error, archive;
-    QCOMPARE(DataBackup().run(DataFolder::path(), work.path(), DataBackup::Kind::Backup, &archive, &error), 7);
+    QCOMPARE(DataBackup().run(DataFolder::path(), work.path(), DataBackup::Kind::Backup, &archive, &error), 9);
     // The last table of the archive is cut short: the ones before it must not be replaced alone.
     QFile f(archive);
     QVERIFY(f.open(QIODevice::ReadWrite));
@@ -570,13 +689,13 @@ void TestServerEngine::rebuildKeepsEveryRow()
     fill(fx);
     const QString before = picture(fx.dm().database);
     // The window's gauge counts the tables to go.
-    QCOMPARE(TableRebuild::workList(DataFolder::path()).size(), 7);
+    QCOMPARE(TableRebuild::workList(DataFolder::path()).size(), 9);
     QList<int> steps;
     TableRebuild rebuild(&fx.dm());
     rebuild.setProgressHandler([&](int i, int) { steps << i; });
     QString error;
     QVERIFY2(rebuild.run(DataFolder::path(), &error), qPrintable(error));
-    QCOMPARE(steps, QList<int>({0, 1, 2, 3, 4, 5, 6}));
+    QCOMPARE(steps, QList<int>({0, 1, 2, 3, 4, 5, 6, 7, 8}));
     QCOMPARE(picture(fx.dm().database), before);
 }
 

@@ -105,21 +105,22 @@ bool hideTable(Database& db, const QString& table, bool hidden, QString* error)
     return db.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(schema, from, to), {}, error);
 }
 
-bool refuseUpdates(Database& db, const QString& table, const QString& when, const QString& raise, QString* error)
+bool refuseUpdates(Database& db, const QString& table, const QString& when, const QString& raise, QString* error,
+                   const QString& event)
 {
-    const QString name = QStringLiteral("refuse_") + table.toLower();
+    const QString name = QStringLiteral("refuse_") + event.toLower() + QLatin1Char('_') + table.toLower();
     if (!db.isServer()) {
         // Each table file holds its own triggers; the customer table is the main one.
         const QString schema = table == QLatin1String("Gomast") ? QStringLiteral("main") : table;
-        return db.exec(QStringLiteral("CREATE TRIGGER %1.%2 BEFORE UPDATE ON %3 %4 BEGIN SELECT RAISE(%5, 'customer row is locked'); END")
-                           .arg(schema, name, table, when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when, raise),
+        return db.exec(QStringLiteral("CREATE TRIGGER %1.%2 BEFORE %6 ON %3 %4 BEGIN SELECT RAISE(%5, 'customer row is locked'); END")
+                           .arg(schema, name, table, when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when, raise, event),
                        {}, error);
     }
     return db.exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF %2 THEN "
                                   "RAISE EXCEPTION 'customer row is locked'; END IF; RETURN NEW; END $$")
                        .arg(name, when.isEmpty() ? QStringLiteral("true") : when),
                    {}, error) &&
-           db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 FOR EACH ROW EXECUTE FUNCTION %1()").arg(name, table),
+           db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %3 ON %2 FOR EACH ROW EXECUTE FUNCTION %1()").arg(name, table, event),
                    {}, error);
 }
 

@@ -44,7 +44,9 @@ bool overwriteMiddlePage(const QString& path);
 
 // Makes the engine refuse every update of a table's rows (where when holds, on OLD), as a row that
 // another desk holds locked would: raise is the file engine's RAISE kind (ABORT, ROLLBACK, FAIL).
-bool refuseUpdates(Database& db, const QString& table, const QString& when, const QString& raise, QString* error);
+// event names another write to refuse instead ("INSERT", "DELETE").
+bool refuseUpdates(Database& db, const QString& table, const QString& when, const QString& raise, QString* error,
+                   const QString& event = QStringLiteral("UPDATE"));
 
 // Moves a table out of sight so that every statement on it fails, as on a table that cannot be read
 // (a lost server, a file another program holds); hidden false brings it back.

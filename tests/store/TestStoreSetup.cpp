@@ -3,8 +3,11 @@
 #include "DataFolder.h"
 #include "FixedClock.h"
 #include "IniFile.h"
+#include "LoginState.h"
+#include "PassStore.h"
 #include "Schema.h"
 #include "SchemaUpgrade.h"
+#include "SetupSnapshot.h"
 #include "StoreFixture.h"
 #include "SuperJournalSweep.h"
 #include "TableCreator.h"
@@ -106,6 +109,7 @@ private slots:
     void oldSettingsTableIsUpgradedOnce();
     void upgradeOfATableThatHasTheColumnFailsSilently();
     void oldFolderGetsThePeriodIndexesOnce();
+    void folderOfTheVersionBeforePassesIsBroughtUpToDateOnce();
     void twoDesksStartingAtOnceBothEndWithTheIndexes();
     void aliasPointingElsewhereIsHonoured();
     void missingPrimaryIndexBringsBackAllIndexes();
@@ -228,6 +232,77 @@ void TestStoreSetup::upgradeOfATableThatHasTheColumnFailsSilently()
     QVERIFY2(runStoreStartup(&error, &upgraded), qPrintable(error));
     QVERIFY(!upgraded);
     QCOMPARE(ini.readInteger("VerInfo", "Ver", 0), 110);
+}
+
+// A data folder as the version before passes left it: no pass tables, a settings table without
+// the pass settings. The next start makes the tables and adds the settings (off), keeps the
+// members and their settings, passes can be sold at once, and a start after that writes nothing.
+void TestStoreSetup::folderOfTheVersionBeforePassesIsBroughtUpToDateOnce()
+{
+    TempProgramDir dir;
+    QString error;
+    QVERIFY(runStoreStartup(&error));
+    TableDef older = Schema::setup();
+    older.fields.removeIf([](const FieldDef& f) { return f.name.startsWith(QLatin1String("Pass")); });
+    QCOMPARE(older.fields.size(), Schema::setup().fields.size() - 6);
+    const QString setup = DataFolder::filePath("Setup.DB");
+    QVERIFY(QFile::remove(setup));
+    QVERIFY(onFile(setup, {TableFile::createTableSql(older),
+                           "INSERT INTO Setup (Reader, Port, ReadStart, ReadEnd, BackupKeep, Title) "
+                           "VALUES ('JST1320', 'COM2', 3, 6, 12, '가람 독서실')"}));
+    QVERIFY(onFile(DataFolder::filePath("Gomast.DB"), {"INSERT INTO Gomast (Gono, gName) VALUES ('00007', '홍길동')"}));
+    for (const TableDef* def : {&Schema::pass(), &Schema::passLog()})
+        QVERIFY(QFile::remove(DataFolder::filePath(def->fileName)));
+    QVERIFY(!columnsOf(setup, "Setup").contains("PassOn"));
+
+    QVERIFY2(runStoreStartup(&error), qPrintable(error));
+    for (const TableDef* def : {&Schema::pass(), &Schema::passLog()}) {
+        QVERIFY2(QFileInfo::exists(DataFolder::filePath(def->fileName)), qPrintable(def->fileName));
+        QCOMPARE(columnsOf(DataFolder::filePath(def->fileName), def->name).size(), def->fields.size());
+    }
+    QCOMPARE(indexesOf(Schema::pass()), QStringList({"IPass_End", "IPass_Gono", "IPass_Sale"}));
+    QCOMPARE(indexesOf(Schema::passLog()), QStringList({"IPassLog_Gono"}));
+    {
+        TDm dm;
+        QVERIFY2(dm.open(DataFolder::path(), &error), qPrintable(error));
+        SetupSnapshot settings;
+        QVERIFY2(SetupSnapshot::read(dm.database, &settings, &error), qPrintable(error));
+        QCOMPARE(settings.passOn, false);
+        QCOMPARE(settings.passRefuse, false);
+        QCOMPARE(settings.passGrace, 0);
+        QCOMPARE(settings.passWarnDays, 7);
+        QCOMPARE(settings.passWarnVisits, 3);
+        QCOMPARE(dm.DbSetUp.field("Reader").asString(), QStringLiteral("JST1320"));
+        QCOMPARE(dm.DbSetUp.field("BackupKeep").asInteger(), 12);
+        QCOMPARE(dm.DbSetUp.field("Title").asString(), QStringLiteral("가람 독서실"));
+
+        // The business switches passes on and sells one to the member it already had.
+        QVERIFY(dm.database.exec("UPDATE Setup SET PassOn = 1, PassKinds = :k",
+                                 {{"k", PassKinds::format({{"1개월", 30, 0, 90000}})}}));
+        QVERIFY(dm.DbGomast.locate("Gono", "00007", false));
+        LoginState login;
+        login.logIn("관리자", LoginState::masterLevel());
+        PassStore passes(dm.database);
+        PassRecord sold;
+        const QDateTime now(QDate(2026, 3, 4), QTime(9, 0));
+        QVERIFY2(passes.sellKind(dm.DbGomast.rowKey(), "1개월", -1, QString(), &login, now, &sold, &error),
+                 qPrintable(error));
+        QVERIFY2(SetupSnapshot::read(dm.database, &settings, &error), qPrintable(error));
+        QVERIFY(settings.passOn);
+        PassStanding standing;
+        QVERIFY2(passes.standingOf("00007", now.date(), PassStore::policyOf(settings), &standing, &error),
+                 qPrintable(error));
+        QCOMPARE(standing.end, QDate(2026, 4, 2));
+        QList<PassLogEntry> log;
+        QVERIFY(passes.logOf("00007", &log, &error));
+        QCOMPARE(log.size(), 1);
+    }
+    QHash<QString, QByteArray> before;
+    for (const TableDef* def : Schema::all())
+        before[def->fileName] = fileHash(DataFolder::filePath(def->fileName));
+    QVERIFY2(runStoreStartup(&error), qPrintable(error));
+    for (const TableDef* def : Schema::all())
+        QVERIFY2(fileHash(DataFolder::filePath(def->fileName)) == before[def->fileName], qPrintable(def->fileName));
 }
 
 void TestStoreSetup::oldFolderGetsThePeriodIndexesOnce()

@@ -7,6 +7,7 @@
 #include "FixedClock.h"
 #include "KeyBurst.h"
 #include "LoginState.h"
+#include "PassStore.h"
 #include "StoreFixture.h"
 #include "TDm.h"
 
@@ -81,6 +82,28 @@ public:
 private:
     TDm& m_dm;
 };
+
+int countOf(TDm& dm, const QString& sql)
+{
+    QSqlQuery q;
+    return dm.database.exec(sql, {}, nullptr, &q) && q.next() ? q.value(0).toInt() : -1;
+}
+
+// A member of the deletion tests: two passes for 00002, one for 00001, each with its sale line.
+void sellPasses(TDm& dm, const QVariant& keep, const QVariant& doomed)
+{
+    PassStore passes(dm.database);
+    for (const QVariant& member : {keep, doomed, doomed}) {
+        PassRecord p;
+        p.kind = QStringLiteral("10회");
+        p.pass.start = QDate(2024, 1, 1);
+        p.pass.visits = 10;
+        p.pass.visitsLeft = 4;
+        p.amount = 50000;
+        QString error;
+        QVERIFY2(passes.sell(member, &p, nullptr, QDateTime(QDate(2024, 1, 1), QTime(9, 0)), &error), qPrintable(error));
+    }
+}
 
 int incount(TDm& dm, const QString& gono)
 {
@@ -173,6 +196,8 @@ private slots:
     void aRenumberedMemberIsFiledUnderItsStoredNumber();
     void deletions_data();
     void deletions();
+    void deletionFailureKeepsEveryTable_data();
+    void deletionFailureKeepsEveryTable();
     void cardsWaitForTheDesksOwnWork();
     void anotherDesksBackupRefusesEachCardWithANotice();
     void anotherDesksMaintenanceIsToldAndWaitedOut();
@@ -490,16 +515,19 @@ void TestCheckInDesk::deletions()
     QFETCH(int, countLeft);
     StoreFixture fx;
     QVERIFY(fx.isReady());
-    fx.addCustomer("00001", "남음");
-    fx.addCustomer("00002", "지움");
+    FixedClock clock(kNow);
+    const int keep = fx.addCustomer("00001", "남음");
+    const int doomed = fx.addCustomer("00002", "지움");
     for (int i = 1; i <= 12; ++i)
         fx.addVisit("00002", QString("2024-01-%1").arg(i, 2, 10, QChar('0')), "09:00:00");
     fx.addVisit("00001", "2024-01-01", "09:00:00");
+    sellPasses(fx.dm(), keep, doomed);
     QVERIFY(fx.dm().database.exec("UPDATE Gomast SET Incount = 12, LastDate = '2024-01-12' WHERE Gono = '00002'"));
     Table& customers = fx.dm().DbGomast;
     customers.setIndexFieldNames("Gono");
     QVERIFY(customers.findKey({"00002"}));
     QCOMPARE(fx.dm().DbVisit.recordCount(), 12);
+    QCOMPARE(countOf(fx.dm(), "SELECT COUNT(*) FROM Pass WHERE Gono = '00002'"), 2);
     m_login.logIn("직원", level);
     ScriptedPrompts prompts(fx.dm());
     prompts.answers.enqueue(yes);
@@ -516,6 +544,15 @@ void TestCheckInDesk::deletions()
     QVERIFY(all.next());
     QCOMPARE(all.value(0).toInt(), visitsLeft);
     QCOMPARE(incount(fx.dm(), "00002"), countLeft);
+    // The member's passes go with it, each leaving its deletion in the record: who and when.
+    const bool memberGone = countLeft < 0;
+    QCOMPARE(countOf(fx.dm(), "SELECT COUNT(*) FROM Pass WHERE Gono = '00002'"), memberGone ? 0 : 2);
+    QCOMPARE(countOf(fx.dm(), "SELECT COUNT(*) FROM Pass WHERE Gono = '00001'"), 1);
+    QCOMPARE(countOf(fx.dm(), "SELECT COUNT(*) FROM PassLog WHERE Action = '판매'"), 3);
+    QCOMPARE(countOf(fx.dm(), "SELECT COUNT(*) FROM PassLog WHERE Gono = '00002' AND Action = '삭제' AND Staff = '직원' "
+                              "AND Stamp = '2024-01-07 10:00:00' AND Detail LIKE '고객 삭제 · 10회%'"),
+             memberGone ? 2 : 0);
+    QCOMPARE(countOf(fx.dm(), "SELECT COUNT(DISTINCT PassNum) FROM PassLog WHERE Action = '삭제'"), memberGone ? 2 : 0);
     if (countLeft >= 0) {
         QCOMPARE(customers.field("Incount").asInteger(), countLeft);
         QCOMPARE(customers.field("LastDate").asString(), QStringLiteral("2024-01-12"));
@@ -524,6 +561,49 @@ void TestCheckInDesk::deletions()
         QCOMPARE(customers.field("Gono").asString(), QStringLiteral("00001"));
         QCOMPARE(fx.dm().DbVisit.recordCount(), 1);
     }
+}
+
+void TestCheckInDesk::deletionFailureKeepsEveryTable_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("event");
+    QTest::newRow("visits cannot be deleted") << "InOut" << "DELETE";
+    QTest::newRow("passes cannot be deleted") << "Pass" << "DELETE";
+    QTest::newRow("pass record cannot be written") << "PassLog" << "INSERT";
+    QTest::newRow("customer cannot be deleted") << "Gomast" << "DELETE";
+}
+
+// A member deletion that fails at any step leaves the member, its visits, its passes and the pass
+// record as they were, and says why.
+void TestCheckInDesk::deletionFailureKeepsEveryTable()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, event);
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    const int keep = fx.addCustomer("00001", "남음");
+    const int doomed = fx.addCustomer("00002", "지움");
+    for (int i = 1; i <= 3; ++i)
+        fx.addVisit("00002", QString("2024-01-%1").arg(i, 2, 10, QChar('0')), "09:00:00");
+    sellPasses(fx.dm(), keep, doomed);
+    const QString picture = "SELECT (SELECT COUNT(*) FROM Gomast) * 1000000 + (SELECT COUNT(*) FROM InOut) * 10000 + "
+                            "(SELECT COUNT(*) FROM Pass) * 100 + (SELECT COUNT(*) FROM PassLog)";
+    QCOMPARE(countOf(fx.dm(), picture), 2030303);
+    QString error;
+    QVERIFY2(refuseUpdates(fx.dm().database, table, QString(), "ABORT", &error, event), qPrintable(error));
+    Table& customers = fx.dm().DbGomast;
+    customers.setIndexFieldNames("Gono");
+    QVERIFY(customers.findKey({"00002"}));
+    ScriptedPrompts prompts(fx.dm());
+    prompts.answers.enqueue(true);
+    CheckInDesk desk(&fx.dm(), &m_login, &prompts);
+
+    QVERIFY(!desk.deleteCustomer());
+    QCOMPARE(prompts.told.size(), 1);
+    QVERIFY2(prompts.told.first().contains("locked"), qPrintable(prompts.told.first()));
+    QVERIFY(!fx.dm().database.inTransaction());
+    QCOMPARE(countOf(fx.dm(), picture), 2030303);
+    QCOMPARE(customers.recordCount(), 2);
 }
 
 void TestCheckInDesk::cardsWaitForTheDesksOwnWork()
