@@ -51,10 +51,13 @@ ParallelDeflate::ParallelDeflate(std::vector<Input> files, int level, const std:
             m_pieces.push_back(std::move(piece));
         }
     }
-    const int cores = threads > 0 ? threads : std::max(1, int(std::thread::hardware_concurrency()));
-    // A few pieces ahead per worker keep every core busy while the reader writes.
-    m_window = size_t(cores) * 3;
-    for (int i = 0; i < cores; ++i)
+    // One worker more than the cores: each reads its own pieces, and the cores stay busy while
+    // one of them waits for the disk.
+    const int workers = threads > 0 ? threads : std::max(1, int(std::thread::hardware_concurrency())) + 1;
+    // Enough pieces ahead that the workers go on while the writer waits for its turn on a busy
+    // machine; a piece deflated is about a third of its size.
+    m_window = size_t(workers) * 8;
+    for (int i = 0; i < workers; ++i)
         m_threads.emplace_back([this] { work(); });
 }
 

@@ -27,7 +27,7 @@ public:
 
     static constexpr qint64 PieceSize = 1 << 20;
 
-    // Starts the workers at once. threads 0: one per core.
+    // Starts the workers at once. threads 0: one per core and one more.
     ParallelDeflate(std::vector<Input> files, int level, const std::atomic_bool& cancelled, int threads = 0);
     ~ParallelDeflate();
     ParallelDeflate(const ParallelDeflate&) = delete;
