@@ -15,6 +15,8 @@ PACKAGES=(
   libswe-dev swe-basic-data
   # The tests run their own server (scripts/pg-test-server.sh); the system cluster is left alone.
   postgresql libqt6sql6-psql
+  # bench_server's floor is a plain libpq client.
+  libpq-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
