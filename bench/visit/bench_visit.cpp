@@ -310,12 +310,19 @@ double medianOf(QList<double> v)
     return v.isEmpty() ? -1 : v[v.size() / 2];
 }
 
-// The card check's own work (commit not synced) with passes off and on, in alternating blocks of
-// cards so that both meet the same caches and machine load; each card timed on its own, apart
-// for members whose pass loses a visit and members whose pass is only read.
+// The card check's own work (commit not synced) with passes off and on, card by card in turn so
+// that both meet the same caches and machine load; each card timed on its own, apart for members
+// whose pass loses a visit and members whose pass is only read.
 void BM_CardCheckWithPasses(benchmark::State& state)
 {
     ensurePassFolder(BenchData::defaultFolder(), passFolder());
+    // The pass file read through once, as the other files are by the desk's day of work: the
+    // check's own work, not the disk's, is what is compared.
+    QFile passes(DataFolder::path() + QStringLiteral("/Pass.DB"));
+    if (passes.open(QIODevice::ReadOnly))
+        while (!passes.read(1 << 20).isEmpty()) {
+        }
+    passes.close();
     auto dm = openModule(false);
     SilentPrompts prompts;
     CheckInDesk desk(dm.get(), &login, &prompts);
@@ -336,18 +343,18 @@ void BM_CardCheckWithPasses(benchmark::State& state)
             cardOnce(desk, r);
         withLine = 0;
         QElapsedTimer t;
-        for (int block = 0; block < 60; ++block) {
-            const bool passes = block % 2 == 1;
+        // Switched before every card, untimed: the machine's load, which changes from moment to
+        // moment on a shared computer, meets both alike.
+        for (int i = 0; i < 4000; ++i) {
+            const bool passes = i % 2 == 1;
             setPasses(passes);
-            for (int i = 0; i < 50; ++i) {
-                const int member = 1 + r.bounded(100000);
-                t.start();
-                desk.serialReceived((BenchData::gono(member) + QChar(13)).toLatin1());
-                QCoreApplication::processEvents();
-                const double ms = t.nsecsElapsed() / 1e6;
-                (passes ? on : off) << ms;
-                if (passes) (holdsVisitPass(member) ? onVisit : onPeriod) << ms;
-            }
+            const int member = 1 + r.bounded(100000);
+            t.start();
+            desk.serialReceived((BenchData::gono(member) + QChar(13)).toLatin1());
+            QCoreApplication::processEvents();
+            const double ms = t.nsecsElapsed() / 1e6;
+            (passes ? on : off) << ms;
+            if (passes) (holdsVisitPass(member) ? onVisit : onPeriod) << ms;
         }
     }
     setPasses(false);
