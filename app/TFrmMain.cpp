@@ -110,9 +110,8 @@ TFrmMain::TFrmMain(TDm* dm, LoginState& login, AppServices services, QWidget* pa
     buildMenus();
     buildStatusBar();
     // While another desk restores or rebuilds the data, the tables here are closed; say why.
-    connect(m_dm, &TDm::maintenanceStarted, this, [this] {
-        statusBar()->showMessage(DeskLocks::maintenanceNotice().replace(QLatin1Char('\r'), QLatin1Char(' ')));
-    });
+    connect(m_dm, &TDm::maintenanceStarted, this,
+            [this] { statusBar()->showMessage(DeskLocks::maintenanceNotice().replace(QLatin1Char('\r'), QLatin1Char(' '))); });
     connect(m_dm, &TDm::maintenanceEnded, this, [this] { statusBar()->clearMessage(); });
 
     Skin::apply(this);

@@ -19,7 +19,7 @@ bool wholeNumber(const QString& text, qint64* out)
 {
     QString t = text.trimmed();
     t.remove(QLatin1Char(','));
-    if (t.isEmpty() || !QRegularExpression(QStringLiteral("^-?\\d{1,12}$")).match(t).hasMatch()) return false;
+    if (t.isEmpty() || !QRegularExpression(QStringLiteral("^-?\\d{1,18}$")).match(t).hasMatch()) return false;
     *out = t.toLongLong();
     return true;
 }
@@ -94,6 +94,10 @@ bool PassDesk::kindsFromRows(const QList<QStringList>& rows, QList<PassKind>* ou
         const QString invalid = PassRules::invalidKind(k);
         if (!invalid.isEmpty()) {
             *error = where + invalid;
+            return false;
+        }
+        if (k.name == deskMadeKind()) {
+            *error = where + QStringLiteral("'%1'은(는) 이용권 종류 이름으로 쓸 수 없습니다.").arg(k.name);
             return false;
         }
         if (PassKinds::find(kinds, k.name)) {

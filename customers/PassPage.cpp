@@ -123,7 +123,11 @@ PassPage::PassPage(TDm* dm, const LoginState* login, QWidget* parent) : QWidget(
                       QStringLiteral("횟수"), QStringLiteral("잔여"), QStringLiteral("금액"), QStringLiteral("판매일"),
                       QStringLiteral("담당"), QStringLiteral("메모")},
                      this);
-    const int widths[] = {80, 78, 78, 40, 40, 70, 78, 60};
+    // Dates and sums wide enough to read whole in the font of the desk.
+    const QFontMetrics fm(grdPasses->font());
+    const int date = fm.horizontalAdvance(QStringLiteral("2000-00-00")) + 14;
+    const int widths[] = {fm.horizontalAdvance(QStringLiteral("방학 특가 ")) + 14,  date, date, 44, 44,
+                          fm.horizontalAdvance(QStringLiteral("000,000,000")) + 14, date, 64};
     for (int c = 0; c < 8; ++c)
         grdPasses->setColumnWidth(c, widths[c]);
     btnPassChange = new QPushButton(QStringLiteral("변경"), this);
@@ -137,7 +141,7 @@ PassPage::PassPage(TDm* dm, const LoginState* login, QWidget* parent) : QWidget(
     grdPassLog =
         grid("grdPassLog",
              {QStringLiteral("일시"), QStringLiteral("구분"), QStringLiteral("담당"), QStringLiteral("내용")}, this);
-    grdPassLog->setColumnWidth(0, 130);
+    grdPassLog->setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("2000-00-00 00:00:00")) + 14);
     grdPassLog->setColumnWidth(1, 40);
     grdPassLog->setColumnWidth(2, 60);
 

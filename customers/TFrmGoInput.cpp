@@ -223,7 +223,7 @@ TFrmGoInput::TFrmGoInput(TDm* dm, QWidget* parent, const LoginState* login) : QD
         });
     }
 
-    resize(760, 470);
+    resize(820, 500);
     Skin::apply(this);
 }
 

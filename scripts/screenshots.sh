@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Pictures of the login, main, settings and visit notice windows under Xvfb with a Korean font,
+# Pictures of the login, main, settings, pass page and visit notice windows under Xvfb with a Korean font,
 # into docs/screenshots (build first with scripts/build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."

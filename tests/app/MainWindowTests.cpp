@@ -219,8 +219,9 @@ void MainWindowTests::windowsGetTheStartupsObjects()
 void MainWindowTests::startLoadsNoBrowserEngine()
 {
     TempProgramDir dir;
-    Startup startup(
-        quietSeams(dir.path(), [&](QWidget*, LoginState& login) { login.logIn("홍길동", LoginState::masterLevel()); }));
+    Startup startup(quietSeams(dir.path(), [&](QWidget*, LoginState& login) {
+        login.logIn("홍길동", LoginState::masterLevel());
+    }));
     int code = -1;
     TFrmMain* w = startup.prepare(&code);
     QVERIFY(w);

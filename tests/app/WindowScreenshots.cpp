@@ -2,13 +2,16 @@
 // Run under a real X server (scripts/screenshots.sh uses Xvfb) with a Korean font installed.
 #include "AppPaths.h"
 #include "Clock.h"
+#include "CustomerEditor.h"
 #include "DataFolder.h"
 #include "FileListTexts.h"
 #include "KoreanUi.h"
 #include "LoginState.h"
 #include "PassStore.h"
 #include "SetupSnapshot.h"
+#include "PassPage.h"
 #include "StoreFixture.h"
+#include "TFrmGoInput.h"
 #include "TFrmInside.h"
 #include "TFrmLogIn.h"
 #include "TFrmMain.h"
@@ -18,13 +21,17 @@
 #include "VisitRecorder.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -133,6 +140,45 @@ int main(int argc, char* argv[])
         save(&setup, out, QStringLiteral("settings.png"));
         setup.reject();
         TFrmSetup::finish(&dm, false, &main);
+    }
+    {
+        // Passes switched on with a few kinds; the first member holds a month and ten visits.
+        const QString kinds = PassKinds::format({{QStringLiteral("1개월"), 30, 0, 100000},
+                                                 {QStringLiteral("3개월"), 90, 0, 270000},
+                                                 {QStringLiteral("10회권"), 0, 10, 50000},
+                                                 {QStringLiteral("방학 특가"), 60, 40, 150000}});
+        dm.database.exec(QStringLiteral("UPDATE Setup SET PassOn = 1, PassGrace = 3, PassKinds = :k"),
+                         {{QStringLiteral("k"), kinds}});
+        dm.DbSetUp.refresh();
+        TFrmSetup setup(&dm, &main);
+        setup.show();
+        QTest::qWait(300);
+        setup.findChild<QGroupBox*>(QStringLiteral("grpPass"))
+            ->grab()
+            .save(QDir(out).filePath(QStringLiteral("settings-pass.png")));
+        setup.reject();
+        TFrmSetup::finish(&dm, false, &main);
+
+        PassStore passes(dm.database);
+        dm.DbGomast.first();
+        const QVariant member = dm.DbGomast.rowKey();
+        passes.sellKind(member, QStringLiteral("1개월"), 90000, QStringLiteral("첫 등록 할인"), &master,
+                        Clock::now().addDays(-20), nullptr, &error);
+        passes.sellKind(member, QStringLiteral("10회권"), -1, QString(), &master, Clock::now().addDays(-3), nullptr,
+                        &error);
+        CustomerEditor::startEdit(dm.DbGomast, &error);
+        TFrmGoInput editor(&dm, &main, &master);
+        editor.show();
+        auto* page = editor.findChild<PassPage*>(QStringLiteral("TabSheet3"));
+        editor.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentWidget(page);
+        auto* kind = page->findChild<QComboBox*>(QStringLiteral("cmbPassKind"));
+        kind->setCurrentIndex(kind->findText(QStringLiteral("1개월")));
+        emit kind->activated(kind->currentIndex());
+        page->findChild<QLineEdit*>(QStringLiteral("edtPassMemo"))->setText(QStringLiteral("연장"));
+        save(&editor, out, QStringLiteral("passpage.png"));
+        CustomerEditor::finish(dm.DbGomast, editor, false, &error);
+        // The pictures after these show the desk as without passes.
+        dm.database.exec(QStringLiteral("UPDATE Setup SET PassOn = 0"));
     }
     {
         TFrmVisit notice(VisitRecorder(&dm).check(true, Clock::now()), [] { return 3; }, &main);
