@@ -33,21 +33,24 @@ QString expiringSql()
 {
     const QString byDate =
         memberListColumns(QStringLiteral("P.EndDate")) +
-        QStringLiteral(" AND P.EndDate >= :pToday AND P.EndDate <= :pUntil AND (P.Visits = 0 OR P.VisitsLeft > 0)"
-                       " AND (P.StartDate <= :pToday OR EXISTS (SELECT 1 FROM Pass R WHERE R.Gono = P.Gono"
-                       " AND R.StartDate <= :pToday AND ") +
+        QStringLiteral(
+            " AND P.EndDate COLLATE NOCASE >= :pToday AND P.EndDate COLLATE NOCASE <= :pUntil AND (P.Visits = 0 OR "
+            "P.VisitsLeft > 0)"
+            " AND (P.StartDate <= :pToday OR EXISTS (SELECT 1 FROM Pass R WHERE R.Gono COLLATE NOCASE = P.Gono"
+            " AND R.StartDate <= :pToday AND ") +
         live(QStringLiteral("R")) +
         QStringLiteral("))"
-                       " AND NOT EXISTS (SELECT 1 FROM Pass Q WHERE Q.Gono = P.Gono AND Q.Num <> P.Num"
+                       " AND NOT EXISTS (SELECT 1 FROM Pass Q WHERE Q.Gono COLLATE NOCASE = P.Gono AND Q.Num <> P.Num"
                        " AND (Q.Visits = 0 OR Q.VisitsLeft > 0) AND (COALESCE(Q.EndDate, '') = ''"
                        " OR Q.EndDate > P.EndDate OR (Q.EndDate = P.EndDate AND Q.Num > P.Num)))");
     // A visit pass without a near end: a later pass, or a period pass that lasts beyond the days
     // asked, follows on.
     const QString byVisits =
         memberListColumns(QStringLiteral("P.EndDate")) +
-        QStringLiteral(" AND P.Visits > 0 AND P.VisitsLeft > 0 AND P.VisitsLeft <= :pVisits AND P.StartDate <= "
-                       ":pToday AND (COALESCE(P.EndDate, '') = '' OR P.EndDate > :pUntil)"
-                       " AND NOT EXISTS (SELECT 1 FROM Pass Q WHERE Q.Gono = P.Gono AND Q.Num <> P.Num AND ") +
+        QStringLiteral(
+            " AND P.Visits > 0 AND P.VisitsLeft > 0 AND P.VisitsLeft <= :pVisits AND P.StartDate <= "
+            ":pToday AND (COALESCE(P.EndDate, '') = '' OR P.EndDate > :pUntil)"
+            " AND NOT EXISTS (SELECT 1 FROM Pass Q WHERE Q.Gono COLLATE NOCASE = P.Gono AND Q.Num <> P.Num AND ") +
         live(QStringLiteral("Q")) +
         QStringLiteral(" AND (Q.StartDate > P.StartDate OR (Q.StartDate = P.StartDate AND Q.Num > P.Num)"
                        " OR (Q.Visits = 0 AND (COALESCE(Q.EndDate, '') = '' OR Q.EndDate > :pUntil))))");
@@ -73,7 +76,7 @@ QString expiredSql()
            QStringLiteral(" AND ((P.Visits > 0 AND P.VisitsLeft <= 0) OR (COALESCE(P.EndDate, '') <> '' AND "
                           "P.EndDate < :pToday))") +
            QStringLiteral(" AND %1 >= :pSince AND %1 < :pToday").arg(endP) +
-           QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM Pass Q WHERE Q.Gono = P.Gono AND ((") +
+           QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM Pass Q WHERE Q.Gono COLLATE NOCASE = P.Gono AND ((") +
            live(QStringLiteral("Q")) +
            QStringLiteral(") OR (Q.Num <> P.Num AND (%1 > %2 OR (%1 = %2 AND Q.Num > P.Num)))))").arg(endQ, endP);
 }
@@ -82,7 +85,8 @@ QString expiredSql()
 const QString kSalesSql = QStringLiteral(
     "SELECT P.SaleDate, P.Gono, G.gName, P.Kind, P.StartDate, P.EndDate, P.Visits, P.VisitsLeft, P.Amount, P.Staff, "
     "P.Memo, G.HP, G.Tel1, G.Email, G.Zipcode, G.Juso1, G.Juso2, G.yBirthday, G.yMarryday, G.Dmyn "
-    "FROM Pass P LEFT JOIN Gomast G ON G.Gono = P.Gono WHERE P.SaleDate >= :sDate AND P.SaleDate <= :eDate");
+    "FROM Pass P LEFT JOIN Gomast G ON G.Gono = P.Gono WHERE P.SaleDate COLLATE NOCASE >= :sDate AND P.SaleDate "
+    "COLLATE NOCASE <= :eDate");
 
 const QString kMailingColumns =
     QStringLiteral("Gono, gName, Zipcode, Juso1, Juso2, Tel1, HP, Email, yBirthday, yMarryday, Dmyn");

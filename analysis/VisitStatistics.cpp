@@ -30,9 +30,9 @@ const char* const kNewMembers = "SELECT substr(FirstDate, 1, 7) AS m, COUNT(*) F
                                 "WHERE FirstDate BETWEEN :from AND :to GROUP BY m";
 // Over the sale date index; a sale's amount is what was paid, refunds are not kept apart.
 const char* const kPassesSold = "SELECT substr(SaleDate, 1, 7) AS m, COUNT(*) FROM Pass "
-                                "WHERE SaleDate BETWEEN :from AND :to GROUP BY m";
+                                "WHERE SaleDate COLLATE NOCASE BETWEEN :from AND :to GROUP BY m";
 const char* const kTakings = "SELECT substr(SaleDate, 1, 7) AS m, SUM(Amount) FROM Pass "
-                             "WHERE SaleDate BETWEEN :from AND :to GROUP BY m";
+                             "WHERE SaleDate COLLATE NOCASE BETWEEN :from AND :to GROUP BY m";
 
 // The server has other names for the date and number functions.
 const char* const kPerHourServer =

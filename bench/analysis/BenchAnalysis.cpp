@@ -2,19 +2,25 @@
 // order): the visit list of the busiest month up to its first screen, the copy of its rest, a
 // scroll into its middle, the member list with
 // one condition, the sum of a column over 1,000,000 members (a folder of its own), and the CSV
-// and .xlsx export of the whole member list with its progress calls.
+// and .xlsx export of the whole member list with its progress calls; and, on a folder of its own
+// where each of the 100,000 members has a history of 20 passes, the list of members whose passes
+// end soon up to its first screen. Each folder is made ready when a benchmark first needs it, so a
+// filtered run touches only its own.
 #include "AnalysisModel.h"
 #include "BenchData.h"
 #include "ColumnSum.h"
 #include "ConditionBuilder.h"
 #include "ListExporter.h"
+#include "PassLists.h"
 #include "TDm.h"
+#include "IniFile.h"
 #include "uQuerySQL.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,8 +35,88 @@ namespace {
 
 QString g_dataFolder;
 QString g_millionFolder;
+QString g_passFolder;
 QString g_busyFirst;
 QString g_busyLast;
+// The day the bench data was made for; the pass lists are asked on it.
+const QDate kBenchToday(2026, 12, 15);
+
+void findBusiestMonth();
+
+const QString& dataFolder()
+{
+    if (g_dataFolder.isEmpty()) {
+        g_dataFolder = BenchData::ensureOrSay(BenchData::defaultFolder(), 100000, 5000000);
+        if (g_dataFolder.isEmpty()) qFatal("no bench folder");
+        findBusiestMonth();
+    }
+    return g_dataFolder;
+}
+
+const QString& millionFolder()
+{
+    // A member list of a million rows needs its own folder; it is filled once and kept.
+    if (g_millionFolder.isEmpty()) {
+        g_millionFolder = BenchData::ensureOrSay(BenchData::defaultFolder() + QStringLiteral("-1m"), 1000000, 0);
+        if (g_millionFolder.isEmpty()) qFatal("no bench folder");
+    }
+    return g_millionFolder;
+}
+
+// 100,000 members (no visits) in a folder of their own, each with 20 passes back to back, sold in
+// one transaction through one prepared insert. Four in five members buy month passes, the others
+// passes of 10 visits without a last day; the latest pass ends between 60 days ago and 30 days
+// ahead (visit passes: 0 to 10 visits left), so some members run out soon and some already have.
+const QString& passFolder()
+{
+    if (!g_passFolder.isEmpty()) return g_passFolder;
+    const QString program = BenchData::defaultFolder() + QStringLiteral("-passes");
+    g_passFolder = BenchData::ensureOrSay(program, 100000, 0);
+    if (g_passFolder.isEmpty()) qFatal("no bench folder");
+    const int members = 100000, perMember = 20;
+    const QString marker = QStringLiteral("%1 passes for each of %2 members").arg(perMember).arg(members);
+    IniFile info(program + QStringLiteral("/bench.ini"));
+    if (info.readString(QStringLiteral("Bench"), QStringLiteral("Passes")) == marker) return g_passFolder;
+    QElapsedTimer made;
+    made.start();
+    Database db;
+    QString error;
+    if (!db.open(g_passFolder, &error)) qFatal("%s", qPrintable(error));
+    QSqlQuery q(db.connection());
+    q.exec(QStringLiteral("PRAGMA Pass.synchronous=OFF"));
+    q.exec(QStringLiteral("DELETE FROM Pass"));
+    QRandomGenerator r(20261216);
+    const QStringList staff{QStringLiteral("김직원"), QStringLiteral("이직원"), QStringLiteral("박직원")};
+    db.begin();
+    QSqlQuery ins(db.connection());
+    ins.prepare(QStringLiteral("INSERT INTO Pass (Gono, Kind, StartDate, EndDate, Visits, VisitsLeft, Amount, "
+                               "SaleDate, Staff, Memo) VALUES (?,?,?,?,?,?,?,?,?,'')"));
+    for (int i = 1; i <= members; ++i) {
+        const bool visitPass = r.bounded(5) == 0;
+        const QDate lastEnd = kBenchToday.addDays(-60 + r.bounded(91));
+        const int lastLeft = r.bounded(11);
+        for (int k = perMember - 1; k >= 0; --k) {
+            const QDate end = lastEnd.addDays(-30 * k);
+            const QDate start = end.addDays(-29);
+            ins.addBindValue(BenchData::gono(i));
+            ins.addBindValue(visitPass ? QStringLiteral("10회") : QStringLiteral("1개월"));
+            ins.addBindValue(start.toString(Qt::ISODate));
+            ins.addBindValue(visitPass ? QString(QLatin1String("")) : end.toString(Qt::ISODate));
+            ins.addBindValue(visitPass ? 10 : 0);
+            ins.addBindValue(visitPass ? (k == 0 ? lastLeft : 0) : 0);
+            ins.addBindValue(visitPass ? 80000 : 50000);
+            ins.addBindValue(start.addDays(-r.bounded(3)).toString(Qt::ISODate));
+            ins.addBindValue(staff.at(r.bounded(3)));
+            if (!ins.exec()) qFatal("pass insert failed");
+        }
+    }
+    if (!db.commit(&error)) qFatal("%s", qPrintable(error));
+    q.exec(QStringLiteral("ANALYZE Pass"));
+    db.close();
+    info.writeString(QStringLiteral("Bench"), QStringLiteral("Passes"), marker);
+    std::fprintf(stderr, "%d passes made in %.1f s\n", members * perMember, made.elapsed() / 1000.0);
+    return g_passFolder;
+}
 
 std::unique_ptr<TDm> openModule(const QString& folder)
 {
@@ -43,7 +129,7 @@ std::unique_ptr<TDm> openModule(const QString& folder)
 // The month with the most visits, found once before the timings.
 void findBusiestMonth()
 {
-    auto dm = openModule(g_dataFolder);
+    auto dm = openModule(dataFolder());
     QSqlQuery q(dm->database.connection());
     q.exec(QStringLiteral("SELECT substr(GDate, 1, 7) AS m, COUNT(*) FROM InOut GROUP BY m ORDER BY 2 DESC LIMIT 1"));
     if (!q.next()) qFatal("no visits");
@@ -73,7 +159,7 @@ void openBusiestMonth(benchmark::State& state, TDm& dm, AnalysisModel& model)
 
 void BM_VisitListMonthFirstScreen(benchmark::State& state)
 {
-    auto dm = openModule(g_dataFolder);
+    auto dm = openModule(dataFolder());
     AnalysisModel model(&dm->QrAnalyze);
     int rows = 0;
     const bool fromNoList = state.range(0) == 1;
@@ -105,7 +191,7 @@ BENCHMARK(BM_VisitListMonthFirstScreen)
 // whole list and the longest the loop went without handling its events meanwhile.
 void BM_VisitListMonthRest(benchmark::State& state)
 {
-    auto dm = openModule(g_dataFolder);
+    auto dm = openModule(dataFolder());
     AnalysisModel model(&dm->QrAnalyze);
     qint64 longestGap = 0;
     for (auto _ : state) {
@@ -136,7 +222,7 @@ BENCHMARK(BM_VisitListMonthRest)
 // Moving to any place of the open list reads only the page there.
 void BM_VisitListScrollToMiddle(benchmark::State& state)
 {
-    auto dm = openModule(g_dataFolder);
+    auto dm = openModule(dataFolder());
     AnalysisModel model(&dm->QrAnalyze);
     openBusiestMonth(state, *dm, model);
     dm->QrAnalyze.completeResult();
@@ -150,7 +236,7 @@ BENCHMARK(BM_VisitListScrollToMiddle)->Unit(benchmark::kMillisecond);
 
 void BM_MemberListOneCondition(benchmark::State& state)
 {
-    auto dm = openModule(g_dataFolder);
+    auto dm = openModule(dataFolder());
     AnalysisModel model(&dm->QrAnalyze);
     FieldDef nai;
     nai.name = QStringLiteral("Nai");
@@ -179,7 +265,7 @@ BENCHMARK(BM_MemberListOneCondition)
 
 void BM_SumOverMillionMembers(benchmark::State& state)
 {
-    auto dm = openModule(g_millionFolder);
+    auto dm = openModule(millionFolder());
     QString error;
     if (!uQuerySQL::OpenMemberList(dm->QrAnalyze, TMyCollection(), QString(), QString(), nullptr, &error))
         qFatal("%s", qPrintable(error));
@@ -205,7 +291,7 @@ double plainCsvWriter(const QList<int>& fields, const QString& target)
     QElapsedTimer timer;
     timer.start();
     sqlite3* db = nullptr;
-    const QByteArray dbPath = QDir(g_dataFolder).filePath(QStringLiteral("Gomast.DB")).toUtf8();
+    const QByteArray dbPath = QDir(dataFolder()).filePath(QStringLiteral("Gomast.DB")).toUtf8();
     if (sqlite3_open_v2(dbPath.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) qFatal("floor: open");
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT * FROM Gomast", -1, &st, nullptr) != SQLITE_OK) qFatal("floor: prepare");
@@ -244,7 +330,7 @@ void BM_ExportMembers(benchmark::State& state)
 {
     const auto format = ListExporter::Format(state.range(0));
     state.SetLabel(ListExporter::extension(format).toStdString());
-    auto dm = openModule(g_dataFolder);
+    auto dm = openModule(dataFolder());
     QString error;
     ColumnTitles titles;
     if (!uQuerySQL::OpenMemberList(dm->QrAnalyze, TMyCollection(), QString(), QString(), &titles, &error))
@@ -291,17 +377,64 @@ BENCHMARK(BM_ExportMembers)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+// The members whose passes end within 7 days (or with 3 visits or fewer), up to the first
+// screen, as the window opens it: no sort (argument 0), or sorted by the end date (argument 1),
+// which needs the whole list before its first row. The plan of the statement is printed once.
+void BM_ExpiringListFirstScreen(benchmark::State& state)
+{
+    auto dm = openModule(passFolder());
+    AnalysisModel model(&dm->QrAnalyze);
+    PassLists::Params params;
+    params.today = kBenchToday;
+    params.days = 7;
+    params.visits = 3;
+    const bool sorted = state.range(0) == 1;
+    const QString sort = sorted ? QStringLiteral("EndDate") : QString();
+    static bool planShown = false;
+    if (!planShown) {
+        planShown = true;
+        QSqlQuery plan(dm->database.connection());
+        plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") +
+                     PassLists::listSql(PassLists::Expiring, TMyCollection(), QString(), QString()));
+        const QVariantMap values = PassLists::values(PassLists::Expiring, params);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            plan.bindValue(QLatin1Char(':') + it.key(), it.value());
+        plan.exec();
+        std::fprintf(stderr, "plan of the expiring list:\n");
+        while (plan.next())
+            std::fprintf(stderr, "  %s\n", qPrintable(plan.value(3).toString()));
+    }
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dm->QrAnalyze.close();
+        state.ResumeTiming();
+        ColumnTitles titles;
+        QString error;
+        if (!PassLists::openList(dm->QrAnalyze, PassLists::Expiring, TMyCollection(), sort, QString(), params, &titles,
+                                 &error))
+            state.SkipWithError(qPrintable(error));
+        model.setTitles(titles);
+        readScreen(model, 0);
+        rows = model.rowCount();
+    }
+    state.SetLabel(sorted ? "sorted by end date" : "as opened");
+    state.counters["first_rows"] = rows;
+    state.counters["rows"] = dm->QrAnalyze.recordCount();
+}
+BENCHMARK(BM_ExpiringListFirstScreen)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // A member list of a million rows needs its own folder; it is filled once and kept.
-    g_millionFolder = BenchData::ensureOrSay(BenchData::defaultFolder() + QStringLiteral("-1m"), 1000000, 0);
-    if (g_millionFolder.isEmpty()) return 1;
-    g_dataFolder = BenchData::ensureOrSay(BenchData::defaultFolder(), 100000, 5000000);
-    if (g_dataFolder.isEmpty()) return 1;
-    findBusiestMonth();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
