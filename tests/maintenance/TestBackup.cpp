@@ -125,7 +125,7 @@ void TestBackup::archiveIsReadByOtherReaders()
     // Dates of our own on every file (even seconds: the zip date has a two-second step).
     QMap<QString, QDateTime> dates;
     const QStringList files = dataFiles(m_fx->dataDir());
-    QCOMPARE(files.size(), 7);
+    QCOMPARE(files.size(), 9);
     for (int i = 0; i < files.size(); ++i) {
         const QDateTime date(QDate(2023, 11, 2 + i), QTime(8, 10 + i, 2 * i));
         QFile f(QDir(m_fx->dataDir()).filePath(files[i]));
@@ -136,7 +136,7 @@ void TestBackup::archiveIsReadByOtherReaders()
 
     auto window = backUp();
     const QString archive = QDir(m_fx->backupDir()).filePath(QStringLiteral("240315_0930.zip"));
-    QCOMPARE(m_fx->dialogs.messages(), QStringList{QStringLiteral("7 개의 파일을 압축하였습니다.")});
+    QCOMPARE(m_fx->dialogs.messages(), QStringList{QStringLiteral("9 개의 파일을 압축하였습니다.")});
     QCOMPARE(label(window.get(), "dspPath"), QDir::toNativeSeparators(archive));
     QCOMPARE(listed(window.get()), files);
     QCOMPARE(window->statusText(), QString());
@@ -189,7 +189,7 @@ void TestBackup::archiveGoesToTheBackupFolder()
     QVERIFY(m_fx->setSetup(QStringLiteral("BackupPath"), backupPath));
 
     backUp();
-    QCOMPARE(m_fx->dialogs.lastMessage(), QStringLiteral("7 개의 파일을 압축하였습니다."));
+    QCOMPARE(m_fx->dialogs.lastMessage(), QStringLiteral("9 개의 파일을 압축하였습니다."));
     QVERIFY(QFileInfo(QDir(expectedFolder).filePath(QStringLiteral("240315_0930.zip"))).isFile());
 }
 
@@ -238,7 +238,7 @@ void TestBackup::backupPacksTheOpenFolderWhateverTheAliasSays()
     QVERIFY(QDir(elsewhere.path()).isEmpty());
 
     auto window = backUp();
-    QCOMPARE(m_fx->dialogs.lastMessage(), QStringLiteral("7 개의 파일을 압축하였습니다."));
+    QCOMPARE(m_fx->dialogs.lastMessage(), QStringLiteral("9 개의 파일을 압축하였습니다."));
     QCOMPARE(listed(window.get()), dataFiles(m_fx->dataDir()));
 }
 
@@ -337,7 +337,7 @@ void TestBackup::automaticBackupFollowsTheInterval()
     const QString archive = QDir(m_fx->backupDir()).filePath(QStringLiteral("240315_0930.zip"));
     QCOMPARE(QFileInfo(archive).isFile(), due);
     QCOMPARE(status.has_value(), due);
-    if (due) QCOMPARE(*status, QStringLiteral(" 7 개의 파일을 압축하였습니다."));
+    if (due) QCOMPARE(*status, QStringLiteral(" 9 개의 파일을 압축하였습니다."));
     QVERIFY(m_fx->dialogs.shown().isEmpty());
 
     // Read back from the file, not the cursor.
@@ -419,7 +419,7 @@ void TestBackup::automaticBackupsKeepTheNewest()
     QVERIFY(QFileInfo::exists(m_fx->store.dir().filePath(QStringLiteral("escape.zip"))));
     for (const QString& name : foreign)
         QCOMPARE(readFile(backups.filePath(name)), QByteArray("not ours"));
-    QCOMPARE(m_fx->dialogs.messages(), QStringList{QStringLiteral("7 개의 파일을 압축하였습니다.")});
+    QCOMPARE(m_fx->dialogs.messages(), QStringList{QStringLiteral("9 개의 파일을 압축하였습니다.")});
 }
 
 QTEST_MAIN(TestBackup)

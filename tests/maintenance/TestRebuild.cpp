@@ -101,8 +101,8 @@ void TestRebuild::rebuildShrinksAndKeepsEveryRowAndIndex()
     QVERIFY2(m_fx->dialogs.messages().isEmpty(), qPrintable(m_fx->dialogs.lastMessage()));
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(), kDone);
     auto* bar = window->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
-    QCOMPARE(bar->maximum(), 6);
-    QCOMPARE(bar->value(), 6);
+    QCOMPARE(bar->maximum(), 8);
+    QCOMPARE(bar->value(), 8);
     QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("btnRebuild"))->isEnabled());
     QVERIFY(window->findChild<QPushButton*>(QStringLiteral("btnClose"))->isEnabled());
     QVERIFY(!QApplication::overrideCursor());

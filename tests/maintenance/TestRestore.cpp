@@ -20,7 +20,7 @@
 #include <zip.h>
 
 namespace {
-const QString kDone = QStringLiteral("압축 풀기 완료 : 7");
+const QString kDone = QStringLiteral("압축 풀기 완료 : 9");
 const QString kQuestion = QStringLiteral("기존의 사용중인 모든 자료가 삭제됩니다.\r\r복구 하시겠습니까?.");
 const QString kBadArchive = QStringLiteral("압축 파일에 문제가 있어 복구하지 않았습니다.");
 
@@ -120,7 +120,7 @@ QString TestRestore::backUpNow()
     QString archive;
     QString error;
     const int count = DataBackup().run(m_fx->dataDir(), QString(), DataBackup::Kind::Backup, &archive, &error);
-    return count == 7 ? archive : QStringLiteral("failed: ") + error;
+    return count == 9 ? archive : QStringLiteral("failed: ") + error;
 }
 
 std::unique_ptr<TFrmRestore> TestRestore::restore(const QString& archive, int* gaugePeak)
@@ -175,7 +175,7 @@ void TestRestore::restorePutsEveryTableBack()
     QVERIFY(m_fx->login.isLoggedIn());
     QVERIFY(window->findChild<QPushButton*>(QStringLiteral("btnClose"))->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
-    QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("lstFiles"))->count(), 7);
+    QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("lstFiles"))->count(), 9);
 
     verifyTablesOpen();
     QCOMPARE(dumpTables(m_fx->dm().database), saved);
@@ -185,7 +185,7 @@ void TestRestore::restorePutsEveryTableBack()
     const QString safety = QDir(m_fx->backupDir()).filePath(QStringLiteral("Auto_240315_0931.zip"));
     QTemporaryDir out;
     QString error;
-    QCOMPARE(ZipExtractor().unpack(safety, out.path(), &error), 7);
+    QCOMPARE(ZipExtractor().unpack(safety, out.path(), &error), 9);
     QCOMPARE(snapshotFolder(out.path()), changedFiles);
 }
 

@@ -46,7 +46,7 @@ void TestRestoreCrash::init()
     QVERIFY2(m_fx->store.isReady(), qPrintable(m_fx->store.error()));
     QVERIFY(m_fx->addSampleData(60, 8));
     QString error;
-    QCOMPARE(DataBackup().run(m_fx->dataDir(), QString(), DataBackup::Kind::Backup, &m_archive, &error), 7);
+    QCOMPARE(DataBackup().run(m_fx->dataDir(), QString(), DataBackup::Kind::Backup, &m_archive, &error), 9);
     m_archived = dumpTables(m_fx->dm().database);
     // The data then moves on: more members, fewer visits.
     QVERIFY(m_fx->addSampleData(15, 2));

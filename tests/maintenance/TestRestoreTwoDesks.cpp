@@ -51,7 +51,7 @@ void TestRestoreTwoDesks::theOtherDeskWaitsAndGoesOnWithTheRestoredData()
     QVERIFY(fx.setSetup(QStringLiteral("ReadEnd"), 5));
     QVERIFY(fx.setSetup(QStringLiteral("VisitChk"), true));
     QString archive, error;
-    QVERIFY2(DataBackup().run(fx.dataDir(), QString(), DataBackup::Kind::Backup, &archive, &error) == 7,
+    QVERIFY2(DataBackup().run(fx.dataDir(), QString(), DataBackup::Kind::Backup, &archive, &error) == 9,
              qPrintable(error));
     const int archived1 = visitRows(fx.dm().database, QStringLiteral("00001"));
     const int archived2 = visitRows(fx.dm().database, QStringLiteral("00002"));
@@ -69,7 +69,7 @@ void TestRestoreTwoDesks::theOtherDeskWaitsAndGoesOnWithTheRestoredData()
     QCOMPARE(fx.dm().database.desks()->otherDesks(), 1);
 
     DataRestore restore(&fx.dm());
-    QCOMPARE(restore.unpack(archive, fx.dataDir(), &error), 7);
+    QCOMPARE(restore.unpack(archive, fx.dataDir(), &error), 9);
     QVERIFY2(restore.reopen(&error), qPrintable(error));
     QVERIFY(!fx.dm().database.desks()->holdsMaintenance());
 
