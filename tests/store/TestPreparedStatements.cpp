@@ -52,6 +52,12 @@ void TestPreparedStatements::keptAndRunAgainWithOtherValues()
     QCOMPARE(firstVisit(db, QStringLiteral("000001")), (QVariantList{"000001", "2024-01-01"}));
     QCOMPARE(firstVisit(db, QStringLiteral("000002")), (QVariantList{"000002", "2024-01-01"}));
     QCOMPARE(firstVisit(db, QStringLiteral("000003")), QVariantList());
+    // Every row, in order, the same statement read whole.
+    QList<QVariantList> rows;
+    QVERIFY(db.readRows(QLatin1String(kVisitsOf), {{QStringLiteral("gono"), "000001"}}, &rows));
+    QCOMPARE(rows, (QList<QVariantList>{{"000001", "2024-01-01"}, {"000001", "2024-01-02"}}));
+    QVERIFY(db.readRows(QLatin1String(kVisitsOf), {{QStringLiteral("gono"), "000003"}}, &rows));
+    QCOMPARE(rows, QList<QVariantList>());
     // The one insert and the one read, each prepared once.
     QCOMPARE(db.preparedStatements(), before + 2);
 
