@@ -344,7 +344,7 @@ bool Database::execPrepared(const QString& sql, const QVariantMap& params, QStri
     it->second.used = ++m_useTick;
     QSqlQuery& q = it->second.query;
     bindAll(q, params);
-    const bool ok = q.exec();
+    bool ok = q.exec();
     if (ok && (row || rows)) {
         if (row) row->clear();
         if (rows) rows->clear();
@@ -360,6 +360,8 @@ bool Database::execPrepared(const QString& sql, const QVariantMap& params, QStri
             }
             rows->append(std::move(values));
         }
+        // A row that cannot be read (a damaged page) ends the rows with an error, not quietly.
+        ok = q.lastError().type() == QSqlError::NoError;
     }
     // Reset at once: a statement left part-read would keep its table file locked for reading,
     // and another desk's commit waiting.
