@@ -6,7 +6,6 @@
 #include "StoreEngine.h"
 
 #include <QHash>
-#include <QSqlQuery>
 
 namespace {
 // The engine groups by sorting every row, which for a year of visits costs more than the counting.
@@ -149,14 +148,14 @@ bool VisitStatistics::compute(Chart chart, const QDate& from, const QDate& to, S
         if (error) *error = problem;
         return false;
     }
-    QSqlQuery q;
-    if (!m_db->exec(
+    QList<QVariantList> rows;
+    if (!m_db->readRows(
             m_db->sql(statement(chart)),
-            {{QStringLiteral("from"), DateText::fromDate(from)}, {QStringLiteral("to"), DateText::fromDate(to)}}, error,
-            &q))
+            {{QStringLiteral("from"), DateText::fromDate(from)}, {QStringLiteral("to"), DateText::fromDate(to)}}, &rows,
+            error))
         return false;
     QHash<QString, qint64> counted;
-    while (q.next())
+    for (const QVariantList& q : rows)
         counted.insert(q.value(0).toString(), q.value(1).toLongLong());
     for (const auto& [key, label] : buckets(chart, from, to)) {
         out->labels << label;

@@ -248,25 +248,31 @@ void Database::close()
 
 bool Database::exec(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out)
 {
-    return run(sql, params, error, out, nullptr);
+    return run(sql, params, error, out, nullptr, nullptr);
 }
 
 bool Database::readRow(const QString& sql, const QVariantMap& params, QVariantList* row, QString* error)
 {
-    return run(sql, params, error, nullptr, row);
+    return run(sql, params, error, nullptr, row, nullptr);
 }
 
-bool Database::run(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out, QVariantList* row)
+bool Database::readRows(const QString& sql, const QVariantMap& params, QList<QVariantList>* rows, QString* error)
+{
+    return run(sql, params, error, nullptr, nullptr, rows);
+}
+
+bool Database::run(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out, QVariantList* row,
+                   QList<QVariantList>* rows)
 {
     // A read, or the start of a transaction, that finds the connection dead did nothing: it is
     // asked once more on a new connection, without a word.
     const bool repeatable = !m_inTransaction && isRepeatable(sql);
     if (!reconnectIfLost(error)) return false;
     const int lostBefore = m_lostCount;
-    if (execOnce(sql, params, error, out, row)) return true;
+    if (execOnce(sql, params, error, out, row, rows)) return true;
     if (!repeatable || m_lostCount == lostBefore) return false;
     if (!reconnectIfLost(error)) return false;
-    return execOnce(sql, params, error, out, row);
+    return execOnce(sql, params, error, out, row, rows);
 }
 
 void Database::bindAll(QSqlQuery& q, const QVariantMap& params) const
@@ -283,7 +289,7 @@ void Database::forgetPrepared()
 }
 
 bool Database::execOnce(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out,
-                        QVariantList* row)
+                        QVariantList* row, QList<QVariantList>* rows)
 {
     // What is left of a transaction cut off (its rollback) has nothing to talk to.
     if (m_lost) {
@@ -293,7 +299,7 @@ bool Database::execOnce(const QString& sql, const QVariantMap& params, QString* 
     // A result handed out is read by the caller at its own pace, so its statement is its own.
     // Statements without values are mostly made once (a table's creation, a transaction's start):
     // run as they are, they cost the server one round trip and keep nothing.
-    if (!out && (row || !params.isEmpty())) return execPrepared(sql, params, error, row);
+    if (!out && (row || rows || !params.isEmpty())) return execPrepared(sql, params, error, row, rows);
     QSqlQuery q(connection());
     const auto failed = [&](const QSqlError& e) {
         noteEngineError(e, sql);
@@ -314,7 +320,8 @@ bool Database::execOnce(const QString& sql, const QVariantMap& params, QString* 
     return true;
 }
 
-bool Database::execPrepared(const QString& sql, const QVariantMap& params, QString* error, QVariantList* row)
+bool Database::execPrepared(const QString& sql, const QVariantMap& params, QString* error, QVariantList* row,
+                            QList<QVariantList>* rows)
 {
     const auto failed = [&](const QSqlError& e) {
         noteEngineError(e, sql);
@@ -337,14 +344,24 @@ bool Database::execPrepared(const QString& sql, const QVariantMap& params, QStri
     it->second.used = ++m_useTick;
     QSqlQuery& q = it->second.query;
     bindAll(q, params);
-    const bool ok = q.exec();
-    if (ok && row) {
-        row->clear();
-        if (q.next()) {
-            const int columns = q.record().count();
+    bool ok = q.exec();
+    if (ok && (row || rows)) {
+        if (row) row->clear();
+        if (rows) rows->clear();
+        const int columns = q.record().count();
+        while (q.next()) {
+            QVariantList values;
+            values.reserve(columns);
             for (int i = 0; i < columns; ++i)
-                row->append(q.value(i));
+                values.append(q.value(i));
+            if (row) {
+                *row = std::move(values);
+                break;
+            }
+            rows->append(std::move(values));
         }
+        // A row that cannot be read (a damaged page) ends the rows with an error, not quietly.
+        ok = q.lastError().type() == QSqlError::NoError;
     }
     // Reset at once: a statement left part-read would keep its table file locked for reading,
     // and another desk's commit waiting.

@@ -83,6 +83,8 @@ public:
     // statement is prepared once on this connection and kept for the next time (look-ups run at
     // every card); it is reset after each run, so it holds no lock on a table file meanwhile.
     bool readRow(const QString& sql, const QVariantMap& params, QVariantList* row, QString* error = nullptr);
+    // The same for every row: a short list read again and again (who is inside, a chart's counts).
+    bool readRows(const QString& sql, const QVariantMap& params, QList<QVariantList>* rows, QString* error = nullptr);
     // How many statements are kept prepared on this connection.
     int preparedStatements() const { return int(m_prepared.size()); }
     // At most this many are kept; the one unused longest goes first.
@@ -132,9 +134,12 @@ signals:
     void connectionReplaced();
 
 private:
-    bool run(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out, QVariantList* row);
-    bool execOnce(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out, QVariantList* row);
-    bool execPrepared(const QString& sql, const QVariantMap& params, QString* error, QVariantList* row);
+    bool run(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out, QVariantList* row,
+             QList<QVariantList>* rows);
+    bool execOnce(const QString& sql, const QVariantMap& params, QString* error, QSqlQuery* out, QVariantList* row,
+                  QList<QVariantList>* rows);
+    bool execPrepared(const QString& sql, const QVariantMap& params, QString* error, QVariantList* row,
+                      QList<QVariantList>* rows);
     void bindAll(QSqlQuery& q, const QVariantMap& params) const;
     // Drops every kept statement: the connection closes or is replaced, or the statements must be
     // checked again (a file found damaged refuses writes when a statement is prepared).

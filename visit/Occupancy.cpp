@@ -3,8 +3,6 @@
 #include "Database.h"
 #include "DateText.h"
 
-#include <QSqlQuery>
-
 namespace {
 // A row of today that is an entry still open and the member's newest row of today. The inner
 // look-up runs on the customer/date index, the outer on the date/times index.
@@ -34,11 +32,12 @@ QString insideSql()
 bool Occupancy::counts(const QDate& today, Counts* out, QString* error) const
 {
     *out = Counts();
-    QSqlQuery q;
-    if (!m_db->exec(countsStatement(), {{QStringLiteral("today"), DateText::fromDate(today)}}, error, &q)) return false;
-    if (q.next()) {
-        out->inside = q.value(0).toInt();
-        out->visits = q.value(1).toInt();
+    QVariantList row;
+    if (!m_db->readRow(countsStatement(), {{QStringLiteral("today"), DateText::fromDate(today)}}, &row, error))
+        return false;
+    if (!row.isEmpty()) {
+        out->inside = row.value(0).toInt();
+        out->visits = row.value(1).toInt();
     }
     return true;
 }
@@ -46,9 +45,10 @@ bool Occupancy::counts(const QDate& today, Counts* out, QString* error) const
 bool Occupancy::insideNow(const QDateTime& now, QList<Inside>* out, QString* error) const
 {
     out->clear();
-    QSqlQuery q;
-    if (!m_db->exec(insideSql(), {{QStringLiteral("today"), DateText::fromDate(now.date())}}, error, &q)) return false;
-    while (q.next()) {
+    QList<QVariantList> rows;
+    if (!m_db->readRows(insideSql(), {{QStringLiteral("today"), DateText::fromDate(now.date())}}, &rows, error))
+        return false;
+    for (const QVariantList& q : rows) {
         Inside row;
         row.gono = q.value(0).toString();
         row.name = q.value(1).toString();

@@ -7,6 +7,7 @@
 #include "StoreFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -35,6 +36,7 @@ private slots:
     void keptStatementsAreBounded();
     void swappedTableFileReadAfresh();
     void damagedFileRefusesKeptWrite();
+    void unreadableRowFailsTheRead();
 };
 
 void TestPreparedStatements::keptAndRunAgainWithOtherValues()
@@ -52,6 +54,12 @@ void TestPreparedStatements::keptAndRunAgainWithOtherValues()
     QCOMPARE(firstVisit(db, QStringLiteral("000001")), (QVariantList{"000001", "2024-01-01"}));
     QCOMPARE(firstVisit(db, QStringLiteral("000002")), (QVariantList{"000002", "2024-01-01"}));
     QCOMPARE(firstVisit(db, QStringLiteral("000003")), QVariantList());
+    // Every row, in order, the same statement read whole.
+    QList<QVariantList> rows;
+    QVERIFY(db.readRows(QLatin1String(kVisitsOf), {{QStringLiteral("gono"), "000001"}}, &rows));
+    QCOMPARE(rows, (QList<QVariantList>{{"000001", "2024-01-01"}, {"000001", "2024-01-02"}}));
+    QVERIFY(db.readRows(QLatin1String(kVisitsOf), {{QStringLiteral("gono"), "000003"}}, &rows));
+    QCOMPARE(rows, QList<QVariantList>());
     // The one insert and the one read, each prepared once.
     QCOMPARE(db.preparedStatements(), before + 2);
 
@@ -192,6 +200,44 @@ void TestPreparedStatements::damagedFileRefusesKeptWrite()
     QCOMPARE(error, Database::damagedMessage(def));
     QCOMPARE(firstVisit(db, QStringLiteral("000002")), QVariantList());
     QCOMPARE(firstVisit(db, QStringLiteral("000001")), (QVariantList{"000001", "2024-01-01"}));
+}
+
+// A page that cannot be read part-way through the rows ends the read with the engine's error, not
+// with the rows before it as if they were all.
+void TestPreparedStatements::unreadableRowFailsTheRead()
+{
+    StoreFixture fx;
+    QVERIFY2(fx.isReady(), qPrintable(fx.error()));
+    Database& db = fx.dm().database;
+    if (db.isServer()) QSKIP("table files only");
+    QVERIFY(addManyCustomers(db, 3000));
+    fx.dm().closeAll();
+    const QString path = fx.dataFile(Schema::gomast().fileName);
+    const QString scan = QStringLiteral("SELECT Gono, gName FROM Gomast WHERE Num > :n");
+    // Pages from the middle on are overwritten until one the scan reads is hit after some rows.
+    QString error;
+    int readable = 0;
+    bool hit = false;
+    for (qint64 page = QFileInfo(path).size() / 4096 / 2; !hit && page < QFileInfo(path).size() / 4096; ++page) {
+        fx.dm().closeDatabase();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(page * 4096));
+        QVERIFY(file.write(QByteArray(4096, char(0x5a))) == 4096);
+        file.close();
+        QVERIFY2(fx.dm().openDatabase(&error), qPrintable(error));
+        QSqlQuery raw(db.connection());
+        QVERIFY(raw.prepare(scan));
+        raw.bindValue(QStringLiteral(":n"), 0);
+        readable = 0;
+        if (!raw.exec()) continue;
+        while (raw.next())
+            ++readable;
+        hit = raw.lastError().isValid() && readable > 0;
+    }
+    QVERIFY2(hit, "no page read part-way through the scan");
+    QList<QVariantList> rows;
+    QVERIFY(!db.readRows(scan, {{QStringLiteral("n"), 0}}, &rows, &error));
+    QVERIFY(error.contains(QStringLiteral("malformed")) || error.contains(QStringLiteral("손상")));
 }
 
 QTEST_MAIN(TestPreparedStatements)
