@@ -12,6 +12,7 @@
 #include "PassPage.h"
 #include "StoreFixture.h"
 #include "TFrmGoInput.h"
+#include "TFrmAnalyze.h"
 #include "TFrmInside.h"
 #include "TFrmLogIn.h"
 #include "TFrmMain.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -231,6 +233,54 @@ int main(int argc, char* argv[])
         files.resize(640, 400);
         files.show();
         save(&files, out, QStringLiteral("filedialog.png"));
+    }
+    {
+        // Passes: a year of month passes per member, the last ones ending around today; the expiring
+        // list (7 days or 3 visits) and the takings chart.
+        dm.database.begin();
+        const int endIn[] = {2, 5, 20, 6, 60, 1, 4, -10};
+        for (int m = 0; m < names.size(); ++m) {
+            const QString gono = QString("%1").arg(m + 1, 5, 10, QChar('0'));
+            const QDate lastEnd = today.addDays(endIn[m]);
+            for (int k = 11; k >= 0; --k) {
+                const QDate end = lastEnd.addDays(-30 * k), start = end.addDays(-29);
+                const bool visits = m == 2 && k == 0;
+                q.prepare("INSERT INTO Pass (Gono, Kind, StartDate, EndDate, Visits, VisitsLeft, Amount, SaleDate, "
+                          "Staff, Memo) VALUES (?,?,?,?,?,?,?,?,?,'')");
+                for (const QVariant& v :
+                     QVariantList{gono, visits ? "10회" : "1개월", start.toString("yyyy-MM-dd"),
+                                  visits ? QString("") : end.toString("yyyy-MM-dd"), visits ? 10 : 0, visits ? 2 : 0,
+                                  visits ? 90000 : 60000 + 10000 * (m % 3), start.toString("yyyy-MM-dd"),
+                                  m % 2 ? "이직원" : "김직원"})
+                    q.addBindValue(v);
+                q.exec();
+            }
+        }
+        // The fourth member renewed already: not running out.
+        q.exec(QString("INSERT INTO Pass (Gono, Kind, StartDate, EndDate, Visits, VisitsLeft, Amount, SaleDate, Staff, "
+                       "Memo) VALUES ('00004','1개월','%1','%2',0,0,60000,'%3','김직원','')")
+                   .arg(today.addDays(7).toString("yyyy-MM-dd"), today.addDays(36).toString("yyyy-MM-dd"),
+                        today.toString("yyyy-MM-dd")));
+        dm.database.commit();
+        TFrmAnalyze analyze(dm, &main);
+        analyze.show();
+        QTimer::singleShot(300, &app, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* input = qobject_cast<QInputDialog*>(w); input && input->isVisible()) {
+                    input->setTextValue(QStringLiteral("7"));
+                    input->accept();
+                }
+        });
+        analyze.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(uQuerySQL::ExpiringKind);
+        analyze.showNormal();
+        analyze.resize(1180, 560);
+        save(&analyze, out, QStringLiteral("passes-expiring.png"));
+        analyze.reject();
+        TFrmVisitStats stats(&dm.database, &main);
+        stats.setPeriod(today.addDays(-364), today);
+        stats.setCurrentChart(VisitStatistics::TakingsPerMonth);
+        stats.show();
+        save(&stats, out, QStringLiteral("passes-takings.png"));
     }
     main.close();
     return 0;
