@@ -3,8 +3,8 @@
 #include "ArchivedTable.h"
 #include "Schema.h"
 #include "StoreEngine.h"
-#include "TableFile.h"
 #include "TDm.h"
+#include "TableFile.h"
 #include "ZipExtractor.h"
 #include "ZipProgressMeter.h"
 

@@ -35,10 +35,9 @@ FolderSnapshot snapshotFolder(const QString& dir)
 TableDump dumpTables(Database& db)
 {
     TableDump dump;
-    for (const QString& table :
-         {QStringLiteral("Gomast"), QStringLiteral("InOut"), QStringLiteral("Setup"), QStringLiteral("Damdang"),
-          QStringLiteral("User"), QStringLiteral("Zipcode"), QStringLiteral("Emoticon"), QStringLiteral("Pass"),
-          QStringLiteral("PassLog")}) {
+    for (const QString& table : {QStringLiteral("Gomast"), QStringLiteral("InOut"), QStringLiteral("Setup"),
+                                 QStringLiteral("Damdang"), QStringLiteral("User"), QStringLiteral("Zipcode"),
+                                 QStringLiteral("Emoticon"), QStringLiteral("Pass"), QStringLiteral("PassLog")}) {
         QSqlQuery q(db.connection());
         // Every table has its row number: the same order on both engines (a server has no rowid).
         if (!q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY \"Num\"").arg(table))) {

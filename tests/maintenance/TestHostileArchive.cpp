@@ -320,8 +320,7 @@ void TestHostileArchive::archiveOfTheVersionBeforePassesRestoresWithoutPasses()
                     {{QStringLiteral("k"), PassKinds::format({{QStringLiteral("10회"), 0, 10, 50000}})}}));
     PassRecord sold;
     QVERIFY2(PassStore(db).sellKind(count(db, QStringLiteral("SELECT Num FROM Gomast WHERE Gono = '00003'")),
-                                    QStringLiteral("10회"), -1, QString(), &m_fx->login, Clock::now(), &sold,
-                                    &error),
+                                    QStringLiteral("10회"), -1, QString(), &m_fx->login, Clock::now(), &sold, &error),
              qPrintable(error));
     QCOMPARE(sold.pass.id, 1);
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PassLog WHERE PassNum = 1 AND Gono = '00003'")), 1);
