@@ -6,7 +6,7 @@
 
 class Database;
 
-// The seven tables on a database server: made and brought up to date there as the data folder's
+// The tables on a database server: made and brought up to date there as the data folder's
 // files are, with the same names, indexes and default settings row. Desks that start at once
 // take turns, so nothing is made twice.
 namespace ServerSchema {

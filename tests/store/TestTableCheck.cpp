@@ -1,6 +1,7 @@
 // The check of the table files: damage named by file, a check out of time stopped, and a round of
 // checks that goes on from where it stopped until it finds damage deep in a big file.
 #include "DataFolder.h"
+#include "Schema.h"
 #include "StoreEngine.h"
 #include "StoreFixture.h"
 #include "TableCheck.h"
@@ -70,7 +71,7 @@ void TestTableCheck::roundGoesOnUntilItFindsTheDamage()
     const TableCheck::Result whole = TableCheck::resume(folder);
     QVERIFY(whole.damage.isEmpty());
     QVERIFY(whole.unfinished.isEmpty());
-    QCOMPARE(whole.checked.size(), 7);
+    QCOMPARE(whole.checked.size(), int(Schema::all().size()));
 
     // Each run now has time for a single short step, as a desk that is started cold each morning
     // and checks for a moment: the damage sits in the middle of the customers' file.
@@ -114,7 +115,7 @@ void TestTableCheck::roundOfTheEngine()
         QVERIFY(result.checked.isEmpty());
         QVERIFY2(marks.isEmpty(), qPrintable(marks.join(u' ')));
     } else {
-        QCOMPARE(result.checked.size(), 7);
+        QCOMPARE(result.checked.size(), int(Schema::all().size()));
         QCOMPARE(marks, QStringList{TableCheck::positionFile(location)});
     }
 }
