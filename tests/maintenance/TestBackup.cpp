@@ -6,6 +6,7 @@
 #include "FileLock.h"
 #include "LoginState.h"
 #include "MaintenanceFixture.h"
+#include "Schema.h"
 #include "TFrmAutoBackup.h"
 #include "TFrmBackup.h"
 
@@ -278,7 +279,7 @@ void TestBackup::copyOfTheTablesGoesWhateverTheOutcome()
     backup.setStopCheck([cancelled] { return cancelled; });
     QString archive, error;
     const int count = backup.run(DataFolder::path(), QString(), DataBackup::Kind::Backup, &archive, &error);
-    QCOMPARE(count, cancelled ? -1 : 7);
+    QCOMPARE(count, cancelled ? -1 : int(Schema::all().size()));
     QCOMPARE(QFileInfo::exists(archive), !cancelled);
     QStringList expectedWhilePacking = {QStringLiteral(".240315_0930.picture-")};
     const QStringList expectedAfter = leftover == QLatin1String("in use") ? QStringList{QFileInfo(left).fileName()}

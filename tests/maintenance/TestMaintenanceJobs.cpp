@@ -212,7 +212,8 @@ void TestMaintenanceJobs::anotherDeskWritesWhileTheBackupPacks()
         if (!wrote) other.database.rollback();
     });
     QString written;
-    QCOMPARE(backup.run(DataFolder::path(), QString(), DataBackup::Kind::Backup, &written, &error), 7);
+    QCOMPARE(backup.run(DataFolder::path(), QString(), DataBackup::Kind::Backup, &written, &error),
+             int(Schema::all().size()));
     QCOMPARE(written, archive);
     QVERIFY(packing);
     QVERIFY2(wrote, qPrintable(writeError));
