@@ -32,12 +32,6 @@ const char* const kRenumberLog = "UPDATE PassLog SET Gono = :to WHERE Gono = :fr
 const char* const kLogOf = "SELECT PassNum, Gono, Action, Stamp, Staff, Detail FROM PassLog "
                            "WHERE Gono COLLATE NOCASE = :gono ORDER BY Num";
 
-QDate dateOf(const QVariant& v)
-{
-    QDate d;
-    return DateText::isValid(v.toString(), &d) ? d : QDate();
-}
-
 QString textOf(const QDate& d)
 {
     return d.isValid() ? DateText::fromDate(d) : QString();
@@ -46,14 +40,10 @@ QString textOf(const QDate& d)
 PassRecord recordOf(const QSqlQuery& q)
 {
     PassRecord r;
-    r.pass.id = q.value(0).toLongLong();
-    r.pass.start = dateOf(q.value(1));
-    r.pass.end = dateOf(q.value(2));
-    r.pass.visits = q.value(3).toInt();
-    r.pass.visitsLeft = q.value(4).toInt();
+    r.pass = PassStore::passOf(q.value(0), q.value(1), q.value(2), q.value(3), q.value(4));
     r.kind = q.value(5).toString();
     r.amount = q.value(6).toLongLong();
-    r.saleDate = dateOf(q.value(7));
+    r.saleDate = PassStore::storedDate(q.value(7));
     r.staff = q.value(8).toString();
     r.memo = q.value(9).toString();
     r.gono = q.value(10).toString();
@@ -99,6 +89,24 @@ const PassKind* PassKinds::find(const QList<PassKind>& kinds, const QString& nam
         if (k.name == name.trimmed()) return &k;
     }
     return nullptr;
+}
+
+QDate PassStore::storedDate(const QVariant& value)
+{
+    QDate d;
+    return DateText::isValid(value.toString(), &d) ? d : QDate();
+}
+
+Pass PassStore::passOf(const QVariant& num, const QVariant& start, const QVariant& end, const QVariant& visits,
+                       const QVariant& left)
+{
+    Pass p;
+    p.id = num.toLongLong();
+    p.start = storedDate(start);
+    p.end = storedDate(end);
+    p.visits = visits.toInt();
+    p.visitsLeft = left.toInt();
+    return p;
 }
 
 PassPolicy PassStore::policyOf(const SetupSnapshot& settings)

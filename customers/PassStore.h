@@ -55,6 +55,11 @@ public:
 
     static PassPolicy policyOf(const SetupSnapshot& settings);
     static QList<Pass> rulesView(const QList<PassRecord>& records);
+    // A pass from its stored Num, StartDate, EndDate, Visits and VisitsLeft, the first five columns
+    // of every pass statement; a blank or broken date reads as none.
+    static Pass passOf(const QVariant& num, const QVariant& start, const QVariant& end, const QVariant& visits,
+                       const QVariant& left);
+    static QDate storedDate(const QVariant& value);
 
     // The passes of the member with that number, in the order they were sold. Reads inside the
     // transaction that is open, if any.

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DateText.h"
+#include "PassStore.h"
 
 #include <QSqlQuery>
 
@@ -18,30 +19,19 @@ const char* const kUseVisit = "UPDATE Pass SET VisitsLeft = VisitsLeft - 1 WHERE
 // Each round follows a visit another desk took from this member meanwhile; a member holds few passes.
 constexpr int kRounds = 16;
 
-QDate dateOf(const QVariant& v)
-{
-    QDate d;
-    return DateText::isValid(v.toString(), &d) ? d : QDate();
-}
 } // namespace
 
 bool PassCheck::passesOf(const QString& gono, const QDate& from, QList<Pass>* out, QString* error)
 {
-    QSqlQuery q;
     const bool all = !from.isValid();
     QVariantMap params{{QStringLiteral("gono"), gono}};
     if (!all) params.insert(QStringLiteral("from"), DateText::fromDate(from));
-    if (!m_db.exec(QLatin1String(all ? kAllPasses : kPassesInReach), params, error, &q)) return false;
+    // Kept prepared: this runs at every entry with passes on.
+    QList<QVariantList> rows;
+    if (!m_db.readRows(QLatin1String(all ? kAllPasses : kPassesInReach), params, &rows, error)) return false;
     out->clear();
-    while (q.next()) {
-        Pass p;
-        p.id = q.value(0).toLongLong();
-        p.start = dateOf(q.value(1));
-        p.end = dateOf(q.value(2));
-        p.visits = q.value(3).toInt();
-        p.visitsLeft = q.value(4).toInt();
-        *out << p;
-    }
+    for (const QVariantList& r : rows)
+        *out << PassStore::passOf(r.value(0), r.value(1), r.value(2), r.value(3), r.value(4));
     return true;
 }
 
