@@ -12,6 +12,7 @@
 // The server's database "entrylogix_bench" is loaded once from the bench folder and kept.
 #include "BenchData.h"
 #include "Database.h"
+#include "Schema.h"
 #include "ServerSchema.h"
 #include "ServerTransfer.h"
 #include "StoreLocation.h"
@@ -449,6 +450,44 @@ FloorRun runFloor(const QString& mode, const QString& conninfo, int count, int s
     return run;
 }
 
+// sqlite_floor's arguments: the table files as a desk attaches them, and the desk's statements in
+// the files' spelling.
+QStringList fileFloorArguments(Database& db)
+{
+    QStringList files;
+    files << Schema::gomast().fileName;
+    for (const TableDef* def : Schema::all())
+        if (def != &Schema::gomast()) files << def->fileName;
+    return {QStringLiteral("files=") + files.join(QLatin1Char(',')),
+            QStringLiteral("members=") + db.sql(QStringLiteral("SELECT Num, Gono FROM Gomast")),
+            QStringLiteral("customer=") + db.sql(QLatin1String(kCustomer)),
+            QStringLiteral("newest=") + db.sql(QLatin1String(kNewestVisit)),
+            QStringLiteral("append=") + db.sql(QLatin1String(kAppendVisit)),
+            QStringLiteral("count=") + db.sql(QLatin1String(kCountVisit)),
+            QStringLiteral("day=") + BenchDay.toString(Qt::ISODate),
+            QStringLiteral("week=") + QStringLiteral("월"),
+            QStringLiteral("wait=10000")};
+}
+
+// Four plain SQLite clients checking at once on the table files.
+FloorRun runFileFloor(const QString& dataFolder, int count, int seed, const QStringList& arguments, int* refused)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sqlite_floor"),
+            QStringList{QStringLiteral("desks"), dataFolder, QString::number(count), QString::number(Desks),
+                        QString::number(seed)} +
+                arguments);
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) qFatal("sqlite_floor failed");
+    FloorRun run;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("lat ")) run.latencies << line.mid(4).toDouble();
+        if (line.startsWith("wall ")) run.seconds = line.mid(5).toDouble();
+        if (line.startsWith("refused ")) *refused += line.mid(8).toInt();
+    }
+    return run;
+}
+
 QString conninfo(const ServerAddress& a, int port)
 {
     return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 connect_timeout=5 application_name=libpq_floor")
@@ -600,6 +639,49 @@ int main(int argc, char** argv)
            "one count, for the program and the floor\n",
            refused);
     fflush(stdout);
+
+    // Four desks on the table files beside four plain SQLite clients, taking turns in each round.
+    {
+        auto filesDm = openModule(folder);
+        Database& fdb = filesDm->database;
+        const QStringList arguments = fileFloorArguments(fdb);
+        QList<double> rateOwn, rateFloorFiles, deskOwn, deskFloorFiles;
+        int refusedOwn = 0, refusedFloor = 0;
+        for (int round = 0; round < rounds; ++round) {
+            auto before = tally(fdb);
+            int refusedNow = 0;
+            rateOwn << fourDesks(folder, PerDesk, round, &deskOwn, &refusedNow);
+            refusedOwn += refusedNow;
+            const auto afterOwn = tally(fdb);
+            const qint64 recorded = Desks * PerDesk - refusedNow;
+            if (afterOwn.first - before.first != recorded || afterOwn.second - before.second != recorded)
+                qFatal("four desks on files: %lld checks recorded, %lld visit rows and %lld counts added", recorded,
+                       afterOwn.first - before.first, afterOwn.second - before.second);
+            before = afterOwn;
+            int floorRefused = 0;
+            const FloorRun f = runFileFloor(folder, PerDesk, 5000 + round, arguments, &floorRefused);
+            refusedFloor += floorRefused;
+            rateFloorFiles << (Desks * PerDesk - floorRefused) / f.seconds;
+            deskFloorFiles << f.latencies;
+            const auto afterFloor = tally(fdb);
+            const qint64 floorRecorded = Desks * PerDesk - floorRefused;
+            if (afterFloor.first - before.first != floorRecorded || afterFloor.second - before.second != floorRecorded)
+                qFatal("four SQLite clients: %lld checks recorded, %lld visit rows and %lld counts added",
+                       floorRecorded, afterFloor.first - before.first, afterFloor.second - before.second);
+            removeBenchVisits(fdb);
+        }
+        printf("\nfiles beside their floor (four SQLite clients, every statement prepared once), %d rounds taking "
+               "turns\n",
+               rounds);
+        printf("%-44s %15s %15s %6s\n", "", "program", "floor", "ratio");
+        ratioLine("four desks at once, checks per second", median(rateOwn), median(rateFloorFiles), "/s");
+        ratioLine("four desks at once, p99 of a check", percentile(deskOwn, 0.99), percentile(deskFloorFiles, 0.99),
+                  "ms");
+        printf("four desks on files: %d checks refused by the program, %d by the floor (told, not written); every "
+               "recorded check added exactly one visit row and one count\n",
+               refusedOwn, refusedFloor);
+        fflush(stdout);
+    }
     dm.reset();
     // Lists' background copies end before the application does.
     QThreadPool::globalInstance()->waitForDone();
