@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QTime>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -256,6 +257,19 @@ private:
             } else if (c.integer > -(qint64(1) << 53) && c.integer < (qint64(1) << 53)) {
                 // The display pattern's whole number, exact as a double below 2^53.
                 appendDigits(m_buffer, c.integer, def.displayFormat.contains(QLatin1Char(',')));
+                return;
+            }
+            break;
+        case CellValue::Kind::Double:
+            // Only whole values below 10^14 are plain digits in either way of writing them (-0 is not).
+            if (!(std::abs(c.real) < 1e14) || def.type == FieldType::Logical) break;
+            if (m_csv && def.isNumeric()) {
+                if (c.real != std::trunc(c.real) || (c.real == 0 && std::signbit(c.real))) break;
+                appendDigits(m_buffer, qint64(c.real), false);
+                return;
+            }
+            if (!def.displayFormat.isEmpty()) {
+                appendDigits(m_buffer, qRound64(c.real), def.displayFormat.contains(QLatin1Char(',')));
                 return;
             }
             break;

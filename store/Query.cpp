@@ -456,6 +456,9 @@ void Query::adoptBackgroundCopy(quint64 generation)
         QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         c.setDatabaseName(copy->file);
         ok = c.open();
+        // The file is ours alone and read through page after page: mapped, its pages are read
+        // without a system call each.
+        if (ok) QSqlQuery(c).exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
         m_copyConnection = name;
     }
     if (!ok) {

@@ -834,7 +834,8 @@ void TestExport::cellsWriteTheSameBytesAsValues()
     const QStringList numberTexts{"1234.5", "abc", "", "-7", "1e3", "00012", "한"};
     const QList<QVariant> wholes{0, 7, -3, 1234567, qint64(123456789012345), qint64(-99999999999999),
                                  qint64(9007199254740993), qint64(-9007199254740993), QVariant(), 999, 1000};
-    const QList<QVariant> reals{1234.0, 0.5, -2.25, 1e20, 1234567.891, 0.1, QVariant(), 123456789012345678.0, -1234.0};
+    const QList<QVariant> reals{1234.0, 0.5,  -2.25,    1e20,         1234567.891, 0.1,       QVariant(),
+                                123456789012345678.0, -1234.0, -0.5, 99999999999999.0, 1e14, 2.5, -0.0};
     AnalysisFixture f;
     for (int i = 0; i < members; ++i) {
         QVariantMap m{{"Gono", QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0'))},
