@@ -179,6 +179,7 @@ private slots:
     void workbookSheetsAreNamedAfterTheList();
     void cellsWriteTheSameBytesAsValues_data();
     void cellsWriteTheSameBytesAsValues();
+    void listClosedDuringTheExportLeavesNoFile();
 };
 
 void TestExport::eachFileReadsBackInItsOwnReader_data()
@@ -889,4 +890,29 @@ void TestExport::cellsWriteTheSameBytesAsValues()
         QCOMPARE(cells.size(), expected.size());
         QCOMPARE(cells, expected);
     }
+}
+
+// The rows are read a page at a time: a list that cannot be read any more between two pages
+// fails the export with a reason, and nothing takes the chosen name.
+void TestExport::listClosedDuringTheExportLeavesNoFile()
+{
+    AnalysisFixture f;
+    fillMembers(f);
+    Query& q = f.store.dm().QrAnalyze;
+    QString error;
+    QVERIFY(uQuerySQL::OpenMemberList(q, TMyCollection(), "Gono", "ASC", nullptr, &error));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("members.csv");
+    {
+        ListExport out(q, columnsOf(q, {"Gono", "gName"}), ListExporter::Format::Csv, path);
+        QVERIFY2(out.begin(&error), qPrintable(error));
+        QCOMPARE(out.total(), 3);
+        q.close();
+        bool more = true;
+        QVERIFY(!out.writePage(&more, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!out.finish(&error));
+    }
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
