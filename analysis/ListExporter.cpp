@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QTime>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -65,6 +66,9 @@ public:
     virtual ~Sink() = default;
     virtual void begin(const QStringList& titles) = 0;
     virtual void row(const QList<const FieldDef*>& defs, const Row& values, const QList<int>& fields) = 0;
+    // Formats that write a row straight from the engine's cells (those of the chosen fields, in order).
+    virtual bool takesCells() const { return false; }
+    virtual void cells(const QList<const FieldDef*>&, const CellValue*) {}
     virtual QByteArray end() = 0;
     // Bytes ready to write now, for the streaming formats.
     QByteArray take()
@@ -119,32 +123,75 @@ void appendDelimitedCell(QByteArray& out, const QString& text, bool csv)
     out += t.toUtf8();
 }
 
-// A whole number the way QString::number(double, 'g', 15) writes it, for the values a table gives
-// as integers; false where that would not be plain digits (15 digits or more).
-bool appendWholeNumber(QByteArray& out, const QVariant& v)
+// Appends a text's UTF-8 bytes as appendDelimitedCell() appends the same text.
+void appendDelimitedBytes(QByteArray& out, const char* text, qsizetype size, bool csv)
 {
-    qint64 n = 0;
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-        n = v.toLongLong();
-        break;
-    case QMetaType::Int:
-        n = v.toInt();
-        break;
-    default:
-        return false;
+    const char* end = text + size;
+    bool special = false;
+    for (const char* c = text; c != end && !special; ++c)
+        special = *c == '\r' || *c == '\n' || (csv ? (*c == ',' || *c == '"') : *c == '\t');
+    if (!special) {
+        out.append(text, size);
+        return;
     }
-    if (n <= -100000000000000LL || n >= 100000000000000LL) return false;
-    char digits[24];
+    if (csv) {
+        out += '"';
+        for (const char* c = text; c != end; ++c) {
+            if (*c == '"') out += '"';
+            out += *c;
+        }
+        out += '"';
+        return;
+    }
+    for (const char* c = text; c != end; ++c)
+        out += *c == '\t' || *c == '\r' || *c == '\n' ? ' ' : *c;
+}
+
+// Digits of a whole number, with a comma between each three when grouped.
+void appendDigits(QByteArray& out, qint64 n, bool grouped)
+{
+    char digits[32];
     char* p = digits + sizeof digits;
     const bool negative = n < 0;
-    quint64 u = negative ? quint64(-n) : quint64(n);
+    quint64 u = negative ? 0 - quint64(n) : quint64(n);
+    int count = 0;
     do {
+        if (grouped && count && count % 3 == 0) *--p = ',';
         *--p = char('0' + u % 10);
         u /= 10;
+        ++count;
     } while (u);
     if (negative) *--p = '-';
     out.append(p, digits + sizeof digits - p);
+}
+
+// A whole number the way QString::number(double, 'g', 15) writes it, for the values a table gives
+// as integers; false where that would not be plain digits (15 digits or more).
+bool appendWholeNumber(QByteArray& out, qint64 n)
+{
+    if (n <= -100000000000000LL || n >= 100000000000000LL) return false;
+    appendDigits(out, n, false);
+    return true;
+}
+
+bool appendWholeNumber(QByteArray& out, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return appendWholeNumber(out, v.toLongLong());
+    case QMetaType::Int:
+        return appendWholeNumber(out, qint64(v.toInt()));
+    default:
+        return false;
+    }
+}
+
+// A date field's text of blanks and dashes, which shows as no date.
+bool isBlankDateText(const char* text, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        if (text[i] != ' ' && text[i] != '-') return false;
+    }
     return true;
 }
 
@@ -167,19 +214,77 @@ public:
         for (int i = 0; i < fields.size(); ++i) {
             if (i) m_buffer += separator();
             const int f = fields[i];
-            const QVariant& v = f >= 0 && f < values.size() ? values[f] : none;
-            if (!v.isValid() || v.isNull()) continue;
-            if (m_csv && defs[i]->isNumeric()) {
-                if (!appendWholeNumber(m_buffer, v)) appendDelimitedCell(m_buffer, rawNumberText(v), true);
-                continue;
-            }
-            appendDelimitedCell(m_buffer, ListExporter::displayText(*defs[i], v), m_csv);
+            value(*defs[i], f >= 0 && f < values.size() ? values[f] : none);
+        }
+        m_buffer += "\r\n";
+    }
+    bool takesCells() const override { return true; }
+    // The same bytes as row() writes for the same values; the common cells (texts shown as they
+    // are, whole numbers) without a QString between.
+    void cells(const QList<const FieldDef*>& defs, const CellValue* cells) override
+    {
+        for (qsizetype i = 0; i < defs.size(); ++i) {
+            if (i) m_buffer += separator();
+            cell(*defs[i], cells[i]);
         }
         m_buffer += "\r\n";
     }
     QByteArray end() override { return QByteArray(); }
 
 private:
+    void value(const FieldDef& def, const QVariant& v)
+    {
+        if (!v.isValid() || v.isNull()) return;
+        if (m_csv && def.isNumeric()) {
+            if (!appendWholeNumber(m_buffer, v)) appendDelimitedCell(m_buffer, rawNumberText(v), true);
+            return;
+        }
+        appendDelimitedCell(m_buffer, ListExporter::displayText(def, v), m_csv);
+    }
+    void cell(const FieldDef& def, const CellValue& c)
+    {
+        switch (c.kind) {
+        case CellValue::Kind::Null:
+            return;
+        case CellValue::Kind::Integer:
+            if (m_csv && def.isNumeric()) {
+                if (appendWholeNumber(m_buffer, c.integer)) return;
+            } else if (def.type == FieldType::Logical) {
+                break;
+            } else if (def.displayFormat.isEmpty()) {
+                appendDigits(m_buffer, c.integer, false);
+                return;
+            } else if (c.integer > -(qint64(1) << 53) && c.integer < (qint64(1) << 53)) {
+                // The display pattern's whole number, exact as a double below 2^53.
+                appendDigits(m_buffer, c.integer, def.displayFormat.contains(QLatin1Char(',')));
+                return;
+            }
+            break;
+        case CellValue::Kind::Double:
+            // Only whole values below 10^14 are plain digits in either way of writing them (-0 is not).
+            if (!(std::abs(c.real) < 1e14) || def.type == FieldType::Logical) break;
+            if (m_csv && def.isNumeric()) {
+                if (c.real != std::trunc(c.real) || (c.real == 0 && std::signbit(c.real))) break;
+                appendDigits(m_buffer, qint64(c.real), false);
+                return;
+            }
+            if (!def.displayFormat.isEmpty()) {
+                appendDigits(m_buffer, qRound64(c.real), def.displayFormat.contains(QLatin1Char(',')));
+                return;
+            }
+            break;
+        case CellValue::Kind::Text:
+            if (!(m_csv && def.isNumeric()) && def.type != FieldType::Logical && def.displayFormat.isEmpty()) {
+                if (!(def.dateText && isBlankDateText(c.data, c.size)))
+                    appendDelimitedBytes(m_buffer, c.data, c.size, m_csv);
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        value(def, c.toVariant());
+    }
     char separator() const { return m_csv ? ',' : '\t'; }
     bool m_csv;
 };
@@ -480,6 +585,13 @@ public:
     virtual ~Output() = default;
     virtual bool open(QString* error) = 0;
     virtual bool write(const QList<Row>& rows, QString* error) = 0;
+    // Writes rows [offset, offset + limit) read as cells, for outputs that say takesCells().
+    virtual bool takesCells() const { return false; }
+    virtual bool writeCells(DataSet&, int, int, int* rows, QString*)
+    {
+        *rows = 0;
+        return false;
+    }
     virtual bool finish(QString* error) = 0;
 };
 
@@ -580,6 +692,18 @@ public:
             m_sink->row(m_defs, r, m_fields);
         return flush(m_sink->take(), error);
     }
+    bool takesCells() const override { return m_sink->takesCells(); }
+    bool writeCells(DataSet& dataSet, int offset, int limit, int* rows, QString* error) override
+    {
+        Sink& sink = *m_sink;
+        const QList<const FieldDef*>& defs = m_defs;
+        if (!dataSet.readCells(offset, limit, m_fields, [&](const CellValue* cells) { sink.cells(defs, cells); },
+                               rows)) {
+            *error = dataSet.lastError();
+            return false;
+        }
+        return flush(m_sink->take(), error);
+    }
     bool finish(QString* error) override
     {
         if (!flush(m_sink->take(), error) || !flush(m_sink->end(), error)) return false;
@@ -676,19 +800,27 @@ bool ListExport::writePage(bool* more, QString* error)
         return false;
     }
     if (m_done >= m_total) return true;
-    QList<Row> rows;
-    const bool ok = m_dataSet.fetchRows(int(m_done), kPage, &rows);
-    if (!ok) {
-        *error = m_dataSet.lastError();
-        m_output.reset();
-        return false;
-    }
-    if (!m_output->write(rows, error)) {
-        m_output.reset();
-        return false;
+    int read = 0;
+    if (m_output->takesCells() && m_dataSet.canReadCells()) {
+        if (!m_output->writeCells(m_dataSet, int(m_done), kPage, &read, error)) {
+            m_output.reset();
+            return false;
+        }
+    } else {
+        QList<Row> rows;
+        if (!m_dataSet.fetchRows(int(m_done), kPage, &rows)) {
+            *error = m_dataSet.lastError();
+            m_output.reset();
+            return false;
+        }
+        if (!m_output->write(rows, error)) {
+            m_output.reset();
+            return false;
+        }
+        read = int(rows.size());
     }
     m_done = qMin(m_total, m_done + kPage);
-    *more = m_done < m_total && rows.size() == kPage;
+    *more = m_done < m_total && read == kPage;
     return true;
 }
 

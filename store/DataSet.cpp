@@ -19,6 +19,30 @@ Field DataSet::field(const QString& name)
     return Field(this, fieldIndex(name), name);
 }
 
+QVariant CellValue::toVariant() const
+{
+    switch (kind) {
+    case Kind::Null:
+        // As the SQLite driver gives an empty cell.
+        return QVariant(QMetaType::fromType<QString>());
+    case Kind::Integer:
+        return QVariant(integer);
+    case Kind::Double:
+        return QVariant(real);
+    case Kind::Text:
+        return QString::fromUtf8(data, size);
+    case Kind::Bytes:
+        return QByteArray(data, size);
+    }
+    return QVariant();
+}
+
+bool DataSet::readCells(int, int, const QList<int>&, const CellVisitor&, int* rows)
+{
+    *rows = 0;
+    return fail(QStringLiteral("This data set reads its rows only as values"));
+}
+
 int DataSet::recNo()
 {
     if (!m_hasRow)

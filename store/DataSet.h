@@ -9,9 +9,27 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 class Database;
 
 using Row = QVector<QVariant>;
+
+// One cell as the engine keeps it, for readers that go through every cell of a whole list and
+// need neither a QVariant nor a UTF-16 copy of it. Text and bytes stay valid only while the row is
+// being visited.
+struct CellValue
+{
+    enum class Kind : quint8 { Null, Integer, Double, Text, Bytes };
+    Kind kind = Kind::Null;
+    qint64 integer = 0;
+    double real = 0;
+    const char* data = nullptr; // UTF-8 text, or the bytes
+    qsizetype size = 0;
+
+    // The value as fetchRows() gives it.
+    QVariant toVariant() const;
+};
 
 // A cursor over rows of a table or a query: a current row, moves, fields by name, and for
 // tables editing in the states browse, edit and insert. Rows are fetched on demand.
@@ -50,6 +68,12 @@ public:
     int recNo();
     // Rows [offset, offset + limit) in the current order, fields as in fields().
     virtual bool fetchRows(int offset, int limit, QList<Row>* rows) = 0;
+    // The same rows read straight from where the data set keeps them: visit gets each row's cells
+    // of the given fields (indexes into fields(), in that order) and *rows the number of rows read.
+    // Only data sets that say canReadCells() have it; false with lastError() when the read fails.
+    using CellVisitor = std::function<void(const CellValue* cells)>;
+    virtual bool canReadCells() const { return false; }
+    virtual bool readCells(int offset, int limit, const QList<int>& fields, const CellVisitor& visit, int* rows);
     // The row identity of the current row when the data set has one, else an invalid value.
     virtual QVariant rowKey() const { return QVariant(); }
 

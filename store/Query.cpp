@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlField>
@@ -19,7 +20,10 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 #include <atomic>
 
@@ -452,6 +456,9 @@ void Query::adoptBackgroundCopy(quint64 generation)
         QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         c.setDatabaseName(copy->file);
         ok = c.open();
+        // The file is ours alone and read through page after page: mapped, its pages are read
+        // without a system call each.
+        if (ok) QSqlQuery(c).exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
         m_copyConnection = name;
     }
     if (!ok) {
@@ -584,6 +591,19 @@ bool Query::execSql(int* rowsAffected)
     return true;
 }
 
+QSqlDatabase Query::rowSource()
+{
+    return m_copyConnection.isEmpty() ? cache() : QSqlDatabase::database(m_copyConnection, false);
+}
+
+QString Query::rowsSql() const
+{
+    // Rows of the result table are numbered from 1 in result order.
+    return m_copyConnection.isEmpty()
+               ? QStringLiteral("SELECT * FROM temp.\"%1\" WHERE rowid > ? AND rowid <= ? ORDER BY rowid").arg(m_resultTable)
+               : QStringLiteral("SELECT * FROM qr WHERE rowid > ? AND rowid <= ? ORDER BY rowid");
+}
+
 bool Query::fetchRows(int offset, int limit, QList<Row>* rows)
 {
     rows->clear();
@@ -591,13 +611,9 @@ bool Query::fetchRows(int offset, int limit, QList<Row>* rows)
         return false;
     if (qint64(offset) + limit > m_count)
         completeResult();
-    const bool fromCopy = !m_copyConnection.isEmpty();
-    QSqlQuery q(fromCopy ? QSqlDatabase::database(m_copyConnection, false) : cache());
+    QSqlQuery q(rowSource());
     q.setForwardOnly(true);
-    // Rows of the result table are numbered from 1 in result order.
-    q.prepare(fromCopy ? QStringLiteral("SELECT * FROM qr WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
-                       : QStringLiteral("SELECT * FROM temp.\"%1\" WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
-                             .arg(m_resultTable));
+    q.prepare(rowsSql());
     q.bindValue(0, offset);
     q.bindValue(1, qint64(offset) + limit);
     if (!q.exec())
@@ -609,6 +625,122 @@ bool Query::fetchRows(int offset, int limit, QList<Row>* rows)
         rows->append(r);
     }
     q.finish();
+    return true;
+}
+
+namespace {
+sqlite3* sqliteOf(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// Well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
+bool isUtf8(const unsigned char* p, qsizetype n)
+{
+    const unsigned char* end = p + n;
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= more || p[1] < lo || p[1] > hi) return false;
+        for (int i = 2; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+        }
+        p += more + 1;
+    }
+    return true;
+}
+} // namespace
+
+bool Query::readCells(int offset, int limit, const QList<int>& fields, const CellVisitor& visit, int* rows)
+{
+    *rows = 0;
+    if (!isActive() || limit <= 0)
+        return fail(QStringLiteral("Dataset is not open"));
+    if (qint64(offset) + limit > m_count && !completeResult())
+        return false;
+    const QSqlDatabase source = rowSource();
+    sqlite3* db = sqliteOf(source);
+    if (!db)
+        return fail(QStringLiteral("The list's rows are not in an SQLite table"));
+    const QByteArray sql = rowsSql().toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        return fail(error);
+    }
+    sqlite3_bind_int64(st, 1, offset);
+    sqlite3_bind_int64(st, 2, qint64(offset) + limit);
+    const int columns = sqlite3_column_count(st);
+    QVarLengthArray<CellValue, 32> cells(fields.size());
+    // Text that is not well-formed UTF-8 goes the driver's way (through UTF-16), so it reads as fetchRows gives it.
+    QVarLengthArray<QByteArray, 32> mended(fields.size());
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            CellValue& c = cells[i];
+            const int col = fields[i];
+            c = CellValue();
+            if (col < 0 || col >= columns || col >= m_fields.size()) continue;
+            switch (sqlite3_column_type(st, col)) {
+            case SQLITE_INTEGER:
+                c.kind = CellValue::Kind::Integer;
+                c.integer = sqlite3_column_int64(st, col);
+                break;
+            case SQLITE_FLOAT:
+                c.kind = CellValue::Kind::Double;
+                c.real = sqlite3_column_double(st, col);
+                break;
+            case SQLITE_BLOB:
+                c.kind = CellValue::Kind::Bytes;
+                c.data = static_cast<const char*>(sqlite3_column_blob(st, col));
+                c.size = sqlite3_column_bytes(st, col);
+                break;
+            case SQLITE_TEXT: {
+                c.kind = CellValue::Kind::Text;
+                const auto* text = sqlite3_column_text(st, col);
+                c.size = sqlite3_column_bytes(st, col);
+                c.data = reinterpret_cast<const char*>(text);
+                if (!isUtf8(text, c.size)) {
+                    const auto* wide = static_cast<const QChar*>(sqlite3_column_text16(st, col));
+                    mended[i] = QString(wide, sqlite3_column_bytes16(st, col) / qsizetype(sizeof(QChar))).toUtf8();
+                    c.data = mended[i].constData();
+                    c.size = mended[i].size();
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        visit(cells.constData());
+        ++*rows;
+    }
+    const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    if (!error.isEmpty())
+        return fail(error);
     return true;
 }
 

@@ -52,6 +52,10 @@ public:
     // Rows copied when the list opens: a few screens, a whole number of grid pages.
     static constexpr int FirstRows = 512;
     bool fetchRows(int offset, int limit, QList<Row>* rows) override;
+    // Every result is kept in an SQLite table (a server's too), read here through the engine's own
+    // interface: a whole list is written out without a QVariant or a UTF-16 copy of each cell.
+    bool canReadCells() const override { return true; }
+    bool readCells(int offset, int limit, const QList<int>& fields, const CellVisitor& visit, int* rows) override;
 
 protected:
     int computeRecNo() override { return m_recNo; }
@@ -59,6 +63,9 @@ protected:
 private:
     bool bindAll(class QSqlQuery& q, QString* error) const;
     bool readAt(int row, Row* out);
+    // The connection that holds the rows now: the finished copy, else the result table's.
+    QSqlDatabase rowSource();
+    QString rowsSql() const;
     void dropResult();
     QString selectSql() const;
     bool copyRestHere();

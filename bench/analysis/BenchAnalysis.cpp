@@ -13,12 +13,14 @@
 #include "ListExporter.h"
 #include "PassLists.h"
 #include "TDm.h"
+#include "ValuesOnlyDataSet.h"
 #include "IniFile.h"
 #include "uQuerySQL.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -324,8 +326,8 @@ double plainCsvWriter(const QList<int>& fields, const QString& target)
     return timer.nsecsElapsed() / 1e9;
 }
 
-// Argument: the export format (2 CSV, 6 xlsx). The CSV export runs beside its floor, the plain
-// writer above, alternating, and reports both and their ratio.
+// Argument: the export format (1 tab-separated text, 2 CSV, 6 xlsx). The delimited exports run beside
+// their floor, the plain writer above, alternating, and report both and their ratio.
 void BM_ExportMembers(benchmark::State& state)
 {
     const auto format = ListExporter::Format(state.range(0));
@@ -345,7 +347,7 @@ void BM_ExportMembers(benchmark::State& state)
         fields << c.field;
     QTemporaryDir dir;
     int calls = 0;
-    const bool withFloor = format == ListExporter::Format::Csv;
+    const bool withFloor = format == ListExporter::Format::Csv || format == ListExporter::Format::Text;
     double own = 0;
     double floor = 0;
     for (auto _ : state) {
@@ -365,11 +367,23 @@ void BM_ExportMembers(benchmark::State& state)
     state.counters["rows"] = dm->QrAnalyze.recordCount();
     state.counters["progress_calls"] = double(calls) / double(state.iterations());
     if (withFloor) {
+        // The delimited formats write from the engine's cells: the file must be the one the rows'
+        // values give (1 when byte for byte the same).
+        ValuesOnlyDataSet values(dm->QrAnalyze);
+        const QString path = dir.filePath(QStringLiteral("m.") + ListExporter::extension(format));
+        const QString expected = dir.filePath(QStringLiteral("values.") + ListExporter::extension(format));
+        if (!ListExporter::write(values, columns, format, expected, {}, &error))
+            state.SkipWithError(qPrintable(error));
+        QFile a(path), b(expected);
+        const bool same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+        state.counters["same_as_values"] = same ? 1 : 0;
+        if (!same) state.SkipWithError("the export differs from the one written from the rows' values");
         state.counters["floor_s"] = floor / double(state.iterations());
         state.counters["ratio"] = own / floor;
     }
 }
 BENCHMARK(BM_ExportMembers)
+    ->Arg(int(ListExporter::Format::Text))
     ->Arg(int(ListExporter::Format::Csv))
     ->Arg(int(ListExporter::Format::Xlsx))
     ->Unit(benchmark::kMillisecond)

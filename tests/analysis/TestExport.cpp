@@ -2,6 +2,7 @@
 #include "GridPrintLayout.h"
 #include "ListExporter.h"
 #include "SheetName.h"
+#include "ValuesOnlyDataSet.h"
 #include "XlsWriter.h"
 #include "uQuerySQL.h"
 
@@ -132,6 +133,14 @@ void fillMembers(AnalysisFixture& f)
     f.addMember({{"Gono", "00003"}, {"gName", "이영희"}, {"Incount", 1234567}, {"Juso1", "대구\t수성구"}});
 }
 
+// A list whose fields can be given other kinds than its statement's, as a table's fields have.
+class RetypedQuery : public Query
+{
+public:
+    using Query::Query;
+    FieldDef& def(const QString& name) { return m_fields[fieldIndex(name)]; }
+};
+
 QList<ListExporter::Column> columnsOf(Query& q, const QStringList& fields)
 {
     const ColumnTitles titles = uQuerySQL::TitleMemberColumns();
@@ -168,6 +177,9 @@ private slots:
     void sheetNameComesFromTheListTitle();
     void workbookSheetsAreNamedAfterTheList_data();
     void workbookSheetsAreNamedAfterTheList();
+    void cellsWriteTheSameBytesAsValues_data();
+    void cellsWriteTheSameBytesAsValues();
+    void listClosedDuringTheExportLeavesNoFile();
 };
 
 void TestExport::eachFileReadsBackInItsOwnReader_data()
@@ -793,3 +805,114 @@ void TestExport::workbookSheetsAreNamedAfterTheList()
 
 QTEST_MAIN(TestExport)
 #include "TestExport.moc"
+
+void TestExport::cellsWriteTheSameBytesAsValues_data()
+{
+    QTest::addColumn<int>("members");
+    QTest::addColumn<QString>("numberFormat");
+    QTest::addColumn<bool>("retyped");
+    QTest::newRow("few, numbers as they are") << 40 << QString() << false;
+    QTest::newRow("few, numbers grouped") << 40 << QStringLiteral("###,0;-###,0") << false;
+    QTest::newRow("few, numbers whole") << 40 << QStringLiteral("0") << false;
+    QTest::newRow("few, logical and formatted texts") << 40 << QStringLiteral("###,0;-###,0") << true;
+    QTest::newRow("more than the first rows, grouped") << Query::FirstRows + 90 << QStringLiteral("###,0;-###,0")
+                                                      << false;
+    QTest::newRow("more than the first rows, retyped") << Query::FirstRows + 90 << QString() << true;
+}
+
+// The delimited formats write from the engine's cells; the file must be the one that the values
+// of the same rows give, for every kind of value and field.
+void TestExport::cellsWriteTheSameBytesAsValues()
+{
+    QFETCH(int, members);
+    QFETCH(QString, numberFormat);
+    QFETCH(bool, retyped);
+    const QStringList texts{"plain",        "서울 강남구, 역삼동", "김 \"철수\"",    "line\r\nbreak", "lf\nonly",
+                            "cr\ronly",      "tab\there",         "",               "   ",             "한글만",
+                            "섞임 a,\"b\"\t\n", "-",                "\"",             "a,b"};
+    const QStringList dates{"    -  -  ", "2001-10-09", "", "--", " - ", "1980-05-17"};
+    const QStringList flags{"0", "1", "false", "true", "abc", "", " "};
+    const QStringList numberTexts{"1234.5", "abc", "", "-7", "1e3", "00012", "한"};
+    const QList<QVariant> wholes{0, 7, -3, 1234567, qint64(123456789012345), qint64(-99999999999999),
+                                 qint64(9007199254740993), qint64(-9007199254740993), QVariant(), 999, 1000};
+    const QList<QVariant> reals{1234.0, 0.5,  -2.25,    1e20,         1234567.891, 0.1,       QVariant(),
+                                123456789012345678.0, -1234.0, -0.5, 99999999999999.0, 1e14, 2.5, -0.0};
+    AnalysisFixture f;
+    for (int i = 0; i < members; ++i) {
+        QVariantMap m{{"Gono", QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0'))},
+                      {"gName", texts[i % texts.size()]},
+                      {"BirthDay", dates[i % dates.size()]},
+                      {"MarryDay", dates[(i + 1) % dates.size()]},
+                      {"Sex", flags[i % flags.size()]},
+                      {"Juso1", texts[(i + 3) % texts.size()]},
+                      {"Juso2", numberTexts[i % numberTexts.size()]},
+                      {"HP", texts[(i + 5) % texts.size()]},
+                      {"Memo", "메모 " + texts[(i + 7) % texts.size()] + "\r\n둘째 줄"}};
+        if (!wholes[i % wholes.size()].isNull()) m.insert("Nai", wholes[i % wholes.size()]);
+        if (!reals[i % reals.size()].isNull()) m.insert("Incount", reals[i % reals.size()]);
+        f.addMember(m);
+    }
+    RetypedQuery q(&f.store.dm().database);
+    q.setNumericDisplayFormat(numberFormat);
+    QString error;
+    QVERIFY2(uQuerySQL::OpenMemberList(q, TMyCollection(), "Gono", "ASC", nullptr, &error), qPrintable(error));
+    QCOMPARE(q.recordCount(), members);
+    if (retyped) {
+        q.def("Sex").type = FieldType::Logical;  // texts read as logical
+        q.def("Nai").type = FieldType::Logical;  // numbers read as logical
+        q.def("Juso2").displayFormat = ",0";     // a text shown by a number pattern
+        q.def("Gono").type = FieldType::Integer; // a number held as text
+        q.def("Email").dateText = true;
+    }
+    QList<ListExporter::Column> columns;
+    for (int i = 0; i < q.fields().size(); ++i)
+        columns.append({i, q.fields()[i].name, 90});
+    ValuesOnlyDataSet values(q);
+    QVERIFY(q.canReadCells());
+    QVERIFY(!values.canReadCells());
+    for (const ListExporter::Format format : {ListExporter::Format::Csv, ListExporter::Format::Text}) {
+        const QString ext = ListExporter::extension(format);
+        const QString fromCells = f.store.dir().filePath("cells." + ext);
+        const QString fromValues = f.store.dir().filePath("values." + ext);
+        QVERIFY2(ListExporter::write(q, columns, format, fromCells, {}, &error), qPrintable(error));
+        QVERIFY2(ListExporter::write(values, columns, format, fromValues, {}, &error), qPrintable(error));
+        QFile a(fromCells), b(fromValues);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        const QByteArray cells = a.readAll(), expected = b.readAll();
+        // Every kind shows in the file: quoted or flattened breaks, Korean, whole and fractional numbers.
+        QVERIFY(expected.count("\r\n") > members);
+        QVERIFY(expected.contains("서울 강남구"));
+        QVERIFY(expected.contains(format == ListExporter::Format::Csv ? "\"김 \"\"철수\"\"\"" : "line  break"));
+        if (format == ListExporter::Format::Csv || numberFormat.isEmpty()) QVERIFY(expected.contains("-2.25"));
+        if (retyped) QVERIFY(expected.contains("True") && expected.contains("False"));
+        if (numberFormat.contains(',') && format == ListExporter::Format::Text && !retyped)
+            QVERIFY(expected.contains("1,234,567"));
+        QCOMPARE(cells.size(), expected.size());
+        QCOMPARE(cells, expected);
+    }
+}
+
+// The rows are read a page at a time: a list that cannot be read any more between two pages
+// fails the export with a reason, and nothing takes the chosen name.
+void TestExport::listClosedDuringTheExportLeavesNoFile()
+{
+    AnalysisFixture f;
+    fillMembers(f);
+    Query& q = f.store.dm().QrAnalyze;
+    QString error;
+    QVERIFY(uQuerySQL::OpenMemberList(q, TMyCollection(), "Gono", "ASC", nullptr, &error));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("members.csv");
+    {
+        ListExport out(q, columnsOf(q, {"Gono", "gName"}), ListExporter::Format::Csv, path);
+        QVERIFY2(out.begin(&error), qPrintable(error));
+        QCOMPARE(out.total(), 3);
+        q.close();
+        bool more = true;
+        QVERIFY(!out.writePage(&more, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!out.finish(&error));
+    }
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
