@@ -16,7 +16,9 @@ class QTimer;
 class QWidget;
 
 // The program's start: splash, clock synchronisation, data folder and tables, upgrade, title,
-// data module, main window (behind the single-instance guard), login, then the event loop.
+// data module, main window (behind the single-instance guard, with its card reader), login, then
+// the event loop. The main window's widgets and the table check wait until the login window has
+// been painted.
 class Startup
 {
 public:
@@ -63,10 +65,13 @@ private:
     // After the tables are ready: title, data module, main window behind the guard, login.
     TFrmMain* finishStart(int* exitCode);
     void storeReady(StorePreparation* job, std::function<void(int)> ended);
+    // What waits until the login window is on the screen; runs once per start.
+    void behindLogin();
     void startTableCheck();
     bool recoverFolder(const QString& folder, int* exitCode);
 
     Seams m_seams;
+    bool m_behindLoginDone = false;
     LoginState m_login;
     std::unique_ptr<TDm> m_dm;
     std::unique_ptr<TFrmMain> m_main;

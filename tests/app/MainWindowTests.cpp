@@ -435,6 +435,7 @@ void MainWindowTests::everyMenuItemIsThere()
     StoreFixture fx;
     QVERIFY(fx.isReady());
     TFrmMain w(&fx.dm(), m_login);
+    w.completeBuild();
     auto* a = w.findChild<QAction*>(name);
     QVERIFY2(a, qPrintable(name));
     QCOMPARE(a->text(), caption);
@@ -518,6 +519,7 @@ void MainWindowTests::skinFollowsLumwaveIni()
         f.write(lumwave);
     }
     TFrmMain w(&fx.dm(), m_login);
+    w.completeBuild();
     QCOMPARE(!w.styleSheet().isEmpty(), skinned);
 }
 
