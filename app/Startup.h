@@ -53,6 +53,8 @@ public:
     // Who is at the desk: made here, handed to the login, the main window and what it opens.
     LoginState& login() { return m_login; }
     TFrmMain* mainWindow() const { return m_main.get(); }
+    // True once the background check of the table files has been started.
+    bool tableCheckStarted() const { return m_tableCheck != nullptr; }
     // Waits for the background check of the table files; true when it has ended.
     bool waitForTableCheck(int ms);
     // A check that stopped before the end of its round goes on after this long, while the
