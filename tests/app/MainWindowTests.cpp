@@ -422,18 +422,17 @@ void MainWindowTests::loginCancelledBeforeTheMainWindowWasBuilt()
     Startup startup(quietSeams(dir.path(), {}, [&](QWidget*, TDm*, const LoginState&) { ++backups; }));
     bool builtAtCancel = true;
     // Queued at its show, ahead of anything its first paint queues.
-    FirstOf shown(
-        "TFrmLogIn",
-        [&](QWidget* login) {
-            QMetaObject::invokeMethod(
-                login,
-                [&startup, &builtAtCancel, login] {
-                    builtAtCancel = startup.mainWindow()->isBuilt();
-                    static_cast<TFrmLogIn*>(login)->btnCancelClick();
-                },
-                Qt::QueuedConnection);
-        },
-        {});
+    FirstOf shown("TFrmLogIn",
+                  [&](QWidget* login) {
+                      QMetaObject::invokeMethod(
+                          login,
+                          [&startup, &builtAtCancel, login] {
+                              builtAtCancel = startup.mainWindow()->isBuilt();
+                              static_cast<TFrmLogIn*>(login)->btnCancelClick();
+                          },
+                          Qt::QueuedConnection);
+                  },
+                  {});
     int code = -1;
     QVERIFY(startup.start(&code, [](int) {}));
     // The layouts are saved when the main window closes.
