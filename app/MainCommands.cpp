@@ -62,7 +62,7 @@ void MainCommands::newCustomer()
 void MainCommands::editCustomer()
 {
     // Only for the customer grid; with the focus in the visit grid nothing happens.
-    if (m_views.window->focusWidget() != m_views.customers) return;
+    if (!m_views.customers || m_views.window->focusWidget() != m_views.customers) return;
     m_desk->editCurrent();
 }
 
@@ -70,6 +70,7 @@ void MainCommands::deleteSelected()
 {
     // The grid that last had the focus: toolbar buttons never take it.
     QWidget* focus = m_views.window->focusWidget();
+    if (!focus) return;
     if (focus == m_views.customers)
         m_desk->deleteCustomer();
     else if (focus == m_views.visits)

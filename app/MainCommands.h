@@ -39,6 +39,9 @@ public:
                  QObject* parent = nullptr);
     ~MainCommands() override;
 
+    // The grids and the monitor list, once the window has built them.
+    void setViews(const Views& views) { m_views = views; }
+
     CheckInDesk* desk() const { return m_desk; }
     CardReader* reader() const { return m_reader; }
 

@@ -27,6 +27,35 @@
 #include <QThreadPool>
 #include <QTimer>
 
+namespace {
+// Calls a step at the event loop's turn after the first paint of a window other than the one
+// given: the login window is on the screen by then.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget* except, std::function<void()> step) : m_except(except), m_step(std::move(step))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->isWindow() || widget == m_except) return false;
+        qApp->removeEventFilter(this);
+        // Queued on this object: once the login has ended it no longer runs from here.
+        QMetaObject::invokeMethod(this, m_step, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget* m_except;
+    std::function<void()> m_step;
+};
+} // namespace
+
 Startup::Startup() : Startup(Seams{}) {}
 
 Startup::Startup(Seams seams) : m_seams(std::move(seams))
@@ -114,10 +143,26 @@ TFrmMain* Startup::finishStart(int* exitCode)
 
     m_splash->hide();
     m_splash.reset();
-    startTableCheck();
 
-    m_seams.login(m_main.get(), m_login);
+    // The login window first; behind it, once it is painted, the table check starts and the main
+    // window builds its widgets, long before anyone has typed a password.
+    m_behindLoginDone = false;
+    {
+        AfterFirstPaint painted(m_main.get(), [this] { behindLogin(); });
+        m_seams.login(m_main.get(), m_login);
+    }
+    // A login that painted nothing, or that ended before its first quiet moment.
+    behindLogin();
     return m_main.get();
+}
+
+void Startup::behindLogin()
+{
+    if (m_behindLoginDone) return;
+    m_behindLoginDone = true;
+    // On the other core while this one builds.
+    startTableCheck();
+    m_main->completeBuild();
 }
 
 TFrmMain* Startup::prepare(int* exitCode)
@@ -203,7 +248,7 @@ bool Startup::recoverFolder(const QString& folder, int* exitCode)
     return true;
 }
 
-// The check of a folder of millions of visits takes a second or more: it runs beside the login,
+// The check of a folder of millions of visits takes a second or more: it runs behind the login,
 // and damage is reported as soon as it is found, before it spreads. What it did not reach in its
 // time is checked on a while later, and at the next start, from where it stopped.
 void Startup::startTableCheck()

@@ -16,7 +16,9 @@ class QTimer;
 class QWidget;
 
 // The program's start: splash, clock synchronisation, data folder and tables, upgrade, title,
-// data module, main window (behind the single-instance guard), login, then the event loop.
+// data module, main window (behind the single-instance guard, with its card reader), login, then
+// the event loop. The main window's widgets and the table check wait until the login window has
+// been painted.
 class Startup
 {
 public:
@@ -51,6 +53,8 @@ public:
     // Who is at the desk: made here, handed to the login, the main window and what it opens.
     LoginState& login() { return m_login; }
     TFrmMain* mainWindow() const { return m_main.get(); }
+    // True once the background check of the table files has been started.
+    bool tableCheckStarted() const { return m_tableCheck != nullptr; }
     // Waits for the background check of the table files; true when it has ended.
     bool waitForTableCheck(int ms);
     // A check that stopped before the end of its round goes on after this long, while the
@@ -63,10 +67,13 @@ private:
     // After the tables are ready: title, data module, main window behind the guard, login.
     TFrmMain* finishStart(int* exitCode);
     void storeReady(StorePreparation* job, std::function<void(int)> ended);
+    // What waits until the login window is on the screen; runs once per start.
+    void behindLogin();
     void startTableCheck();
     bool recoverFolder(const QString& folder, int* exitCode);
 
     Seams m_seams;
+    bool m_behindLoginDone = false;
     LoginState m_login;
     std::unique_ptr<TDm> m_dm;
     std::unique_ptr<TFrmMain> m_main;

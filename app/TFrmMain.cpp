@@ -94,6 +94,48 @@ TFrmMain::TFrmMain(TDm* dm, LoginState& login, AppServices services, QWidget* pa
     resize(800, 600);
     setWindowTitle(captionFor(true));
 
+    // The desk and its reader work from the start: a card read while the login window is up is
+    // checked as at any other time. The widgets come with completeBuild().
+    MainCommands::Views views;
+    views.window = this;
+    m_commands = new MainCommands(
+        m_dm, &m_login, views, [this] { afterModal(); }, this);
+    connect(m_commands, &MainCommands::closeRequested, this, &QWidget::close);
+    connect(m_commands, &MainCommands::modeToggleRequested, this, [this] { setEntryMode(!entryMode()); });
+    m_commands->desk()->setEntryMode(true);
+    connect(m_commands->desk(), &CheckInDesk::checked, this, [this](const VisitRecorder::Outcome& outcome) {
+        refreshOccupancy();
+        refreshPassStanding();
+        // A refusal said in the status bar is over once a check goes through again.
+        if (outcome.recorded && !m_refusalShown.isEmpty() && statusBar()->currentMessage() == m_refusalShown)
+            statusBar()->clearMessage();
+    });
+    // Checks refused while another desk holds the data: one line that stays in sight, not a box
+    // for every card (each card has its own notice, which closes by itself).
+    connect(m_commands->desk(), &CheckInDesk::refusedForNow, this, [this](const QString& reason) {
+        m_refusalShown = QString(reason).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        statusBar()->showMessage(m_refusalShown);
+    });
+    // While another desk restores or rebuilds the data, the tables here are closed; say why.
+    connect(m_dm, &TDm::maintenanceStarted, this, [this] {
+        statusBar()->showMessage(DeskLocks::maintenanceNotice().replace(QLatin1Char('\r'), QLatin1Char(' ')));
+    });
+    connect(m_dm, &TDm::maintenanceEnded, this, [this] { statusBar()->clearMessage(); });
+    m_sounds = new DeskSounds(m_commands->desk(), m_services.sound.get(), CheckSound::enabledBySettings(), this);
+    auto* occupancyTimer = new QTimer(this);
+    occupancyTimer->setObjectName(QStringLiteral("tmrOccupancy"));
+    connect(occupancyTimer, &QTimer::timeout, this, &TFrmMain::refreshOccupancy);
+    occupancyTimer->start(30 * 1000);
+    // A keyboard-type reader types wherever the focus is in this window.
+    qApp->installEventFilter(this);
+    m_commands->openReader();
+    addCloseStep([this] { m_commands->closeReader(); });
+}
+
+void TFrmMain::completeBuild()
+{
+    if (m_built) return;
+    m_built = true;
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -109,53 +151,31 @@ TFrmMain::TFrmMain(TDm* dm, LoginState& login, AppServices services, QWidget* pa
     setCentralWidget(central);
     buildMenus();
     buildStatusBar();
-    // While another desk restores or rebuilds the data, the tables here are closed; say why.
-    connect(m_dm, &TDm::maintenanceStarted, this,
-            [this] { statusBar()->showMessage(DeskLocks::maintenanceNotice().replace(QLatin1Char('\r'), QLatin1Char(' '))); });
-    connect(m_dm, &TDm::maintenanceEnded, this, [this] { statusBar()->clearMessage(); });
 
     Skin::apply(this);
-    updateCaption();
 
     MainCommands::Views views;
     views.window = this;
     views.customers = m_grid1;
     views.visits = m_grid2;
     views.monitor = m_monitor;
-    m_commands = new MainCommands(
-        m_dm, &m_login, views, [this] { afterModal(); }, this);
-    connect(m_commands, &MainCommands::closeRequested, this, &QWidget::close);
-    connect(m_commands, &MainCommands::modeToggleRequested, this, [this] { setEntryMode(!entryMode()); });
+    m_commands->setViews(views);
+    // A mode set before the widgets were made.
+    Switch->setChecked(m_commands->desk()->entryMode());
     connect(Switch, &QAbstractButton::toggled, m_commands->desk(), &CheckInDesk::setEntryMode);
-    m_commands->desk()->setEntryMode(entryMode());
+    updateCaption();
     connect(btnInsert, &QToolButton::clicked, m_commands, &MainCommands::newCustomer);
     connect(btnEdit, &QToolButton::clicked, m_commands, &MainCommands::editCustomer);
     connect(btnDelete, &QToolButton::clicked, m_commands, &MainCommands::deleteSelected);
     connect(btnFind, &QToolButton::clicked, m_commands, &MainCommands::findCustomer);
     connect(btnSales, &QToolButton::clicked, m_commands, &MainCommands::check);
     connect(btnAnalyze, &QToolButton::clicked, this, &TFrmMain::analyze);
-    connect(m_commands->desk(), &CheckInDesk::checked, this, [this](const VisitRecorder::Outcome& outcome) {
-        refreshOccupancy();
-        refreshPassStanding();
-        // A refusal said in the status bar is over once a check goes through again.
-        if (outcome.recorded && !m_refusalShown.isEmpty() && statusBar()->currentMessage() == m_refusalShown)
-            statusBar()->clearMessage();
-    });
-    // Checks refused while another desk holds the data: one line that stays in sight, not a box
-    // for every card (each card has its own notice, which closes by itself).
-    connect(m_commands->desk(), &CheckInDesk::refusedForNow, this, [this](const QString& reason) {
-        m_refusalShown = QString(reason).replace(QLatin1Char('\r'), QLatin1Char(' '));
-        statusBar()->showMessage(m_refusalShown);
-    });
-    m_sounds = new DeskSounds(m_commands->desk(), m_services.sound.get(), CheckSound::enabledBySettings(), this);
-    auto* occupancyTimer = new QTimer(this);
-    occupancyTimer->setObjectName(QStringLiteral("tmrOccupancy"));
-    connect(occupancyTimer, &QTimer::timeout, this, &TFrmMain::refreshOccupancy);
-    occupancyTimer->start(30 * 1000);
-    // A keyboard-type reader types wherever the focus is in this window.
-    qApp->installEventFilter(this);
-    m_commands->openReader();
-    addCloseStep([this] { m_commands->closeReader(); });
+}
+
+void TFrmMain::setVisible(bool visible)
+{
+    if (visible) completeBuild();
+    QMainWindow::setVisible(visible);
 }
 
 TFrmMain::~TFrmMain() = default;
@@ -442,12 +462,14 @@ QString TFrmMain::iniPath() const
 
 void TFrmMain::saveGridLayouts()
 {
+    completeBuild();
     GridLayout::save(m_grid1, iniPath(), QStringLiteral("GOMAST"));
     GridLayout::save(m_grid2, iniPath(), QStringLiteral("VISIT"));
 }
 
 void TFrmMain::restoreGridLayouts()
 {
+    completeBuild();
     GridLayout::restore(m_grid1, iniPath(), QStringLiteral("GOMAST"));
     GridLayout::restore(m_grid2, iniPath(), QStringLiteral("VISIT"));
     m_grid1->viewport()->update();
@@ -456,22 +478,28 @@ void TFrmMain::restoreGridLayouts()
 
 bool TFrmMain::entryMode() const
 {
-    return Switch->isChecked();
+    return Switch ? Switch->isChecked() : m_commands->desk()->entryMode();
 }
 
 void TFrmMain::setEntryMode(bool entry)
 {
-    Switch->setChecked(entry);
+    if (Switch) {
+        Switch->setChecked(entry);
+        return;
+    }
+    m_commands->desk()->setEntryMode(entry);
+    updateCaption();
 }
 
 void TFrmMain::updateCaption()
 {
-    setWindowTitle(captionFor(Switch->isChecked()));
+    setWindowTitle(captionFor(entryMode()));
 }
 
 void TFrmMain::activate()
 {
     if (m_closing) return;
+    completeBuild();
     if (!m_login.isLoggedIn()) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
@@ -496,6 +524,7 @@ void TFrmMain::activate()
 
 void TFrmMain::refreshLoginState()
 {
+    completeBuild();
     m_panels[1]->setText(m_login.name());
     m_panels[3]->setText(m_login.level());
     for (QToolButton* b : {btnInsert, btnSales, btnDelete, btnAnalyze})
@@ -627,6 +656,8 @@ void TFrmMain::menuLogOffClick()
 
 void TFrmMain::refreshOccupancy()
 {
+    // Counted at the first activation; before that nobody sees it.
+    if (!m_built) return;
     Occupancy::Counts counts;
     QString error;
     // A folder being restored or packed: the last count stays until the next refresh.
@@ -636,6 +667,7 @@ void TFrmMain::refreshOccupancy()
 
 void TFrmMain::refreshPassStanding()
 {
+    if (!m_built) return;
     Table& customers = m_dm->DbGomast;
     QString line;
     QString error;

@@ -39,6 +39,13 @@ public:
     TFrmMain(TDm* dm, LoginState& login, AppServices services = {}, QWidget* parent = nullptr);
     ~TFrmMain() override;
 
+    // The widgets: toolbar, grids with their models, details, menus, status bar and the look. Made
+    // apart from the window, so the start can show the login window first and build them behind
+    // it; done at the latest when the window is shown, activated or closed. Once only.
+    void completeBuild();
+    bool isBuilt() const { return m_built; }
+    void setVisible(bool visible) override;
+
     // Keeps the single-instance guard until the window is destroyed.
     void holdInstanceGuard(std::unique_ptr<SingleInstance> guard);
 
@@ -60,6 +67,7 @@ public:
     LoginState& login() const { return m_login; }
     MainCommands* commands() const { return m_commands; }
     CheckInDesk* desk() const;
+    // The widgets below are nullptr until completeBuild().
     QTableView* customerGrid() const { return m_grid1; }
     QTableView* visitGrid() const { return m_grid2; }
     QListWidget* monitorList() const { return m_monitor; }
@@ -118,6 +126,7 @@ private:
     MainCommands* m_commands = nullptr;
     std::unique_ptr<SingleInstance> m_guard;
     bool m_closing = false;
+    bool m_built = false;
     bool m_firstShow = true;
     std::vector<std::function<void()>> m_closeSteps;
 

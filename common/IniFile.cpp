@@ -204,6 +204,8 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     QString k;
     for (qsizetype i = header + 1; i < end; ++i) {
         if (keyLine(lines[i], &k, nullptr) && sameName(k, key)) {
+            // Already so: a save is a synced write, and the start makes some of these every time.
+            if (lines[i] == entry) return true;
             lines[i] = entry;
             return writeLines(lines, error);
         }

@@ -25,19 +25,28 @@
 #include <unistd.h>
 
 namespace {
-// Notes the first paint of a widget.
+// Notes the first paint of a widget, and runs a step at that moment (as the bare window does).
 class PaintWatch : public QObject
 {
 public:
-    explicit PaintWatch(QWidget* w) { w->installEventFilter(this); }
+    explicit PaintWatch(QWidget* w, std::function<void()> onPaint = {}) : m_onPaint(std::move(onPaint))
+    {
+        w->installEventFilter(this);
+    }
     bool painted = false;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint) painted = true;
+        if (e->type() == QEvent::Paint && !painted) {
+            painted = true;
+            if (m_onPaint) m_onPaint();
+        }
         return false;
     }
+
+private:
+    std::function<void()> m_onPaint;
 };
 
 double median(QList<double> v)
@@ -63,8 +72,9 @@ QPair<int, int> mappedLibraries()
     return {int(libraries.size()), engine};
 }
 
-// The program's start in a process of its own, as main() does it, up to the painted login window;
-// then it says so on its output and ends at once.
+// The program's start in a process of its own, as main() does it (the tables prepared on a thread
+// of their own, the rest from the event loop), up to the painted login window; then it says so on
+// its output and ends at once.
 int startChild(int argc, char* argv[], const QString& folder, const QString& lockPath)
 {
     WebEngineSetup::beforeApplication();
@@ -76,19 +86,18 @@ int startChild(int argc, char* argv[], const QString& folder, const QString& loc
     seams.instanceLockPath = lockPath;
     seams.login = [](QWidget* parent, LoginState& state) {
         TFrmLogIn login(qobject_cast<TFrmMain*>(parent)->dm()->DbDamdang, state, parent);
-        PaintWatch watch(&login);
-        login.show();
-        while (!watch.painted)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        const auto [libraries, engine] = mappedLibraries();
-        std::printf("painted %d %d\n", libraries, engine);
-        std::fflush(stdout);
-        ::_exit(0);
+        PaintWatch watch(&login, [] {
+            const auto [libraries, engine] = mappedLibraries();
+            std::printf("painted %d %d\n", libraries, engine);
+            std::fflush(stdout);
+            ::_exit(0);
+        });
+        login.exec();
     };
     Startup startup(seams);
     int code = 0;
-    startup.prepare(&code);
-    return 3;
+    if (!startup.start(&code, [](int) { ::_exit(3); })) return 3;
+    return app.exec();
 }
 
 // Milliseconds from starting the program to its first line "painted ..." (whose words follow).
@@ -135,11 +144,10 @@ int main(int argc, char* argv[])
         };
         seams.login = [&](QWidget* parent, LoginState& state) {
             TFrmLogIn login(qobject_cast<TFrmMain*>(parent)->dm()->DbDamdang, state, parent);
-            PaintWatch watch(&login);
+            PaintWatch watch(&login, [&] { loginShown = clock.nsecsElapsed() / 1e6; });
             login.show();
             while (!watch.painted)
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
-            loginShown = clock.nsecsElapsed() / 1e6;
             state.logIn(QStringLiteral("마스터"), LoginState::masterLevel());
         };
         Startup startup(seams);

@@ -10,8 +10,10 @@
 #include "Startup.h"
 #include "StatusPanel.h"
 #include "StoreFixture.h"
+#include "SystemSettings.h"
 #include "TDm.h"
 #include "TFrmInside.h"
+#include "TFrmLogIn.h"
 #include "TFrmMain.h"
 #include "TempProgramDir.h"
 #include "VisitRecorder.h"
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -75,6 +78,47 @@ QStringList statusTexts(TFrmMain* w)
     return out;
 }
 
+// Calls a step at the first paint of a top-level window of this class, and at its first show.
+class FirstOf : public QObject
+{
+public:
+    FirstOf(const char* className, std::function<void(QWidget*)> shown, std::function<void(QWidget*)> painted)
+        : m_className(className), m_shown(std::move(shown)), m_painted(std::move(painted))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType() || !watched->inherits(m_className)) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && !m_sawShow) {
+            m_sawShow = true;
+            if (m_shown) m_shown(w);
+        } else if (event->type() == QEvent::Paint && !m_sawPaint) {
+            m_sawPaint = true;
+            if (m_painted) m_painted(w);
+        }
+        return false;
+    }
+
+private:
+    const char* m_className;
+    std::function<void(QWidget*)> m_shown;
+    std::function<void(QWidget*)> m_painted;
+    bool m_sawShow = false;
+    bool m_sawPaint = false;
+};
+
+// The login window on the screen now, if any.
+TFrmLogIn* loginUp()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* login = qobject_cast<TFrmLogIn*>(top); login && login->isVisible()) return login;
+    return nullptr;
+}
+
 } // namespace
 
 class MainWindowTests : public QObject
@@ -93,6 +137,12 @@ private slots:
     void startLoadsNoBrowserEngine();
     void damagedTableFileIsReportedAfterTheStart();
     void cancelledLoginEndsWithoutAutomaticBackup();
+    void loginIsPaintedBeforeTheMainWindowIsBuilt();
+    void loginCancelledBeforeTheMainWindowWasBuilt();
+    void windowFirstShownActivatedOrClosedIsBuilt_data();
+    void windowFirstShownActivatedOrClosedIsBuilt();
+    void cardReadWhileTheLoginIsUp_data();
+    void cardReadWhileTheLoginIsUp();
     void secondStartOnTheSameComputerIsRefused();
     void levelRulesFollowLogOff();
     void gridLayoutSurvivesRestartAndActivationUndoesChanges();
@@ -320,6 +370,205 @@ void MainWindowTests::cancelledLoginEndsWithoutAutomaticBackup()
     QCOMPARE(backups, 1);
 }
 
+// The program's own start and login window: the login is on the screen before the main window
+// builds its widgets and before the table check starts; both follow while it is still up.
+void MainWindowTests::loginIsPaintedBeforeTheMainWindowIsBuilt()
+{
+    TempProgramDir dir;
+    Startup::Seams seams = quietSeams(dir.path(), {});
+    Startup startup(seams);
+    bool builtAtPaint = true;
+    bool checkAtPaint = true;
+    bool builtWhileUp = false;
+    bool checkWhileUp = false;
+    FirstOf painted("TFrmLogIn", {}, [&](QWidget*) {
+        builtAtPaint = startup.mainWindow()->isBuilt();
+        checkAtPaint = startup.tableCheckStarted();
+    });
+    // Logs in once the main window is built, with the login window still up.
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, [&] {
+        TFrmLogIn* login = loginUp();
+        if (!login || !startup.mainWindow()->isBuilt()) return;
+        driver.stop();
+        builtWhileUp = true;
+        checkWhileUp = startup.tableCheckStarted();
+        login->findChild<QLineEdit*>("edtPassword")->setText(SystemSettings::initialPassword());
+        login->btnLoginClick();
+    });
+    driver.start(5);
+    int code = -1;
+    int ended = -1;
+    QVERIFY(startup.start(&code, [&ended](int c) { ended = c; }));
+    QTRY_VERIFY_WITH_TIMEOUT(startup.mainWindow() && startup.mainWindow()->isVisible(), 20000);
+    QCOMPARE(ended, -1);
+    QVERIFY(!builtAtPaint);
+    QVERIFY(!checkAtPaint);
+    QVERIFY(builtWhileUp);
+    QVERIFY(checkWhileUp);
+    TFrmMain* w = startup.mainWindow();
+    QTRY_COMPARE(w->statusPanel(1)->text(), QStringLiteral("마스터"));
+    QVERIFY(w->isVisible());
+    QVERIFY(w->customerGrid()->model());
+    w->close();
+}
+
+// Cancelled at once, before the quiet moment that builds the main window: the start still builds
+// it and checks the tables, the main window shows and ends at its first activation, as always.
+void MainWindowTests::loginCancelledBeforeTheMainWindowWasBuilt()
+{
+    TempProgramDir dir;
+    int backups = 0;
+    Startup startup(quietSeams(dir.path(), {}, [&](QWidget*, TDm*, const LoginState&) { ++backups; }));
+    bool builtAtCancel = true;
+    // Queued at its show, ahead of anything its first paint queues.
+    FirstOf shown("TFrmLogIn",
+                  [&](QWidget* login) {
+                      QMetaObject::invokeMethod(
+                          login,
+                          [&startup, &builtAtCancel, login] {
+                              builtAtCancel = startup.mainWindow()->isBuilt();
+                              static_cast<TFrmLogIn*>(login)->btnCancelClick();
+                          },
+                          Qt::QueuedConnection);
+                  },
+                  {});
+    int code = -1;
+    QVERIFY(startup.start(&code, [](int) {}));
+    // The layouts are saved when the main window closes.
+    QTRY_VERIFY_WITH_TIMEOUT(IniFile(dir.filePath("Entrylogix.ini")).sectionExists("GOMAST"), 20000);
+    TFrmMain* w = startup.mainWindow();
+    QVERIFY(w);
+    QVERIFY(!builtAtCancel);
+    QVERIFY(!startup.login().isLoggedIn());
+    QVERIFY(w->isBuilt());
+    QVERIFY(!w->isVisible());
+    QVERIFY(startup.tableCheckStarted());
+    QCOMPARE(backups, 0);
+    QVERIFY(startup.waitForTableCheck(20000));
+}
+
+void MainWindowTests::windowFirstShownActivatedOrClosedIsBuilt_data()
+{
+    QTest::addColumn<QString>("first");
+    for (const char* first : {"show", "activate", "close", "refreshLoginState"})
+        QTest::newRow(first) << QString(first);
+}
+
+// Whatever comes first on a window whose widgets were not built yet builds them, and does its
+// work on them.
+void MainWindowTests::windowFirstShownActivatedOrClosedIsBuilt()
+{
+    QFETCH(QString, first);
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    m_login.logIn("관리자", LoginState::restrictedLevel());
+    TFrmMain w(&fx.dm(), m_login);
+    QVERIFY(!w.isBuilt());
+    QVERIFY(!w.customerGrid());
+    QVERIFY(!IniFile(fx.dir().filePath("Entrylogix.ini")).sectionExists("GOMAST"));
+    if (first == "show") {
+        w.show();
+        QTRY_VERIFY(w.isMaximized());
+    } else if (first == "activate") {
+        w.activate();
+    } else if (first == "close") {
+        w.close();
+    } else {
+        w.refreshLoginState();
+    }
+    QVERIFY(w.isBuilt());
+    QVERIFY(w.customerGrid() && w.customerGrid()->model());
+    if (first == "close") {
+        QVERIFY(IniFile(fx.dir().filePath("Entrylogix.ini")).sectionExists("GOMAST"));
+        return;
+    }
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("관리자"));
+    QVERIFY(!w.findChild<QToolButton*>("btnDelete")->isEnabled());
+    QVERIFY(!w.findChild<QAction*>("menuSetup")->isEnabled());
+    w.close();
+}
+
+void MainWindowTests::cardReadWhileTheLoginIsUp_data()
+{
+    QTest::addColumn<bool>("beforeBuild");
+    QTest::newRow("before the main window is built") << true;
+    QTest::newRow("after the main window is built") << false;
+}
+
+// A card read while the login window is up is checked as at any other time: its visit is recorded
+// and the member is the current one when the main window shows after the login.
+void MainWindowTests::cardReadWhileTheLoginIsUp()
+{
+    QFETCH(bool, beforeBuild);
+    TempProgramDir dir;
+    QString error;
+    QVERIFY2(runStoreStartup(&error), qPrintable(error));
+    {
+        TDm dm;
+        QVERIFY2(dm.open(dir.dataDir(), &error), qPrintable(error));
+        QVERIFY(dm.database.exec("UPDATE Setup SET ReadStart = 1, ReadEnd = 5, EventChk = 0, VisitChk = 1"));
+        for (const char* gono : {"00001", "12345", "99999"})
+            QVERIFY(dm.database.exec("INSERT INTO Gomast (Gono, gName) VALUES (:g, '손님')", {{"g", QString(gono)}}));
+    }
+    ScriptedDialogs dialogs;
+    TFrmMain* main = nullptr;
+    bool builtAtCheck = true;
+    bool loginUpAtCheck = false;
+    int checks = 0;
+    Startup startup(quietSeams(dir.path(), [&](QWidget* parent, LoginState& state) {
+        main = qobject_cast<TFrmMain*>(parent);
+        connect(main->desk(), &CheckInDesk::checked, [&](const VisitRecorder::Outcome& outcome) {
+            ++checks;
+            if (!outcome.recorded) return;
+            builtAtCheck = main->isBuilt();
+            loginUpAtCheck = loginUp() != nullptr;
+        });
+        TFrmLogIn login(main->dm()->DbDamdang, state, parent);
+        QTimer driver;
+        bool sent = false;
+        connect(&driver, &QTimer::timeout, [&] {
+            if (!login.isVisible()) return;
+            if (!sent && !beforeBuild && main->isBuilt()) {
+                main->desk()->serialReceived("12345\r");
+                sent = true;
+            }
+            QWidget* modal = QApplication::activeModalWidget();
+            if (sent && checks == 1 && modal == &login && main->isBuilt()) {
+                driver.stop();
+                login.findChild<QLineEdit*>("edtPassword")->setText(SystemSettings::initialPassword());
+                login.btnLoginClick();
+            }
+        });
+        driver.start(5);
+        if (beforeBuild) {
+            // The reader's bytes, taken before the login window has even painted.
+            main->desk()->serialReceived("12345\r");
+            sent = true;
+        }
+        login.exec();
+    }));
+    int code = -1;
+    TFrmMain* w = startup.prepare(&code);
+    QVERIFY2(w, qPrintable(dialogs.lastMessage()));
+    QVERIFY(startup.login().isLoggedIn());
+    QCOMPARE(checks, 1);
+    QCOMPARE(builtAtCheck, !beforeBuild);
+    QVERIFY(loginUpAtCheck);
+    QSqlQuery q;
+    QVERIFY(w->dm()->database.exec("SELECT COUNT(*) FROM InOut WHERE Gono = '12345'", {}, nullptr, &q));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    w->show();
+    QTRY_VERIFY(w->isMaximized());
+    QTRY_VERIFY(w->customerGrid()->currentIndex().isValid());
+    auto* model = qobject_cast<DataSetModel*>(w->customerGrid()->model());
+    QCOMPARE(model->index(w->customerGrid()->currentIndex().row(), model->columnOfField("Gono")).data().toString(),
+             QStringLiteral("12345"));
+    QCOMPARE(dialogs.unexpected(), 0);
+    w->close();
+}
+
 void MainWindowTests::secondStartOnTheSameComputerIsRefused()
 {
     TempProgramDir dir;
@@ -435,6 +684,7 @@ void MainWindowTests::everyMenuItemIsThere()
     StoreFixture fx;
     QVERIFY(fx.isReady());
     TFrmMain w(&fx.dm(), m_login);
+    w.completeBuild();
     auto* a = w.findChild<QAction*>(name);
     QVERIFY2(a, qPrintable(name));
     QCOMPARE(a->text(), caption);
@@ -518,6 +768,7 @@ void MainWindowTests::skinFollowsLumwaveIni()
         f.write(lumwave);
     }
     TFrmMain w(&fx.dm(), m_login);
+    w.completeBuild();
     QCOMPARE(!w.styleSheet().isEmpty(), skinned);
 }
 

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <sys/stat.h>
+
 class TestCommon : public QObject
 {
     Q_OBJECT
@@ -140,6 +142,21 @@ void TestCommon::iniKeepsOtherLinesAndIgnoresCase()
     const QString text = QString::fromUtf8(f.readAll());
     QVERIFY(text.startsWith("; note\n[VerInfo]\nVer=110\nSKIN=0\n"));
     QVERIFY(text.contains("[Other]\nA=1\n"));
+    f.close();
+
+    // A key that holds the value already leaves the file as it is; another value is written.
+    const auto inode = [&path] {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t before = inode();
+    QVERIFY(before != 0);
+    QVERIFY(ini.writeInteger("VerInfo", "Ver", 110));
+    QCOMPARE(inode(), before);
+    QVERIFY(ini.writeInteger("verinfo", "ver", 110));
+    QCOMPARE(ini.readSection("VerInfo"), QStringList({"ver", "SKIN"}));
+    QVERIFY(ini.writeInteger("VerInfo", "ver", 111));
+    QCOMPARE(ini.readInteger("VerInfo", "Ver", 0), 111);
 }
 
 void TestCommon::iniBadIntegerGivesDefault()
