@@ -109,9 +109,8 @@ void TFrmVisitStats::execute(QWidget* parent, Database* db, const QDate& from, c
 
 QString TFrmVisitStats::moduleMissingText(const QString& reason)
 {
-    return QStringLiteral(
-               "방문 통계의 그래프를 그리는 부분(%1)을 불러오지 못했습니다. 프로그램을 다시 설치하세요.\r(%2)")
-        .arg(ProgramModule::fileName(kModule), reason);
+    return QStringLiteral("방문 통계의 그래프를 그리는 부분을 불러오지 못했습니다. 프로그램을 다시 설치하세요.\r(%1)")
+        .arg(reason);
 }
 
 void TFrmVisitStats::setPeriod(const QDate& from, const QDate& to)

@@ -26,6 +26,6 @@ QObject* ProgramModule::instance(const QString& name, QString* error)
     QPluginLoader*& loader = loaders[name];
     if (!loader) loader = new QPluginLoader(path(name));
     QObject* root = loader->instance();
-    if (!root && error) *error = loader->errorString();
+    if (!root && error) *error = fileName(name) + QStringLiteral(": ") + loader->errorString();
     return root;
 }
