@@ -57,8 +57,11 @@ bool SpeakerSound::prepare(QString* error)
 {
     if (!m_tried) {
         m_tried = true;
-        if (auto* factory = ProgramModule::factory<SoundOutputFactory>(QStringLiteral("entrylogix_sound"), &m_missing))
+        if (auto* factory =
+                ProgramModule::factory<SoundOutputFactory>(QStringLiteral("entrylogix_sound"), &m_missing)) {
             m_output.reset(factory->create());
+            m_output->findOutput();
+        }
     }
     if (!m_output && error) *error = m_missing;
     return bool(m_output);

@@ -9,6 +9,9 @@ class SoundOutput
 {
 public:
     virtual ~SoundOutput() = default;
+    // Finds the default audio output ahead of the first sound (the first time connects to the
+    // sound server, some tens of milliseconds).
+    virtual void findOutput() = 0;
     // Plays 16-bit mono samples at sampleRate through the default audio output, cutting short
     // what still plays; false when there is no output that can play them.
     virtual bool play(const QByteArray& samples, int sampleRate) = 0;

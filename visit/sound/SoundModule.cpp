@@ -17,6 +17,8 @@ public:
         delete m_sink;
     }
 
+    void findOutput() override { QMediaDevices::defaultAudioOutput(); }
+
     bool play(const QByteArray& samples, int sampleRate) override
     {
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
