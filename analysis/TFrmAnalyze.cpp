@@ -300,9 +300,7 @@ void TFrmAnalyze::ComboBox1Change()
 
 void TFrmAnalyze::btnStatsClick()
 {
-    TFrmVisitStats window(&m_dm.database, this);
-    window.setPeriod(Edit1->date(), Edit2->date());
-    window.exec();
+    TFrmVisitStats::execute(this, &m_dm.database, Edit1->date(), Edit2->date());
     FormActivate();
 }
 

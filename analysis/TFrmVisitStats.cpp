@@ -5,17 +5,10 @@
 #include "DateText.h"
 #include "Dialogs.h"
 #include "PreviewWindow.h"
+#include "ProgramModule.h"
 #include "Skin.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QDateEdit>
-#include <QGraphicsLayout>
-#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -25,11 +18,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 namespace {
 const char* const kViewNames[] = {"chtHour", "chtWeekday", "chtDay", "chtNewMembers", "chtPassesSold", "chtTakings"};
-}
+const QString kModule = QStringLiteral("entrylogix_charts");
+} // namespace
 
 TFrmVisitStats::TFrmVisitStats(Database* db, QWidget* parent) : QDialog(parent), m_statistics(db)
 {
@@ -71,11 +64,20 @@ TFrmVisitStats::TFrmVisitStats(Database* db, QWidget* parent) : QDialog(parent),
     layout->addWidget(dspMessage);
     tabCharts = new QTabWidget(this);
     tabCharts->setObjectName(QStringLiteral("tabCharts"));
+    BarChartFactory* charts = ProgramModule::factory<BarChartFactory>(kModule, &m_missing);
     for (int c = 0; c < VisitStatistics::ChartCount; ++c) {
-        m_views[c] = new QChartView(new QChart, tabCharts);
-        m_views[c]->setObjectName(QLatin1String(kViewNames[c]));
-        m_views[c]->setRenderHint(QPainter::Antialiasing);
-        tabCharts->addTab(m_views[c], VisitStatistics::title(VisitStatistics::Chart(c)));
+        QWidget* page;
+        if (charts) {
+            m_views[c] = charts->create(tabCharts);
+            page = m_views[c]->widget();
+        } else {
+            auto* missing = new QLabel(moduleMissingText(m_missing), tabCharts);
+            missing->setAlignment(Qt::AlignCenter);
+            missing->setWordWrap(true);
+            page = missing;
+        }
+        page->setObjectName(QLatin1String(kViewNames[c]));
+        tabCharts->addTab(page, VisitStatistics::title(VisitStatistics::Chart(c)));
     }
     // A business that does not use passes sees only the visit charts.
     const bool passes = m_statistics.passesInUse();
@@ -93,10 +95,22 @@ TFrmVisitStats::TFrmVisitStats(Database* db, QWidget* parent) : QDialog(parent),
     setPeriod(QDate(today.year(), today.month(), 1), today);
 }
 
-void TFrmVisitStats::execute(QWidget* parent, Database* db)
+void TFrmVisitStats::execute(QWidget* parent, Database* db, const QDate& from, const QDate& to)
 {
+    QString reason;
+    if (!ProgramModule::factory<BarChartFactory>(kModule, &reason)) {
+        Dialogs::error(parent, moduleMissingText(reason));
+        return;
+    }
     TFrmVisitStats window(db, parent);
+    if (from.isValid()) window.setPeriod(from, to);
     window.exec();
+}
+
+QString TFrmVisitStats::moduleMissingText(const QString& reason)
+{
+    return QStringLiteral("방문 통계의 그래프를 그리는 부분을 불러오지 못했습니다. 프로그램을 다시 설치하세요.\r(%1)")
+        .arg(reason);
 }
 
 void TFrmVisitStats::setPeriod(const QDate& from, const QDate& to)
@@ -139,93 +153,61 @@ void TFrmVisitStats::btnFindClick()
                                                : firstProblem);
 }
 
-void TFrmVisitStats::showChart(int chart, const QString& problem)
+BarChart TFrmVisitStats::barChart(VisitStatistics::Chart chart, const VisitStatistics::Series& s, const QDate& from,
+                                  const QString& problem)
 {
-    const VisitStatistics::Series& s = m_series[chart];
-    auto* c = new QChart;
-    c->legend()->hide();
-    QString title = VisitStatistics::title(VisitStatistics::Chart(chart));
+    BarChart out;
+    out.title = VisitStatistics::title(chart);
+    out.seriesName = out.title;
     // An empty period, a refused one or no visits at all: an empty chart that says so.
     if (!problem.isEmpty())
-        title += QStringLiteral(" - ") + problem;
+        out.title += QStringLiteral(" - ") + problem;
     else if (s.total() == 0)
-        title += QStringLiteral(" - ") + VisitStatistics::noData();
-    c->setTitle(title);
-    if (!s.labels.isEmpty()) {
-        auto* set = new QBarSet(VisitStatistics::title(VisitStatistics::Chart(chart)));
-        qint64 top = 0;
-        for (qint64 v : s.values) {
-            *set << double(v);
-            top = qMax(top, v);
-        }
-        auto* series = new QBarSeries;
-        series->append(set);
-        series->setBarWidth(0.8);
-        c->addSeries(series);
-        if (chart == VisitStatistics::PerDay || VisitStatistics::isMonthly(VisitStatistics::Chart(chart))) {
-            // Bars stand at 0, 1, 2...; a long period names weeks, months or quarters under them,
-            // upright so that each is read whole.
-            const int count = int(s.values.size());
-            auto* x = new QCategoryAxis;
-            x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
-            x->setGridLineVisible(false);
-            x->setRange(-0.5, count - 0.5);
-            x->setStartValue(-0.5);
-            const QList<ChartScale::Span> spans = chart == VisitStatistics::PerDay
-                                                      ? ChartScale::daySpans(m_from, count)
-                                                      : ChartScale::monthSpans(m_from, count);
-            for (const ChartScale::Span& span : spans)
-                x->append(span.label, span.last + 0.5);
-            x->setLabelsAngle(-90);
-            c->addAxis(x, Qt::AlignBottom);
-            series->attachAxis(x);
-        } else {
-            auto* x = new QBarCategoryAxis;
-            x->append(s.labels);
-            if (chart == VisitStatistics::PerHour) x->setTitleText(QStringLiteral("시"));
-            c->addAxis(x, Qt::AlignBottom);
-            series->attachAxis(x);
-        }
-        auto* y = new QValueAxis;
-        // Round steps (1, 2 or 5 times a power of ten) with thousands separators.
-        y->setTickType(QValueAxis::TicksDynamic);
-        y->setTickAnchor(0);
-        y->setTickInterval(double(ChartScale::step(top)));
-        y->setRange(0, double(ChartScale::axisTop(top)));
-        // "%.0f" is the integer form the chart localizes (it leaves "%d" blank).
-        y->setLabelFormat(QStringLiteral("%.0f"));
-        c->setLocale(QLocale());
-        c->setLocalizeNumbers(true);
-        c->addAxis(y, Qt::AlignLeft);
-        series->attachAxis(y);
+        out.title += QStringLiteral(" - ") + VisitStatistics::noData();
+    if (s.labels.isEmpty()) return out;
+    qint64 top = 0;
+    for (qint64 v : s.values) {
+        out.values << double(v);
+        top = qMax(top, v);
     }
-    QChart* old = m_views[chart]->chart();
-    m_views[chart]->setChart(c);
-    delete old;
+    if (chart == VisitStatistics::PerDay || VisitStatistics::isMonthly(chart)) {
+        // A long period names weeks, months or quarters under the bars.
+        const int count = int(s.values.size());
+        const QList<ChartScale::Span> spans =
+            chart == VisitStatistics::PerDay ? ChartScale::daySpans(from, count) : ChartScale::monthSpans(from, count);
+        for (const ChartScale::Span& span : spans)
+            out.spans << BarChart::Span{span.label, span.last};
+    } else {
+        out.categories = s.labels;
+        if (chart == VisitStatistics::PerHour) out.categoryTitle = QStringLiteral("시");
+    }
+    // Round steps (1, 2 or 5 times a power of ten) with thousands separators.
+    out.axisStep = double(ChartScale::step(top));
+    out.axisTop = double(ChartScale::axisTop(top));
+    out.locale = QLocale();
+    return out;
+}
+
+void TFrmVisitStats::showChart(int chart, const QString& problem)
+{
+    if (m_views[chart]) m_views[chart]->draw(barChart(VisitStatistics::Chart(chart), m_series[chart], m_from, problem));
 }
 
 QImage TFrmVisitStats::chartImage(int chart) const
 {
-    QChartView* view = m_views[chart];
-    QChart* c = view->chart();
+    BarChartView* view = m_views[chart];
+    if (!view) return QImage();
     // The size on screen when the window shows; a hidden window (a test) draws at a fixed size.
-    const QSize size = view->isVisible() ? view->size() : QSize(900, 540);
-    const QRectF shown = c->geometry();
-    c->setGeometry(QRectF(QPointF(0, 0), size));
-    if (c->layout()) c->layout()->activate();
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        c->scene()->render(&p, QRectF(QPointF(0, 0), size), c->geometry());
-    }
-    c->setGeometry(shown);
-    return image;
+    const QSize size = view->widget()->isVisible() ? view->widget()->size() : QSize(900, 540);
+    return view->image(size);
 }
 
 void TFrmVisitStats::btnSaveClick()
 {
+    if (!m_missing.isEmpty()) {
+        Dialogs::error(this, moduleMissingText(m_missing));
+        return;
+    }
     const int chart = currentChart();
     const QString suggested = QStringLiteral("%1_%2_%3.png")
                                   .arg(VisitStatistics::title(VisitStatistics::Chart(chart)).remove(QLatin1Char(' ')),
@@ -250,6 +232,10 @@ void TFrmVisitStats::printChart(int chart, QPrinter* printer) const
 
 void TFrmVisitStats::btnPrintClick()
 {
+    if (!m_missing.isEmpty()) {
+        Dialogs::error(this, moduleMissingText(m_missing));
+        return;
+    }
     const int chart = currentChart();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);

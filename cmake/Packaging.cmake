@@ -7,10 +7,13 @@ endif()
 
 set(ENTRYLOGIX_PROGRAM_DIR lib/entrylogix)
 install(TARGETS entrylogix RUNTIME DESTINATION ${ENTRYLOGIX_PROGRAM_DIR})
-# The web view module, loaded from the program's folder when the first web window opens.
-if(TARGET entrylogix_webview)
-  install(TARGETS entrylogix_webview LIBRARY DESTINATION ${ENTRYLOGIX_PROGRAM_DIR})
-endif()
+# The program's modules, loaded from its folder when first needed: the web view (the first web
+# window), the charts (the charts window) and the sound (after the start).
+foreach(module entrylogix_webview entrylogix_charts entrylogix_sound)
+  if(TARGET ${module})
+    install(TARGETS ${module} LIBRARY DESTINATION ${ENTRYLOGIX_PROGRAM_DIR})
+  endif()
+endforeach()
 set(marker ${CMAKE_BINARY_DIR}/packaging/entrylogix.installed)
 file(WRITE ${marker} "This folder belongs to the installed package; settings and data are kept in the user's folders.\n")
 install(FILES ${marker} DESTINATION ${ENTRYLOGIX_PROGRAM_DIR})

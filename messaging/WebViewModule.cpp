@@ -1,31 +1,23 @@
 #include "WebViewModule.h"
 
+#include "ProgramModule.h"
 #include "WebView.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QPluginLoader>
+namespace {
+const QString kName = QStringLiteral("entrylogix_webview");
+}
 
 QString WebViewModule::fileName()
 {
-#ifdef Q_OS_WIN
-    return QStringLiteral("entrylogix_webview.dll");
-#else
-    return QStringLiteral("entrylogix_webview.so");
-#endif
+    return ProgramModule::fileName(kName);
 }
 
 QString WebViewModule::path()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(fileName());
+    return ProgramModule::path(kName);
 }
 
 WebViewFactory* WebViewModule::factory(QString* error)
 {
-    // Never unloaded: the views it made live in its code until the program ends.
-    static QPluginLoader* loader = nullptr;
-    if (!loader) loader = new QPluginLoader(path());
-    auto* made = qobject_cast<WebViewFactory*>(loader->instance());
-    if (!made && error) *error = loader->errorString();
-    return made;
+    return ProgramModule::factory<WebViewFactory>(kName, error);
 }

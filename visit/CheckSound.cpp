@@ -3,10 +3,12 @@
 #include "CheckInDesk.h"
 #include "SystemSettings.h"
 
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QMediaDevices>
+#include "ProgramModule.h"
+#include "SoundOutput.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
 #include <QtMath>
 
 namespace {
@@ -47,42 +49,27 @@ QByteArray CheckSound::samples(Kind kind)
     return render({{220, 160}, {0, 60}, {220, 220}});
 }
 
-struct SpeakerSound::Impl
-{
-    QAudioSink* sink = nullptr;
-    QBuffer buffer;
-    QByteArray bytes;
-};
+SpeakerSound::SpeakerSound(QObject* parent) : QObject(parent) {}
 
-SpeakerSound::SpeakerSound(QObject* parent) : QObject(parent), d(new Impl) {}
+SpeakerSound::~SpeakerSound() = default;
 
-SpeakerSound::~SpeakerSound()
+bool SpeakerSound::prepare(QString* error)
 {
-    if (d->sink) d->sink->stop();
-    delete d->sink;
-    delete d;
+    if (!m_tried) {
+        m_tried = true;
+        if (auto* factory =
+                ProgramModule::factory<SoundOutputFactory>(QStringLiteral("entrylogix_sound"), &m_missing)) {
+            m_output.reset(factory->create());
+            m_output->findOutput();
+        }
+    }
+    if (!m_output && error) *error = m_missing;
+    return bool(m_output);
 }
 
 void SpeakerSound::play(Kind kind)
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) return;
-    QAudioFormat format;
-    format.setSampleRate(SampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format)) return;
-    // A new check cuts the sound of the previous one short.
-    if (d->sink) {
-        d->sink->stop();
-        d->sink->deleteLater();
-    }
-    d->buffer.close();
-    d->bytes = samples(kind);
-    d->buffer.setBuffer(&d->bytes);
-    d->buffer.open(QIODevice::ReadOnly);
-    d->sink = new QAudioSink(device, format, this);
-    d->sink->start(&d->buffer);
+    if (prepare()) m_output->play(samples(kind), SampleRate);
 }
 
 DeskSounds::DeskSounds(CheckInDesk* desk, CheckSound* sound, bool enabled, QObject* parent)
@@ -91,6 +78,36 @@ DeskSounds::DeskSounds(CheckInDesk* desk, CheckSound* sound, bool enabled, QObje
     connect(desk, &CheckInDesk::checked, this,
             [this](const VisitRecorder::Outcome& outcome) { play(CheckSound::kindFor(outcome)); });
     connect(desk, &CheckInDesk::unknownCard, this, [this] { play(CheckSound::Kind::Refused); });
+    if (auto* window = qobject_cast<QWidget*>(parent)) {
+        m_shown = window->isVisible();
+        if (!m_shown) window->installEventFilter(this);
+    }
+    prepareSoon();
+}
+
+void DeskSounds::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    prepareSoon();
+}
+
+bool DeskSounds::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show) {
+        watched->removeEventFilter(this);
+        m_shown = true;
+        prepareSoon();
+    }
+    return false;
+}
+
+void DeskSounds::prepareSoon()
+{
+    // Loading the sound takes some tens of milliseconds: after the window has painted, while the
+    // desk waits for its first card.
+    if (!m_enabled || !m_shown || !m_sound || m_preparing) return;
+    m_preparing = true;
+    QTimer::singleShot(PrepareDelayMs, this, [this] { m_sound->prepare(); });
 }
 
 void DeskSounds::play(CheckSound::Kind kind)

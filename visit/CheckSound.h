@@ -6,7 +6,10 @@
 #include <QList>
 #include <QObject>
 
+#include <memory>
+
 class CheckInDesk;
+class SoundOutput;
 
 // The audible answer at the desk: one sound for a recorded check, another for a refusal, a
 // failed write or a card that belongs to nobody. Playing is behind this interface so the desk's
@@ -21,6 +24,13 @@ public:
     };
     virtual ~CheckSound() = default;
     virtual void play(Kind kind) = 0;
+    // Readies what playing needs ahead of the first sound, once; false with the reason when the
+    // desk cannot play (it then stays silent).
+    virtual bool prepare(QString* error = nullptr)
+    {
+        Q_UNUSED(error);
+        return true;
+    }
 
     static Kind kindFor(const VisitRecorder::Outcome& outcome)
     {
@@ -35,7 +45,8 @@ public:
     static QByteArray samples(Kind kind);
 };
 
-// Plays through the default audio output of Qt Multimedia. A computer without one stays
+// Plays through the default audio output, by the sound module, which is loaded by prepare() or
+// else at the first sound. A computer without the module or without an audio output stays
 // silent; that is not an error.
 class SpeakerSound : public QObject, public CheckSound
 {
@@ -43,25 +54,38 @@ class SpeakerSound : public QObject, public CheckSound
 public:
     explicit SpeakerSound(QObject* parent = nullptr);
     ~SpeakerSound() override;
+    // Loads the module now (once); false with the reason when it cannot be loaded.
+    bool prepare(QString* error = nullptr) override;
     void play(Kind kind) override;
 
 private:
-    struct Impl;
-    Impl* d;
+    std::unique_ptr<SoundOutput> m_output;
+    QString m_missing;
+    bool m_tried = false;
 };
 
-// Hooks a sound to the desk's outcomes; nothing is played while switched off.
+// Hooks a sound to the desk's outcomes; nothing is played while switched off. The sound is
+// prepared a moment after the window given as parent first shows: not on the way to the login, and
+// (unless a card comes at once) not at the first card either.
 class DeskSounds : public QObject
 {
     Q_OBJECT
 public:
     DeskSounds(CheckInDesk* desk, CheckSound* sound, bool enabled, QObject* parent = nullptr);
     bool enabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
+    void setEnabled(bool enabled);
+
+    static constexpr int PrepareDelayMs = 500;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void play(CheckSound::Kind kind);
+    void prepareSoon();
 
     CheckSound* m_sound;
     bool m_enabled;
+    bool m_shown = false;
+    bool m_preparing = false;
 };

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -12,8 +13,10 @@ class StartupProcessTests : public QObject
     Q_OBJECT
 private slots:
     void secondCopyEndsAndAKilledFirstCopyHoldsNothing();
+    void loginWindowMapsNoneOfTheModulesLibraries();
 
 private:
+    void prepareFolder(const TempProgramDir& dir);
     void startProgram(QProcess& p, const TempProgramDir& dir);
 };
 
@@ -28,9 +31,8 @@ void StartupProcessTests::startProgram(QProcess& p, const TempProgramDir& dir)
     p.start();
 }
 
-void StartupProcessTests::secondCopyEndsAndAKilledFirstCopyHoldsNothing()
+void StartupProcessTests::prepareFolder(const TempProgramDir& dir)
 {
-    TempProgramDir dir;
     QVERIFY(QFile::copy(ENTRYLOGIX_EXE, dir.filePath("entrylogix")));
     QFile::setPermissions(dir.filePath("entrylogix"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // No time server: the test must not touch the network or the clock.
@@ -38,6 +40,13 @@ void StartupProcessTests::secondCopyEndsAndAKilledFirstCopyHoldsNothing()
     QVERIFY(sys.open(QIODevice::WriteOnly));
     sys.write("[System]\nSntpServer=\n");
     sys.close();
+}
+
+void StartupProcessTests::secondCopyEndsAndAKilledFirstCopyHoldsNothing()
+{
+    TempProgramDir dir;
+    prepareFolder(dir);
+    if (QTest::currentTestFailed()) return;
 
     QProcess first;
     startProgram(first, dir);
@@ -64,6 +73,35 @@ void StartupProcessTests::secondCopyEndsAndAKilledFirstCopyHoldsNothing()
     QCOMPARE(third.state(), QProcess::Running);
     third.kill();
     third.waitForFinished(5000);
+}
+
+// The browser, the charts and the sound are modules of their own, loaded when first needed: the
+// program waiting at its login has mapped none of their libraries, its modules beside it or not.
+void StartupProcessTests::loginWindowMapsNoneOfTheModulesLibraries()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("reads the process's map from /proc");
+#endif
+    TempProgramDir dir;
+    prepareFolder(dir);
+    if (QTest::currentTestFailed()) return;
+    for (const char* module : {"entrylogix_webview.so", "entrylogix_charts.so", "entrylogix_sound.so"})
+        QVERIFY(QFile::copy(QFileInfo(ENTRYLOGIX_EXE).dir().filePath(QLatin1String(module)), dir.filePath(module)));
+    QProcess program;
+    startProgram(program, dir);
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("Data/Setup.DB")), 10000);
+    QTest::qWait(1500);
+    QCOMPARE(program.state(), QProcess::Running);
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    program.kill();
+    program.waitForFinished(5000);
+    QVERIFY(mapped.contains("libQt6Widgets"));
+    for (const char* library :
+         {"libQt6WebEngine", "libQt6Charts", "libQt6OpenGL", "libQt6Multimedia", "libpulse", "entrylogix_"})
+        QVERIFY2(!mapped.contains(library), library);
 }
 
 QTEST_MAIN(StartupProcessTests)

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <QWidget>
 #include <functional>
 
 namespace {
@@ -101,7 +102,8 @@ void sellPasses(TDm& dm, const QVariant& keep, const QVariant& doomed)
         p.pass.visitsLeft = 4;
         p.amount = 50000;
         QString error;
-        QVERIFY2(passes.sell(member, &p, nullptr, QDateTime(QDate(2024, 1, 1), QTime(9, 0)), &error), qPrintable(error));
+        QVERIFY2(passes.sell(member, &p, nullptr, QDateTime(QDate(2024, 1, 1), QTime(9, 0)), &error),
+                 qPrintable(error));
     }
 }
 
@@ -136,7 +138,13 @@ class RecordingSound : public CheckSound
 {
 public:
     QString played; // "R" recorded, "X" refused, in order
+    int prepared = 0;
     void play(Kind kind) override { played += kind == Kind::Recorded ? 'R' : 'X'; }
+    bool prepare(QString*) override
+    {
+        ++prepared;
+        return true;
+    }
 };
 
 void setPasses(TDm& dm, bool on, bool refuse, int grace)
@@ -205,6 +213,8 @@ private slots:
     void readerBurstsAreToldFromTyping();
     void soundFollowsTheOutcome_data();
     void soundFollowsTheOutcome();
+    void soundIsPreparedOnceItsWindowShows_data();
+    void soundIsPreparedOnceItsWindowShows();
     void passesAtTheDoor_data();
     void passesAtTheDoor();
 };
@@ -335,7 +345,9 @@ void TestCheckInDesk::unknownNumbers()
     desk.serialReceived(card);
     settle();
     QCOMPARE(prompts.told, told.isEmpty() ? QStringList() : QStringList{told});
-    QCOMPARE(prompts.questions, told.isEmpty() ? QStringList{QStringLiteral("등록되어 있지  않은 고객입니다.\r\r신규로 등록할 까요?..")} : QStringList());
+    QCOMPARE(prompts.questions,
+             told.isEmpty() ? QStringList{QStringLiteral("등록되어 있지  않은 고객입니다.\r\r신규로 등록할 까요?..")}
+                            : QStringList());
     QCOMPARE(prompts.registered, registered);
     // Registering records no visit; a refused number never becomes anybody's.
     QCOMPARE(fx.dm().DbGomast.recordCount(), 1 + registered.size());
@@ -371,7 +383,10 @@ void TestCheckInDesk::aCardWhileTheEditorHoldsARowLeavesTheRowAlone()
     settle();
     QCOMPARE(prompts.noticeNames(), QStringList{"하나님 입장"});
     QCOMPARE(fx.visitCount("00001"), 1);
-    QCOMPARE(prompts.told, QStringList{QStringLiteral("고객 정보를 입력하는 중에는 새 고객을 등록할 수 없습니다.\r\r입력 창을 닫은 뒤 카드를 다시 읽히세요.")});
+    QCOMPARE(
+        prompts.told,
+        QStringList{QStringLiteral(
+            "고객 정보를 입력하는 중에는 새 고객을 등록할 수 없습니다.\r\r입력 창을 닫은 뒤 카드를 다시 읽히세요.")});
     QCOMPARE(prompts.questions.size(), 1);
     QVERIFY(customers.locate("Gono", "55555", false));
     QCOMPARE(customers.recordCount(), 2);
@@ -549,8 +564,9 @@ void TestCheckInDesk::deletions()
     QCOMPARE(countOf(fx.dm(), "SELECT COUNT(*) FROM Pass WHERE Gono = '00002'"), memberGone ? 0 : 2);
     QCOMPARE(countOf(fx.dm(), "SELECT COUNT(*) FROM Pass WHERE Gono = '00001'"), 1);
     QCOMPARE(countOf(fx.dm(), "SELECT COUNT(*) FROM PassLog WHERE Action = '판매'"), 3);
-    QCOMPARE(countOf(fx.dm(), "SELECT COUNT(*) FROM PassLog WHERE Gono = '00002' AND Action = '삭제' AND Staff = '직원' "
-                              "AND Stamp = '2024-01-07 10:00:00' AND Detail LIKE '고객 삭제 · 10회%'"),
+    QCOMPARE(countOf(fx.dm(),
+                     "SELECT COUNT(*) FROM PassLog WHERE Gono = '00002' AND Action = '삭제' AND Staff = '직원' "
+                     "AND Stamp = '2024-01-07 10:00:00' AND Detail LIKE '고객 삭제 · 10회%'"),
              memberGone ? 2 : 0);
     QCOMPARE(countOf(fx.dm(), "SELECT COUNT(DISTINCT PassNum) FROM PassLog WHERE Action = '삭제'"), memberGone ? 2 : 0);
     if (countLeft >= 0) {
@@ -567,10 +583,14 @@ void TestCheckInDesk::deletionFailureKeepsEveryTable_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("event");
-    QTest::newRow("visits cannot be deleted") << "InOut" << "DELETE";
-    QTest::newRow("passes cannot be deleted") << "Pass" << "DELETE";
-    QTest::newRow("pass record cannot be written") << "PassLog" << "INSERT";
-    QTest::newRow("customer cannot be deleted") << "Gomast" << "DELETE";
+    QTest::newRow("visits cannot be deleted") << "InOut"
+                                              << "DELETE";
+    QTest::newRow("passes cannot be deleted") << "Pass"
+                                              << "DELETE";
+    QTest::newRow("pass record cannot be written") << "PassLog"
+                                                   << "INSERT";
+    QTest::newRow("customer cannot be deleted") << "Gomast"
+                                                << "DELETE";
 }
 
 // A member deletion that fails at any step leaves the member, its visits, its passes and the pass
@@ -734,7 +754,9 @@ void TestCheckInDesk::anotherDesksMaintenanceIsToldAndWaitedOut()
     QCOMPARE(prompts.notices.size(), 2);
     QVERIFY(prompts.notices[0].refused && prompts.notices[1].refused);
     QCOMPARE(status.size(), 2);
-    QCOMPARE(status.first().first().toString(), QStringLiteral("다른 자리에서 자료를 복원하거나 정리하고 있습니다.\r끝나면 자료를 다시 열고 이어서 기록합니다. 잠시 뒤 다시 하세요."));
+    QCOMPARE(status.first().first().toString(),
+             QStringLiteral("다른 자리에서 자료를 복원하거나 정리하고 있습니다.\r끝나면 자료를 다시 열고 이어서 "
+                            "기록합니다. 잠시 뒤 다시 하세요."));
     prompts.notices.clear();
 
     // Still under way: nothing opens. Then it ends, and the desk records on the data as it now is.
@@ -824,6 +846,46 @@ void TestCheckInDesk::soundFollowsTheOutcome()
     QCOMPARE(sound.played, played);
     // One sound per card when on: every card was answered one way or the other.
     if (enabled) QCOMPARE(sound.played.size(), cards.size());
+}
+
+void TestCheckInDesk::soundIsPreparedOnceItsWindowShows_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("sound on") << true;
+    QTest::newRow("sound off") << false;
+}
+
+// The sound is made ready after the start (not on the way to the login, while the desk's window
+// is still hidden) and before the first card; a desk kept silent never loads it.
+void TestCheckInDesk::soundIsPreparedOnceItsWindowShows()
+{
+    QFETCH(bool, enabled);
+    StoreFixture fx;
+    QVERIFY(fx.isReady());
+    ScriptedPrompts prompts(fx.dm());
+    CheckInDesk desk(&fx.dm(), &m_login, &prompts);
+    RecordingSound sound;
+    QWidget window;
+    auto* sounds = new DeskSounds(&desk, &sound, enabled, &window);
+    QTest::qWait(DeskSounds::PrepareDelayMs * 2);
+    QVERIFY(!window.isVisible());
+    QCOMPARE(sound.prepared, 0);
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (enabled) {
+        QTRY_COMPARE(sound.prepared, 1);
+    } else {
+        QTest::qWait(DeskSounds::PrepareDelayMs * 2);
+        QCOMPARE(sound.prepared, 0);
+    }
+    QVERIFY(sound.played.isEmpty());
+    // Switched on (again) later: made ready then, once.
+    sounds->setEnabled(false);
+    sounds->setEnabled(true);
+    QTRY_COMPARE(sound.prepared, 1);
+    QTest::qWait(DeskSounds::PrepareDelayMs * 2);
+    QCOMPARE(sound.prepared, 1);
 }
 
 void TestCheckInDesk::passesAtTheDoor_data()

@@ -191,8 +191,11 @@ void TestOccupancy::theTwoSoundsDiffer()
     QVERIFY(no.size() > 0 && no.size() < CheckSound::SampleRate);
     QVERIFY(ok != no);
     QVERIFY(ok.count('\0') < ok.size() / 2);
+    // The speaker plays through the sound module beside the program (here: beside the test).
     // Without any sound device (the tests run with none) playing is quietly nothing.
     SpeakerSound speaker;
+    QString error;
+    QVERIFY2(speaker.prepare(&error), qPrintable(error));
     speaker.play(CheckSound::Kind::Recorded);
     speaker.play(CheckSound::Kind::Refused);
 }
