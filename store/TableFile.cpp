@@ -181,7 +181,8 @@ bool TableFile::create(const QString& path, const TableDef& def, QString* error)
 namespace {
 // The copy itself, on the engine's own interface: a restore of millions of visits takes seconds
 // this way, where a statement object a row would take minutes.
-bool copyRows(const QString& path, const TableDef& def, ArchivedTable& from, qint64* rows, QString* error)
+bool copyRows(const QString& path, const TableDef& def, ArchivedTable& from, const QStringList& moreIndexes,
+              qint64* rows, QString* error)
 {
     sqlite3* db = nullptr;
     const auto engineText = [&] { return QString::fromUtf8(sqlite3_errmsg(db)); };
@@ -254,6 +255,23 @@ bool copyRows(const QString& path, const TableDef& def, ArchivedTable& from, qin
         }
         if (!ok) *error = engineText();
     }
+    // The indexes are made once the rows are in, in the same transaction and with the engine's
+    // small default cache: each is one sort of the table, and a sort in small runs merged keeps
+    // to the processor's cache (a cache of 128 MB made the visits' indexes twice as slow).
+    if (ok) {
+        int primaryKey = 0;
+        const QByteArray table = def.name.toUtf8();
+        sqlite3_table_column_metadata(db, nullptr, table.constData(), "Num", nullptr, nullptr, nullptr, &primaryKey,
+                                      nullptr);
+        for (const IndexDef& ix : def.indexes) {
+            if (ix.primary && primaryKey) continue;
+            if (!(ok = run(TableFile::createIndexSql(def, ix).toUtf8()))) break;
+        }
+        for (const QString& sql : moreIndexes) {
+            if (!ok || !(ok = run(sql.toUtf8()))) break;
+        }
+        if (!ok) *error = engineText();
+    }
     if (ok && !run("COMMIT")) {
         ok = false;
         *error = engineText();
@@ -263,11 +281,11 @@ bool copyRows(const QString& path, const TableDef& def, ArchivedTable& from, qin
 }
 } // namespace
 
-bool TableFile::createFrom(const QString& path, const TableDef& def, ArchivedTable& from, qint64* rows, QString* error)
+bool TableFile::createFrom(const QString& path, const TableDef& def, ArchivedTable& from, qint64* rows, QString* error,
+                           const QStringList& moreIndexes)
 {
     QString why;
-    const bool ok = create(path, def, &why) && copyRows(path, def, from, rows, &why) &&
-                    (!def.hasIndexes() || addIndexes(path, def, &why));
+    const bool ok = create(path, def, &why) && copyRows(path, def, from, moreIndexes, rows, &why);
     if (ok) return true;
     QFile::remove(path);
     *error = why;
