@@ -211,14 +211,29 @@ bool copyRows(const QString& path, const TableDef& def, ArchivedTable& from, con
     *rows = 0;
     QString readError;
     while (ok && from.next(&readError)) {
+        // The archived row's values stay valid until the next row is read, after this one is written:
+        // bound in place, not copied.
         for (int i = 0; i < n; ++i) {
             sqlite3_value* v = from.rawValue(i);
-            // Our columns hold text and numbers, never raw bytes.
-            if (sqlite3_value_type(v) == SQLITE_BLOB)
-                sqlite3_bind_text(st, i + 1, reinterpret_cast<const char*>(sqlite3_value_text(v)), -1,
-                                  SQLITE_TRANSIENT);
-            else
-                sqlite3_bind_value(st, i + 1, v);
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER:
+                sqlite3_bind_int64(st, i + 1, sqlite3_value_int64(v));
+                break;
+            case SQLITE_FLOAT:
+                sqlite3_bind_double(st, i + 1, sqlite3_value_double(v));
+                break;
+            case SQLITE_NULL:
+                sqlite3_bind_null(st, i + 1);
+                break;
+            case SQLITE_BLOB:
+                // Our columns hold text and numbers, never raw bytes.
+                sqlite3_bind_text(st, i + 1, reinterpret_cast<const char*>(sqlite3_value_text(v)), -1, SQLITE_STATIC);
+                break;
+            default: {
+                const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                sqlite3_bind_text(st, i + 1, text, sqlite3_value_bytes(v), SQLITE_STATIC);
+            }
+            }
         }
         ok = sqlite3_step(st) == SQLITE_DONE;
         if (!ok) *error = engineText();
