@@ -176,6 +176,7 @@ bool DataRestore::buildTables(const QString& archived, const QString& into, QStr
     std::vector<QString> refusals(static_cast<size_t>(count));
     std::atomic_int lastToCheck{count - 1};
     std::atomic_bool refused{false};
+    int passed = 0;
     const auto checkStop = [this] { return m_stop && m_stop(); };
     // A refused file ends the copying at once.
     const auto copyStop = [&] { return refused.load() || checkStop(); };
@@ -186,6 +187,7 @@ bool DataRestore::buildTables(const QString& archived, const QString& into, QStr
                 refused = true;
                 return;
             }
+            passed = i + 1;
         }
     });
     QString failure;
@@ -226,7 +228,9 @@ bool DataRestore::buildTables(const QString& archived, const QString& into, QStr
             break;
         }
     }
-    if (failed == count) return true;
+    // Every file made is also checked, or none is kept (a stop may end the checks first).
+    if (failed == count && passed == count) return true;
+    if (failed == count) failure = QStringLiteral("사용자가 작업을 취소하였습니다.");
     m_names.clear();
     if (error) *error = failure;
     return false;
