@@ -16,6 +16,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <zip.h>
 
 QStringList DataRestore::tableFileNames()
@@ -155,22 +159,81 @@ bool DataRestore::buildTables(const QString& archived, const QString& into, QStr
     // Passes belong to the members they were sold to: an archive of members made before passes
     // existed brings its members back without any, never beside the passes of the members it replaces.
     const bool members = QFileInfo::exists(QDir(archived).filePath(Schema::gomast().fileName));
+    std::vector<const TableDef*> tables;
     for (const TableDef* def : Schema::all()) {
         const QString source = QDir(archived).filePath(def->fileName);
         if (!QFileInfo::exists(source)) {
             if (!members || !followsMembers(*def)) continue;
             if (!TableFile::create(source, *def, error)) return false;
         }
+        tables.push_back(def);
+    }
+
+    // The full check of each file runs on a thread of its own while the tables are made from the
+    // files on this one: nothing made is used before every file has passed. The first file
+    // refused, in table order, is the one named, as if they had been taken one after the other.
+    const int count = int(tables.size());
+    std::vector<QString> refusals(static_cast<size_t>(count));
+    std::atomic_int lastToCheck{count - 1};
+    std::atomic_bool refused{false};
+    int passed = 0;
+    const auto checkStop = [this] { return m_stop && m_stop(); };
+    // A refused file ends the copying at once.
+    const auto copyStop = [&] { return refused.load() || checkStop(); };
+    std::thread checker([&] {
+        for (int i = 0; i < count && i <= lastToCheck.load() && !checkStop(); ++i) {
+            if (!ArchivedTable::checkWhole(QDir(archived).filePath(tables[size_t(i)]->fileName), &refusals[size_t(i)],
+                                           checkStop)) {
+                refused = true;
+                return;
+            }
+            passed = i + 1;
+        }
+    });
+    QString failure;
+    int failed = count;
+    bool cutShort = false;
+    for (int i = 0; i < count; ++i) {
+        const TableDef* def = tables[size_t(i)];
+        // The engine asks within a long check or copy; a small table is over before it does.
+        if (checkStop()) {
+            failure = QStringLiteral("사용자가 작업을 취소하였습니다.");
+            failed = i;
+            break;
+        }
         ArchivedTable table;
-        if (!table.open(source, *def, error)) return false;
+        table.setStopCheck(copyStop);
         QString why;
+        if (!table.open(QDir(archived).filePath(def->fileName), *def, &failure, ArchivedTable::Check::Separately)) {
+            failed = i;
+            cutShort = refused.load();
+            break;
+        }
         if (!m_engine->buildRestoredTable(*def, table, into, local, &why)) {
-            if (error) *error = QStringLiteral("%1: 자료를 옮길 수 없습니다 (%2)").arg(def->fileName, why);
-            return false;
+            failure = QStringLiteral("%1: 자료를 옮길 수 없습니다 (%2)").arg(def->fileName, why);
+            failed = i;
+            cutShort = refused.load();
+            break;
         }
         m_names << def->fileName;
     }
-    return true;
+    // Files after a refused one need no check; the ones before it, and it, still do.
+    lastToCheck = failed;
+    checker.join();
+    for (int i = 0; i < count; ++i) {
+        // A copy cut short by the check's refusal of a later file says nothing of its own file.
+        if (!refusals[size_t(i)].isEmpty() && (i <= failed || cutShort)) {
+            failure = refusals[size_t(i)];
+            failed = i;
+            break;
+        }
+    }
+    // Every file made is also checked, or none is kept (a stop may end the checks first).
+    if (failed == count && passed == count) return true;
+    if (failed == count) failure = QStringLiteral("사용자가 작업을 취소하였습니다.");
+    m_names.clear();
+    if (error) *error = failure;
+    return false;
 }
 
 int DataRestore::commit(QString* error)

@@ -17,7 +17,8 @@ struct TableDef;
 
 // Puts the tables of a backup archive back into the data folder, as rows: the program makes each
 // table itself by its own schema and copies the rows of the archived table into it by the columns
-// it knows, from a file that is checked first (see ArchivedTable). Nothing else of an archived
+// it knows, from a file that is checked whole (see ArchivedTable) on a second thread while its rows
+// are copied; nothing made is kept unless every file passed. Nothing else of an archived
 // file comes along: no trigger, view or other table, and no setting that names this desk's own
 // folders (LocalSettings). The data folder is touched only once every archived table has been
 // read that way; the new files then replace the old ones all or nothing, across a crash too.
@@ -28,7 +29,8 @@ public:
     ~DataRestore();
 
     void setProgressHandler(ZipProgressHandler handler) { m_handler = std::move(handler); }
-    // Asked at each report of the unpacking: true stops it (prepare() then fails, nothing touched).
+    // Asked at each report of the unpacking, then now and then while the tables are checked and
+    // made (from two threads): true stops it (prepare() then fails, nothing touched).
     void setStopCheck(std::function<bool()> stop) { m_stop = std::move(stop); }
     // Reads the desk's own settings of dataFolder now, on the data module's thread, for a
     // prepare() that may then run on another thread; without it prepare() reads them itself.

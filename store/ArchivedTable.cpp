@@ -61,28 +61,88 @@ QString ArchivedTable::refusal(const QString& what) const
     return QStringLiteral("%1: %2").arg(m_fileName, what);
 }
 
-bool ArchivedTable::open(const QString& path, const TableDef& def, QString* error)
+sqlite3* ArchivedTable::openFile(const QString& path, QString* error)
+{
+    const QString fileName = QFileInfo(path).fileName();
+    QString why;
+    if (!hasHeader(path, &why)) {
+        *error = QStringLiteral("%1: 자료 파일이 아닙니다 (%2)").arg(fileName, why);
+        return nullptr;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(
+            QFile::encodeName(StoreLocation::fileUri(path, QStringLiteral("mode=ro&immutable=1"))).constData(), &db,
+            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        *error = QStringLiteral("%1: 열 수 없습니다 (%2)")
+                     .arg(fileName, db ? text(reinterpret_cast<const unsigned char*>(sqlite3_errmsg(db)))
+                                       : QStringLiteral("out of memory"));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // Nothing the file's schema says may run: no trigger, no view, no function with side effects.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // The full check looks up every index entry of every row: read through a mapping of the whole
+    // file it takes seconds, through the small page cache minutes. The file is the restore's own,
+    // unpacked into its private staging folder, and nothing else changes it meanwhile.
+    const QByteArray mapping = "PRAGMA mmap_size=" + QByteArray::number(QFileInfo(path).size());
+    sqlite3_exec(db, mapping.constData(), nullptr, nullptr, nullptr);
+    return db;
+}
+
+int ArchivedTable::stopAsked(void* stop)
+{
+    const auto& asked = *static_cast<const std::function<bool()>*>(stop);
+    return asked && asked() ? 1 : 0;
+}
+
+bool ArchivedTable::checkWhole(const QString& path, QString* error, const std::function<bool()>& stop)
+{
+    sqlite3* db = openFile(path, error);
+    if (!db) return false;
+    const QString fileName = QFileInfo(path).fileName();
+    const auto engineText = [&] { return text(reinterpret_cast<const unsigned char*>(sqlite3_errmsg(db))); };
+    if (stop)
+        sqlite3_progress_handler(db, 100000, &ArchivedTable::stopAsked, const_cast<std::function<bool()>*>(&stop));
+    sqlite3_stmt* st = nullptr;
+    QString what;
+    // The whole file, every page and index: a damaged file is no source of rows.
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(5)", -1, &st, nullptr) != SQLITE_OK) {
+        what = QStringLiteral("자료 파일로 읽을 수 없습니다 (%1)").arg(engineText());
+    } else {
+        QStringList problems;
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            problems << text(sqlite3_column_text(st, 0));
+        if (rc != SQLITE_DONE)
+            what = QStringLiteral("손상된 파일입니다 (%1)").arg(engineText());
+        else if (problems != QStringList{QStringLiteral("ok")})
+            what = QStringLiteral("손상된 파일입니다 (%1)").arg(problems.join(QStringLiteral("; ")));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (what.isEmpty()) return true;
+    *error = QStringLiteral("%1: %2").arg(fileName, what);
+    return false;
+}
+
+void ArchivedTable::setStopCheck(std::function<bool()> stop)
+{
+    m_stop = std::move(stop);
+    if (m_db)
+        sqlite3_progress_handler(m_db, m_stop ? 100000 : 0, m_stop ? &ArchivedTable::stopAsked : nullptr, &m_stop);
+}
+
+bool ArchivedTable::open(const QString& path, const TableDef& def, QString* error, Check check)
 {
     close();
     m_fileName = QFileInfo(path).fileName();
-    QString why;
-    if (!hasHeader(path, &why)) {
-        *error = refusal(QStringLiteral("자료 파일이 아닙니다 (%1)").arg(why));
-        return false;
-    }
-    if (sqlite3_open_v2(QFile::encodeName(StoreLocation::fileUri(path, QStringLiteral("mode=ro&immutable=1"))).constData(), &m_db,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        *error = refusal(QStringLiteral("열 수 없습니다 (%1)")
-                             .arg(m_db ? text(reinterpret_cast<const unsigned char*>(sqlite3_errmsg(m_db)))
-                                       : QStringLiteral("out of memory")));
-        close();
-        return false;
-    }
-    // Nothing the file's schema says may run: no trigger, no view, no function with side effects.
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (check == Check::Whole && !checkWhole(path, error)) return false;
+    m_db = openFile(path, error);
+    if (!m_db) return false;
+    if (m_stop) sqlite3_progress_handler(m_db, 100000, &ArchivedTable::stopAsked, &m_stop);
 
     const auto fail = [&](const QString& what) {
         *error = refusal(what);
@@ -92,18 +152,6 @@ bool ArchivedTable::open(const QString& path, const TableDef& def, QString* erro
     const auto engineText = [&] { return text(reinterpret_cast<const unsigned char*>(sqlite3_errmsg(m_db))); };
 
     sqlite3_stmt* st = nullptr;
-    // The whole file, every page and index: a damaged file is no source of rows.
-    if (sqlite3_prepare_v2(m_db, "PRAGMA integrity_check(5)", -1, &st, nullptr) != SQLITE_OK)
-        return fail(QStringLiteral("자료 파일로 읽을 수 없습니다 (%1)").arg(engineText()));
-    QStringList problems;
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        problems << text(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return fail(QStringLiteral("손상된 파일입니다 (%1)").arg(engineText()));
-    if (problems != QStringList{QStringLiteral("ok")})
-        return fail(QStringLiteral("손상된 파일입니다 (%1)").arg(problems.join(QStringLiteral("; "))));
-
     // Names of the engine are without regard to letter case.
     if (sqlite3_prepare_v2(m_db, "SELECT type, sql FROM sqlite_master WHERE name = ?1 COLLATE NOCASE", -1, &st,
                            nullptr) != SQLITE_OK)

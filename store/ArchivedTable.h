@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_value;
@@ -24,8 +26,18 @@ public:
     ArchivedTable(const ArchivedTable&) = delete;
     ArchivedTable& operator=(const ArchivedTable&) = delete;
 
+    enum class Check
+    {
+        Whole,      // the full integrity check first, then the table and its columns
+        Separately, // the table and its columns only: the caller runs checkWhole() on the same file
+    };
     // Every refusal names the file (the archive's entry) and says what is wrong.
-    bool open(const QString& path, const TableDef& def, QString* error);
+    bool open(const QString& path, const TableDef& def, QString* error, Check check = Check::Whole);
+    // The engine's header and the full integrity check, on a connection of its own: it may run on
+    // another thread while the rows are read. stop, asked now and then from that thread, ends it.
+    static bool checkWhole(const QString& path, QString* error, const std::function<bool()>& stop = {});
+    // Asked now and then while rows are read: true ends the reading with an error.
+    void setStopCheck(std::function<bool()> stop);
     void close();
 
     // Our columns that the file has, in our order; a file of an older version may lack one of
@@ -44,6 +56,10 @@ public:
 
 private:
     QString refusal(const QString& what) const;
+    static sqlite3* openFile(const QString& path, QString* error);
+    static int stopAsked(void* stop);
+
+    std::function<bool()> m_stop;
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_rows = nullptr;

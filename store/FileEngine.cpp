@@ -346,9 +346,8 @@ bool FileEngine::buildRestoredTable(const TableDef& def, ArchivedTable& table, c
 {
     const QString made = QDir(into).filePath(def.fileName);
     qint64 rows = 0;
-    return TableFile::createFrom(made, def, table, &rows, why) &&
-           (&def != &Schema::setup() || LocalSettings::applyToFile(made, kept, why)) &&
-           SchemaUpgrade::addSpeedIndexes(made, def, why);
+    return TableFile::createFrom(made, def, table, &rows, why, SchemaUpgrade::speedIndexSql(def)) &&
+           (&def != &Schema::setup() || LocalSettings::applyToFile(made, kept, why));
 }
 
 void FileEngine::restoreBuilt(const QString& archived)

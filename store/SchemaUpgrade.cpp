@@ -216,6 +216,15 @@ bool SchemaUpgrade::addSpeedIndexes(const QString& path, const TableDef& def, QS
     return true;
 }
 
+QStringList SchemaUpgrade::speedIndexSql(const TableDef& def)
+{
+    QStringList sql;
+    for (const SpeedIndex& ix : speedIndexes()) {
+        if (ix.file == def.fileName) sql << ix.sql;
+    }
+    return sql;
+}
+
 bool SchemaUpgrade::run(const QString& dataFolder, bool setupCreated, const Progress& progress)
 {
     IniFile ini(AppPaths::deskIniFile());

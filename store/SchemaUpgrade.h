@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class Database;
@@ -29,6 +30,8 @@ public:
     static bool addSpeedIndexes(const QString& dataFolder, bool* added, QString* error, const Progress& progress = {});
     // The same for one table file at path, for a table made outside the data folder.
     static bool addSpeedIndexes(const QString& path, const TableDef& def, QString* error);
+    // The statements that make the speed indexes of def's table file.
+    static QStringList speedIndexSql(const TableDef& def);
     static QString visitIndexStep() { return QStringLiteral("방문 기록 색인을 만들고 있습니다"); }
     static QString memberIndexStep() { return QStringLiteral("고객 번호 색인을 만들고 있습니다"); }
     static const QString VisitDateIndex;

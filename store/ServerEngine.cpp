@@ -184,7 +184,8 @@ int ServerEngine::putRestoredTables(TDm* dm, const QString& location, const QStr
     if (!c.db && dm && dm->database.isOpen()) c.db = &dm->database;
     int count = 0;
     QString text;
-    if (!c.open(location, &text) || !ServerTransfer::importTables(*c.db, archived, &count, &text)) {
+    // The files passed the full check when the restore was prepared; the desks wait for this part.
+    if (!c.open(location, &text) || !ServerTransfer::importTables(*c.db, archived, &count, &text, true)) {
         if (error) *error = text;
         return -1;
     }

@@ -158,7 +158,7 @@ bool ServerTransfer::exportTables(const QString& location, const QString& folder
     return ok;
 }
 
-bool ServerTransfer::importTables(Database& db, const QString& folder, int* count, QString* error)
+bool ServerTransfer::importTables(Database& db, const QString& folder, int* count, QString* error, bool checkedWhole)
 {
     *count = 0;
     // Every archived table is checked before the first one is replaced.
@@ -167,7 +167,9 @@ bool ServerTransfer::importTables(Database& db, const QString& folder, int* coun
         const QString path = folder + QLatin1Char('/') + def->fileName;
         if (!QFileInfo::exists(path)) continue;
         auto table = std::make_unique<ArchivedTable>();
-        if (!table->open(path, *def, error)) return false;
+        if (!table->open(path, *def, error,
+                         checkedWhole ? ArchivedTable::Check::Separately : ArchivedTable::Check::Whole))
+            return false;
         tables.emplace_back(def, std::move(table));
     }
     if (!db.begin(error)) return false;

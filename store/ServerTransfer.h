@@ -13,7 +13,9 @@ namespace ServerTransfer {
 bool exportTables(const QString& location, const QString& folder, QString* error);
 // Replaces each server table that has a file in folder by the file's rows, all in one
 // transaction: on any failure every table stays as it was. count gets the tables replaced.
-bool importTables(Database& db, const QString& folder, int* count, QString* error);
+// checkedWhole: the files passed the full integrity check already (a restore's, in its staging
+// folder); their tables and columns are checked again either way.
+bool importTables(Database& db, const QString& folder, int* count, QString* error, bool checkedWhole = false);
 // The server's own upkeep of each table (VACUUM and REINDEX); progress gets (done, total).
 bool maintainTables(Database& db, const std::function<void(int, int)>& progress, QString* error);
 } // namespace ServerTransfer

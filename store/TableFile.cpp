@@ -181,7 +181,8 @@ bool TableFile::create(const QString& path, const TableDef& def, QString* error)
 namespace {
 // The copy itself, on the engine's own interface: a restore of millions of visits takes seconds
 // this way, where a statement object a row would take minutes.
-bool copyRows(const QString& path, const TableDef& def, ArchivedTable& from, qint64* rows, QString* error)
+bool copyRows(const QString& path, const TableDef& def, ArchivedTable& from, const QStringList& moreIndexes,
+              qint64* rows, QString* error)
 {
     sqlite3* db = nullptr;
     const auto engineText = [&] { return QString::fromUtf8(sqlite3_errmsg(db)); };
@@ -210,14 +211,29 @@ bool copyRows(const QString& path, const TableDef& def, ArchivedTable& from, qin
     *rows = 0;
     QString readError;
     while (ok && from.next(&readError)) {
+        // The archived row's values stay valid until the next row is read, after this one is written:
+        // bound in place, not copied.
         for (int i = 0; i < n; ++i) {
             sqlite3_value* v = from.rawValue(i);
-            // Our columns hold text and numbers, never raw bytes.
-            if (sqlite3_value_type(v) == SQLITE_BLOB)
-                sqlite3_bind_text(st, i + 1, reinterpret_cast<const char*>(sqlite3_value_text(v)), -1,
-                                  SQLITE_TRANSIENT);
-            else
-                sqlite3_bind_value(st, i + 1, v);
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER:
+                sqlite3_bind_int64(st, i + 1, sqlite3_value_int64(v));
+                break;
+            case SQLITE_FLOAT:
+                sqlite3_bind_double(st, i + 1, sqlite3_value_double(v));
+                break;
+            case SQLITE_NULL:
+                sqlite3_bind_null(st, i + 1);
+                break;
+            case SQLITE_BLOB:
+                // Our columns hold text and numbers, never raw bytes.
+                sqlite3_bind_text(st, i + 1, reinterpret_cast<const char*>(sqlite3_value_text(v)), -1, SQLITE_STATIC);
+                break;
+            default: {
+                const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                sqlite3_bind_text(st, i + 1, text, sqlite3_value_bytes(v), SQLITE_STATIC);
+            }
+            }
         }
         ok = sqlite3_step(st) == SQLITE_DONE;
         if (!ok) *error = engineText();
@@ -254,6 +270,23 @@ bool copyRows(const QString& path, const TableDef& def, ArchivedTable& from, qin
         }
         if (!ok) *error = engineText();
     }
+    // The indexes are made once the rows are in, in the same transaction and with the engine's
+    // small default cache: each is one sort of the table, and a sort in small runs merged keeps
+    // to the processor's cache (a cache of 128 MB made the visits' indexes twice as slow).
+    if (ok) {
+        int primaryKey = 0;
+        const QByteArray table = def.name.toUtf8();
+        sqlite3_table_column_metadata(db, nullptr, table.constData(), "Num", nullptr, nullptr, nullptr, &primaryKey,
+                                      nullptr);
+        for (const IndexDef& ix : def.indexes) {
+            if (ix.primary && primaryKey) continue;
+            if (!(ok = run(TableFile::createIndexSql(def, ix).toUtf8()))) break;
+        }
+        for (const QString& sql : moreIndexes) {
+            if (!ok || !(ok = run(sql.toUtf8()))) break;
+        }
+        if (!ok) *error = engineText();
+    }
     if (ok && !run("COMMIT")) {
         ok = false;
         *error = engineText();
@@ -263,11 +296,11 @@ bool copyRows(const QString& path, const TableDef& def, ArchivedTable& from, qin
 }
 } // namespace
 
-bool TableFile::createFrom(const QString& path, const TableDef& def, ArchivedTable& from, qint64* rows, QString* error)
+bool TableFile::createFrom(const QString& path, const TableDef& def, ArchivedTable& from, qint64* rows, QString* error,
+                           const QStringList& moreIndexes)
 {
     QString why;
-    const bool ok = create(path, def, &why) && copyRows(path, def, from, rows, &why) &&
-                    (!def.hasIndexes() || addIndexes(path, def, &why));
+    const bool ok = create(path, def, &why) && copyRows(path, def, from, moreIndexes, rows, &why);
     if (ok) return true;
     QFile::remove(path);
     *error = why;

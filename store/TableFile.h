@@ -18,8 +18,10 @@ public:
     static bool create(const QString& path, const TableDef& def, QString* error);
     // Makes the table at path (which must not exist) by our definition, with its indexes, and
     // copies into it the rows of an archived table by its columns; the counter of row identities
-    // goes on from the archive's. *rows gets the number of rows. On failure no file is left.
-    static bool createFrom(const QString& path, const TableDef& def, ArchivedTable& from, qint64* rows, QString* error);
+    // goes on from the archive's. moreIndexes (statements) are made with the table's own. *rows
+    // gets the number of rows. On failure no file is left.
+    static bool createFrom(const QString& path, const TableDef& def, ArchivedTable& from, qint64* rows, QString* error,
+                           const QStringList& moreIndexes = {});
     // Whether the table's primary index is present (the row identity as the table's key, or a
     // unique index on it).
     static bool hasPrimaryIndex(const QString& path, const TableDef& def, bool* present, QString* error);

@@ -4,6 +4,7 @@
 #include "ArchivedTable.h"
 #include "BackupJob.h"
 #include "DataBackup.h"
+#include "DataRestore.h"
 #include "DataFolder.h"
 #include "DeskLocks.h"
 #include "MaintenanceFixture.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -89,6 +91,7 @@ private slots:
     void restorePutsTheArchiveBack();
     void restoreStoppedBeforeTheReplacingChangesNothing_data();
     void restoreStoppedBeforeTheReplacingChangesNothing();
+    void stopAskedWhileTheTablesAreReadPreparesNothing();
 
     void rebuildReachesItsEnd();
     void rebuildStoppedLeavesTheTablesOpen_data();
@@ -326,6 +329,33 @@ void TestMaintenanceJobs::restoreStoppedBeforeTheReplacingChangesNothing()
         // No staging folder is left beside the data folder either.
         QCOMPARE(beside.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), besideBefore);
     }
+}
+
+// The tables are read and checked after the unpacking, which is most of a large restore's time:
+// a cancel given then ends it there, not once every table is made.
+void TestMaintenanceJobs::stopAskedWhileTheTablesAreReadPreparesNothing()
+{
+    const QString archive = backUp();
+    QVERIFY2(QFileInfo(archive).isFile(), qPrintable(archive));
+    QString error;
+    // How often the unpacking alone asks (once a report).
+    int reports = 0;
+    {
+        DataRestore whole(&m_fx->dm());
+        whole.setProgressHandler([&reports](const ZipProgress&) { ++reports; });
+        whole.setStopCheck([] { return false; });
+        QVERIFY2(whole.prepare(archive, DataFolder::path(), &error) > 0, qPrintable(error));
+        whole.discard();
+    }
+    QVERIFY(reports > 0);
+
+    DataRestore restore(&m_fx->dm());
+    std::atomic_int asked{0};
+    restore.setStopCheck([&asked, reports] { return ++asked > reports; });
+    QCOMPARE(restore.prepare(archive, DataFolder::path(), &error), -1);
+    QVERIFY(asked > reports);
+    QVERIFY(restore.commit(&error) < 0);
+    QVERIFY(m_fx->dm().DbGomast.isActive());
 }
 
 void TestMaintenanceJobs::rebuildReachesItsEnd()
