@@ -1,7 +1,7 @@
 #include "TFrmDspWeb.h"
 
+#include "ProgramModule.h"
 #include "Skin.h"
-#include "WebViewModule.h"
 
 #include <QAction>
 #include <QLabel>
@@ -38,7 +38,7 @@ TFrmDspWeb::TFrmDspWeb(QWidget* parent) : QDialog(parent)
     layout->addWidget(ToolBar1);
 
     QString reason;
-    if (WebViewFactory* factory = WebViewModule::factory(&reason)) {
+    if (WebViewFactory* factory = ProgramModule::factory<WebViewFactory>(QStringLiteral("entrylogix_webview"), &reason)) {
         m_view = factory->create(this);
         WebBrowser1 = m_view->widget();
     } else {
