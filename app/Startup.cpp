@@ -1,22 +1,16 @@
 #include "Startup.h"
 
-#include "AppPaths.h"
 #include "AppServices.h"
 #include "DataFolder.h"
 #include "Dialogs.h"
-#include "RestoreJournal.h"
-#include "SchemaUpgrade.h"
 #include "SingleInstance.h"
 #include "SntpClient.h"
 #include "StoreEngine.h"
 #include "StorePreparation.h"
-#include "SystemSettings.h"
 #include "TDm.h"
 #include "TFrmMain.h"
 #include "TFrmSplash.h"
 #include "TableCheck.h"
-#include "TableCreator.h"
-#include "VerifiedCopy.h"
 
 #include "TFrmLogIn.h"
 
@@ -79,41 +73,25 @@ Startup::~Startup()
     if (m_preparationThread) m_preparationThread->wait();
     m_preparation.reset();
     if (m_tableCheck) m_tableCheck->wait();
+    // Its answer is awaited half a second at most.
+    if (m_clockSync) m_clockSync->wait();
     m_main.reset();
     m_dm.reset();
     // A list's copy still running stops at its next row; it must end while the drivers are there.
     QThreadPool::globalInstance()->waitForDone();
 }
 
-bool Startup::beginStart(int* exitCode)
+TFrmMain* Startup::showPrepared(const StorePreparation& job, int* exitCode)
 {
     *exitCode = 0;
-    m_splash = std::make_unique<TFrmSplash>();
-    m_splash->show();
-
-    // The scramble key, the initial password and the desk's own settings come from here: a file
-    // that is there but cannot be read must not turn into the built-in values unnoticed.
-    QString message;
-    if (!SystemSettings::check(&message)) {
-        Dialogs::error(nullptr, message);
+    if (!job.recoveryReport().isEmpty()) Dialogs::information(nullptr, job.recoveryReport());
+    if (!job.succeeded()) {
+        m_splash.reset();
+        Dialogs::error(nullptr, job.error());
         *exitCode = 1;
-        return false;
+        return nullptr;
     }
-
-    m_seams.syncClock();
-
-    if (!DataFolder::resolve(&message)) {
-        Dialogs::error(nullptr, message);
-        *exitCode = 1;
-        return false;
-    }
-    // Private copies of checked code that a crash or the update utility left behind (older
-    // versions kept them in the data folder).
-    const QString runtime = VerifiedCopy::privateRuntimeFolder();
-    if (!runtime.isEmpty()) VerifiedCopy::removeStale(runtime);
-    VerifiedCopy::removeStale(AppPaths::dataDir());
-    const QString folder = DataFolder::path();
-    return recoverFolder(folder, exitCode);
+    return finishStart(exitCode);
 }
 
 TFrmMain* Startup::finishStart(int* exitCode)
@@ -160,43 +138,37 @@ void Startup::behindLogin()
 {
     if (m_behindLoginDone) return;
     m_behindLoginDone = true;
-    // On the other core while this one builds.
+    // On the other core while this one builds. The clock is set from the time server there too:
+    // without a name server its look-up alone would hold the login for half a second.
     startTableCheck();
+    startClockSync();
     m_main->completeBuild();
 }
 
 TFrmMain* Startup::prepare(int* exitCode)
 {
-    if (!beginStart(exitCode)) {
-        m_splash.reset();
-        return nullptr;
-    }
-    StorePreparation preparation(DataFolder::path());
+    m_splash = std::make_unique<TFrmSplash>();
+    m_splash->show();
+    StorePreparation preparation;
     QObject::connect(&preparation, &StorePreparation::stepChanged, m_splash.get(), &TFrmSplash::showStep);
     preparation.run();
-    if (!preparation.succeeded()) {
-        m_splash.reset();
-        Dialogs::error(nullptr, preparation.error());
-        *exitCode = 1;
-        return nullptr;
-    }
-    return finishStart(exitCode);
+    return showPrepared(preparation, exitCode);
 }
 
 bool Startup::start(int* exitCode, std::function<void(int)> ended)
 {
-    if (!beginStart(exitCode)) {
-        m_splash.reset();
-        return false;
-    }
-    m_preparation = std::make_unique<StorePreparation>(DataFolder::path());
+    *exitCode = 0;
+    m_splash = std::make_unique<TFrmSplash>();
+    m_preparation = std::make_unique<StorePreparation>();
     StorePreparation* job = m_preparation.get();
     // Emitted on the worker, shown on this thread.
     QObject::connect(job, &StorePreparation::stepChanged, m_splash.get(), &TFrmSplash::showStep);
     QObject::connect(
         job, &StorePreparation::finished, job, [this, job, ended] { storeReady(job, ended); }, Qt::QueuedConnection);
+    // The data is made ready on the other core while this one paints the splash.
     m_preparationThread.reset(QThread::create([job] { job->run(); }));
     m_preparationThread->start();
+    m_splash->show();
     return true;
 }
 
@@ -204,14 +176,8 @@ void Startup::storeReady(StorePreparation* job, std::function<void(int)> ended)
 {
     // It has nothing left to do but end.
     m_preparationThread->wait();
-    if (!job->succeeded()) {
-        m_splash.reset();
-        Dialogs::error(nullptr, job->error());
-        if (ended) ended(1);
-        return;
-    }
     int exitCode = 0;
-    TFrmMain* main = finishStart(&exitCode);
+    TFrmMain* main = showPrepared(*job, &exitCode);
     if (!main) {
         if (ended) ended(exitCode);
         return;
@@ -224,28 +190,6 @@ int Startup::run()
     int exitCode = 0;
     if (!start(&exitCode, [](int code) { QCoreApplication::exit(code); })) return exitCode;
     return QApplication::exec();
-}
-
-// Another desk restoring or rebuilding the data must finish first. A restore cut short by a
-// crash is finished here, and stale super-journals go, while no other desk is in the middle
-// of a commit (its super-journal is not named by a journal yet at first).
-bool Startup::recoverFolder(const QString& folder, int* exitCode)
-{
-    // A restore cut short is finished or undone before anything opens the tables.
-    QString report;
-    const RestoreJournal::Recovery recovery = StoreEngine::forLocation(folder)->recoverInterrupted(folder, &report);
-    switch (recovery) {
-    case RestoreJournal::Recovery::Failed:
-        Dialogs::error(nullptr, report);
-        *exitCode = 1;
-        return false;
-    case RestoreJournal::Recovery::Finished:
-        Dialogs::information(nullptr, report);
-        break;
-    case RestoreJournal::Recovery::Nothing:
-        break;
-    }
-    return true;
 }
 
 // The check of a folder of millions of visits takes a second or more: it runs behind the login,
@@ -287,6 +231,13 @@ void Startup::startTableCheck()
             Qt::QueuedConnection);
     }));
     m_tableCheck->start(QThread::LowPriority);
+}
+
+void Startup::startClockSync()
+{
+    if (m_clockSync) return;
+    m_clockSync.reset(QThread::create(m_seams.syncClock));
+    m_clockSync->start(QThread::LowPriority);
 }
 
 bool Startup::waitForTableCheck(int ms)

@@ -15,10 +15,10 @@ class QThread;
 class QTimer;
 class QWidget;
 
-// The program's start: splash, clock synchronisation, data folder and tables, upgrade, title,
-// data module, main window (behind the single-instance guard, with its card reader), login, then
-// the event loop. The main window's widgets and the table check wait until the login window has
-// been painted.
+// The program's start: splash, data folder and tables, upgrade, title, data module, main window
+// (behind the single-instance guard, with its card reader), login, then the event loop. The main
+// window's widgets, the table check and the clock's synchronisation wait until the login window
+// has been painted.
 class Startup
 {
 public:
@@ -37,12 +37,12 @@ public:
     // Every step up to and including the login, all on this thread. Returns the main window, or
     // nullptr when the start ended early (exitCode then holds the process's exit code).
     TFrmMain* prepare(int* exitCode);
-    // The program's own start: the same steps, but the work on the tables (the upgrade's first
-    // visit index of a big folder takes half a minute) runs on a thread of its own while the
-    // splash names the step and shows how far it is, and the event loop keeps the window alive.
-    // False when the start ended before that work (exitCode set). Otherwise, once the work is
-    // done, the rest follows in the event loop: the login and the main window shown, or ended
-    // called with the exit code when the start ends early.
+    // The program's own start: the same steps, but the work on the data folder and its tables
+    // (the upgrade's first visit index of a big folder takes half a minute) runs on a thread of
+    // its own while the splash paints, names the step and shows how far it is, and the event loop
+    // keeps the window alive. Once the work is done, the rest follows in the event loop: the login
+    // and the main window shown, or ended called with the exit code when the start ends early.
+    // True (exitCode 0): every ending is told through ended.
     bool start(int* exitCode, std::function<void(int exitCode)> ended);
     // start(), then the event loop.
     int run();
@@ -62,15 +62,15 @@ public:
     static constexpr int QuietCheckMs = 10 * 60 * 1000;
 
 private:
-    // Splash, clock, data folder and its recovery: quick, and they may ask the user.
-    bool beginStart(int* exitCode);
+    // What the preparation found said (its failure ends the start), then finishStart().
+    TFrmMain* showPrepared(const StorePreparation& job, int* exitCode);
     // After the tables are ready: title, data module, main window behind the guard, login.
     TFrmMain* finishStart(int* exitCode);
     void storeReady(StorePreparation* job, std::function<void(int)> ended);
     // What waits until the login window is on the screen; runs once per start.
     void behindLogin();
     void startTableCheck();
-    bool recoverFolder(const QString& folder, int* exitCode);
+    void startClockSync();
 
     Seams m_seams;
     bool m_behindLoginDone = false;
@@ -78,6 +78,7 @@ private:
     std::unique_ptr<TDm> m_dm;
     std::unique_ptr<TFrmMain> m_main;
     std::unique_ptr<QThread> m_tableCheck;
+    std::unique_ptr<QThread> m_clockSync;
     std::unique_ptr<QTimer> m_checkLater;
     std::unique_ptr<TFrmSplash> m_splash;
     std::unique_ptr<StorePreparation> m_preparation;

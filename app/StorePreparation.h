@@ -3,19 +3,23 @@
 #include <QObject>
 #include <QString>
 
-// The start's work on the data that may take long: the tables made or checked, and the upgrade
-// (on a big folder of an older version the first visit index takes half a minute). run() is
-// called on a thread of its own; the signals reach the splash and the start on theirs.
+// The start's work before any window but the splash: the desk's settings read, the data folder
+// found, a restore cut short finished or undone, the tables made or checked, and the upgrade (on
+// a big folder of an older version the first visit index takes half a minute). None of it needs
+// a window, so the program runs it on a thread of its own while the splash paints; the signals
+// reach the splash and the start on theirs, and what is to be said is said there.
 class StorePreparation : public QObject
 {
     Q_OBJECT
 public:
-    explicit StorePreparation(const QString& dataFolder, QObject* parent = nullptr);
+    explicit StorePreparation(QObject* parent = nullptr);
 
     void run();
 
     bool succeeded() const { return m_ok; }
     const QString& error() const { return m_error; }
+    // What a finished recovery has to tell before the start goes on; empty when there was none.
+    const QString& recoveryReport() const { return m_recoveryReport; }
 
     static QString tablesStep() { return QStringLiteral("자료 파일을 확인하고 있습니다"); }
     static QString serverStep() { return QStringLiteral("데이터베이스 서버에 연결하고 있습니다"); }
@@ -26,7 +30,9 @@ signals:
     void finished();
 
 private:
-    QString m_folder;
+    bool openFolder();
+
     bool m_ok = false;
     QString m_error;
+    QString m_recoveryReport;
 };
