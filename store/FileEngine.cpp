@@ -90,8 +90,9 @@ bool FileEngine::open(Database& database, const QString& dataFolder, bool helper
         *error = DeskLocks::maintenanceNotice();
         return false;
     }
+    // Each file's schema is read below on this connection, not on one of its own.
     for (const TableDef* def : Schema::all()) {
-        if (!TableFile::check(dataFolder + QLatin1Char('/') + def->fileName, error)) return false;
+        if (!TableFile::checkHeader(dataFolder + QLatin1Char('/') + def->fileName, error)) return false;
     }
     QSqlDatabase db = database.connection();
     // Gomast is the main file: a transaction over several files then commits atomically.
@@ -115,7 +116,8 @@ bool FileEngine::open(Database& database, const QString& dataFolder, bool helper
     for (const TableDef* def : Schema::all()) {
         const QString schema = schemaFor(*def);
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA \"%1\".journal_mode=DELETE").arg(schema)) ||
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_master").arg(schema)) ||
+            !q.exec(QStringLiteral("PRAGMA \"%1\".journal_mode=DELETE").arg(schema)) ||
             !q.exec(QStringLiteral("PRAGMA \"%1\".synchronous=FULL").arg(schema))) {
             *error = errorText(q.lastError());
             db.close();

@@ -39,7 +39,8 @@ bool TableCreator::createFiles(const QString& dataFolder, bool* setupCreated, QS
             if (!TableFile::create(path, *def, error))
                 return false;
             created = true;
-        } else if (!TableFile::check(path, error)) {
+        } else if (!(def->hasIndexes() ? TableFile::checkHeader(path, error) : TableFile::check(path, error))) {
+            // With indexes, the look for the primary one below reads the schema on its connection.
             return false;
         }
         if (def->hasIndexes()) {

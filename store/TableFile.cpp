@@ -86,7 +86,7 @@ private:
 
 } // namespace
 
-bool TableFile::check(const QString& path, QString* error)
+bool TableFile::checkHeader(const QString& path, QString* error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -114,6 +114,12 @@ bool TableFile::check(const QString& path, QString* error)
         *error = QStringLiteral("database disk image is malformed");
         return false;
     }
+    return true;
+}
+
+bool TableFile::check(const QString& path, QString* error)
+{
+    if (!checkHeader(path, error)) return false;
     FileConnection c(path, false);
     if (!c.ok()) {
         *error = c.error();

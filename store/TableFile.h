@@ -15,6 +15,9 @@ public:
     // The engine's own error text when the file is not a readable database ("file is not a database",
     // "database disk image is malformed"); the file is only read.
     static bool check(const QString& path, QString* error);
+    // The part of check() that needs no connection: the file is there and readable, begins as a
+    // database does and is as long as its header says. The caller reads its schema itself.
+    static bool checkHeader(const QString& path, QString* error);
     static bool create(const QString& path, const TableDef& def, QString* error);
     // Makes the table at path (which must not exist) by our definition, with its indexes, and
     // copies into it the rows of an archived table by its columns; the counter of row identities
@@ -23,7 +26,8 @@ public:
     static bool createFrom(const QString& path, const TableDef& def, ArchivedTable& from, qint64* rows, QString* error,
                            const QStringList& moreIndexes = {});
     // Whether the table's primary index is present (the row identity as the table's key, or a
-    // unique index on it).
+    // unique index on it). Reads the file's schema: a file that passed checkHeader() and this is
+    // one that check() passes.
     static bool hasPrimaryIndex(const QString& path, const TableDef& def, bool* present, QString* error);
     // Adds the primary index (when missing) and the secondary indexes, in definition order.
     static bool addIndexes(const QString& path, const TableDef& def, QString* error);
