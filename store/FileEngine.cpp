@@ -108,7 +108,7 @@ bool FileEngine::open(Database& database, const QString& dataFolder, bool helper
         q.prepare(QStringLiteral("ATTACH DATABASE :file AS \"") + def->name + QLatin1Char('"'));
         q.bindValue(QStringLiteral(":file"), StoreLocation::fileUri(dataFolder + QLatin1Char('/') + def->fileName));
         if (!q.exec()) {
-            *error = errorText(q.lastError());
+            *error = preciseError(dataFolder, q.lastError());
             db.close();
             return false;
         }
@@ -119,7 +119,7 @@ bool FileEngine::open(Database& database, const QString& dataFolder, bool helper
         if (!q.exec(QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_master").arg(schema)) ||
             !q.exec(QStringLiteral("PRAGMA \"%1\".journal_mode=DELETE").arg(schema)) ||
             !q.exec(QStringLiteral("PRAGMA \"%1\".synchronous=FULL").arg(schema))) {
-            *error = errorText(q.lastError());
+            *error = preciseError(dataFolder, q.lastError());
             db.close();
             return false;
         }
@@ -133,6 +133,17 @@ bool FileEngine::open(Database& database, const QString& dataFolder, bool helper
     // A folder where no lock file can be made is one no other desk writes to either.
     if (!helper) m_desks->attach();
     return true;
+}
+
+QString FileEngine::preciseError(const QString& dataFolder, const QSqlError& failure)
+{
+    // Attaching a damaged file only says that it could not be opened (and names another file when
+    // the main one is damaged): each file read on its own says which is wrong and how.
+    QString error;
+    for (const TableDef* def : Schema::all()) {
+        if (!TableFile::check(dataFolder + QLatin1Char('/') + def->fileName, &error)) return error;
+    }
+    return errorText(failure);
 }
 
 void FileEngine::closed()

@@ -8,6 +8,8 @@
 // A data folder of table files: every table file is attached to the one connection under its table
 // name. Desks on the same folder see each other through DeskLocks; a file found damaged takes no
 // more writes.
+class QSqlError;
+
 class FileEngine : public StoreEngine
 {
 public:
@@ -67,6 +69,8 @@ public:
                       QString* error) override;
 
 private:
+    // The error of a file that could not be attached, as a check of the files one by one gives it.
+    static QString preciseError(const QString& dataFolder, const QSqlError& failure);
     static int authorize(void* self, int action, const char* a, const char* b, const char* schema, const char* trigger);
     // The file of an attached schema, when it is marked and still the file that was marked.
     const TableDef* damagedTable(const char* schema);

@@ -430,13 +430,17 @@ void TestStoreSetup::badTableFileIsLeftUntouched_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<int>("keepBytes"); // > 0: the real file cut to this length
+    QTest::addColumn<int>("keepBytes"); // > 0: the real file cut to this length; -1: its schema overwritten
     QTest::addColumn<QString>("message");
     QTest::newRow("garbage") << "Gomast.DB" << QByteArray(3000, 'x') << 0 << "file is not a database";
     QTest::newRow("empty file") << "InOut.DB" << QByteArray() << 0 << "file is not a database";
     QTest::newRow("another format") << "Zipcode.db" << QByteArray("PK\x03\x04 not a table", 18) << 0
                                     << "file is not a database";
     QTest::newRow("truncated") << "Gomast.DB" << QByteArray() << 2048 << "database disk image is malformed";
+    // The header is whole: only reading the schema finds it.
+    QTest::newRow("schema overwritten") << "InOut.DB" << QByteArray() << -1 << "database disk image is malformed";
+    QTest::newRow("main file's schema overwritten") << "Gomast.DB" << QByteArray() << -1
+                                                    << "database disk image is malformed";
 }
 
 void TestStoreSetup::badTableFileIsLeftUntouched()
@@ -464,6 +468,14 @@ void TestStoreSetup::badTableFileIsLeftUntouched()
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         content = f.read(keepBytes);
+    } else if (keepBytes < 0) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        content = f.readAll();
+        QVERIFY(content.size() >= 1024);
+        content.replace(100, 900, QByteArray(900, '\xA5'));
+        QString headerError;
+        QVERIFY(TableFile::checkHeader(path, &headerError));
     }
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
