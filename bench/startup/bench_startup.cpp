@@ -5,6 +5,7 @@
 #include "AppPaths.h"
 #include "AppServices.h"
 #include "BenchData.h"
+#include "FontWarmup.h"
 #include "KoreanUi.h"
 #include "LoginState.h"
 #include "Startup.h"
@@ -78,7 +79,9 @@ QPair<int, int> mappedLibraries()
 int startChild(int argc, char* argv[], const QString& folder, const QString& lockPath)
 {
     WebEngineSetup::beforeApplication();
+    FontWarmup fonts;
     QApplication app(argc, argv);
+    fonts.wait();
     KoreanUi::install(&app);
     AppPaths::setProgramDir(folder);
     Startup::Seams seams;
