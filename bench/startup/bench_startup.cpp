@@ -90,8 +90,11 @@ int startChild(int argc, char* argv[], const QString& folder, const QString& loc
     seams.login = [](QWidget* parent, LoginState& state) {
         TFrmLogIn login(qobject_cast<TFrmMain*>(parent)->dm()->DbDamdang, state, parent);
         PaintWatch watch(&login, [] {
+            // Said at once, as the bare window does; what is mapped is counted after.
+            std::printf("painted\n");
+            std::fflush(stdout);
             const auto [libraries, engine] = mappedLibraries();
-            std::printf("painted %d %d\n", libraries, engine);
+            std::printf("mapped %d %d\n", libraries, engine);
             std::fflush(stdout);
             ::_exit(0);
         });
@@ -103,7 +106,8 @@ int startChild(int argc, char* argv[], const QString& folder, const QString& loc
     return app.exec();
 }
 
-// Milliseconds from starting the program to its first line "painted ..." (whose words follow).
+// Milliseconds from starting the program to its first line, "painted"; words gets the words of
+// its last line.
 double timeToPaint(const QString& program, const QStringList& arguments, QStringList* words)
 {
     QProcess p;
@@ -115,8 +119,9 @@ double timeToPaint(const QString& program, const QStringList& arguments, QString
         if (!p.waitForReadyRead(60000)) qFatal("%s did not paint a window", qPrintable(program));
     }
     const double ms = clock.nsecsElapsed() / 1e6;
-    *words = QString::fromUtf8(p.readLine()).simplified().split(QLatin1Char(' '));
     p.waitForFinished();
+    const QList<QByteArray> lines = p.readAll().trimmed().split('\n');
+    *words = QString::fromUtf8(lines.last()).simplified().split(QLatin1Char(' '));
     return ms;
 }
 } // namespace
@@ -174,7 +179,7 @@ int main(int argc, char* argv[])
     const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_window");
     QList<double> program, floor;
     QStringList words;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < 15; ++run) {
         program << timeToPaint(QCoreApplication::applicationFilePath(),
                                {QStringLiteral("--child"), folder, lock.filePath(QStringLiteral("child.lock"))},
                                &words);
@@ -184,7 +189,7 @@ int main(int argc, char* argv[])
     timeToPaint(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--child"), folder, lock.filePath(QStringLiteral("child.lock"))}, &childWords);
     std::printf("process start to painted login window: %.1f ms, a bare Qt window: %.1f ms, ratio %.2f "
-                "(medians of 7, alternating)\n",
+                "(medians of 15, alternating)\n",
                 median(program), median(floor), median(program) / median(floor));
     std::printf("libraries mapped at the login window: %s, of them Qt WebEngine: %s\n", qPrintable(childWords.value(1)),
                 qPrintable(childWords.value(2)));
