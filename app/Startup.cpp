@@ -81,7 +81,7 @@ Startup::~Startup()
     QThreadPool::globalInstance()->waitForDone();
 }
 
-TFrmMain* Startup::showPrepared(const StorePreparation& job, int* exitCode)
+TFrmMain* Startup::showPrepared(StorePreparation& job, int* exitCode)
 {
     *exitCode = 0;
     if (!job.recoveryReport().isEmpty()) Dialogs::information(nullptr, job.recoveryReport());
@@ -91,17 +91,17 @@ TFrmMain* Startup::showPrepared(const StorePreparation& job, int* exitCode)
         *exitCode = 1;
         return nullptr;
     }
-    return finishStart(exitCode);
+    return finishStart(job.takeOpenedAhead(), exitCode);
 }
 
-TFrmMain* Startup::finishStart(int* exitCode)
+TFrmMain* Startup::finishStart(const QString& openedAhead, int* exitCode)
 {
     *exitCode = 0;
     QApplication::setApplicationName(QStringLiteral("출입 체크"));
 
     QString message;
     m_dm = std::make_unique<TDm>();
-    if (!m_dm->open(DataFolder::path(), &message)) {
+    if (!m_dm->open(DataFolder::path(), &message, openedAhead)) {
         m_splash.reset();
         Dialogs::error(nullptr, message);
         *exitCode = 1;

@@ -63,9 +63,10 @@ public:
 
 private:
     // What the preparation found said (its failure ends the start), then finishStart().
-    TFrmMain* showPrepared(const StorePreparation& job, int* exitCode);
-    // After the tables are ready: title, data module, main window behind the guard, login.
-    TFrmMain* finishStart(int* exitCode);
+    TFrmMain* showPrepared(StorePreparation& job, int* exitCode);
+    // After the tables are ready: title, data module (on the connection opened ahead, if any),
+    // main window behind the guard, login.
+    TFrmMain* finishStart(const QString& openedAhead, int* exitCode);
     void storeReady(StorePreparation* job, std::function<void(int)> ended);
     // What waits until the login window is on the screen; runs once per start.
     void behindLogin();

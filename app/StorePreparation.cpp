@@ -2,14 +2,21 @@
 
 #include "AppPaths.h"
 #include "DataFolder.h"
+#include "FileEngine.h"
 #include "RestoreJournal.h"
 #include "SchemaUpgrade.h"
 #include "StoreEngine.h"
+#include "StoreLocation.h"
 #include "SystemSettings.h"
 #include "TableCreator.h"
 #include "VerifiedCopy.h"
 
 StorePreparation::StorePreparation(QObject* parent) : QObject(parent) {}
+
+StorePreparation::~StorePreparation()
+{
+    FileEngine::closeOpenedAhead(m_openedAhead);
+}
 
 void StorePreparation::run()
 {
@@ -22,6 +29,8 @@ void StorePreparation::run()
         if (m_ok) {
             SchemaUpgrade::run(folder, setupCreated,
                                [this](const QString& step, int done, int total) { emit stepChanged(step, done, total); });
+            // Off the window's thread, which meanwhile paints the splash.
+            if (!StoreLocation::isServer(folder)) m_openedAhead = FileEngine::openAhead(folder, thread());
         }
     }
     emit finished();

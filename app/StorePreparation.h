@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <utility>
 
 // The start's work before any window but the splash: the desk's settings read, the data folder
 // found, a restore cut short finished or undone, the tables made or checked, and the upgrade (on
@@ -13,6 +14,7 @@ class StorePreparation : public QObject
     Q_OBJECT
 public:
     explicit StorePreparation(QObject* parent = nullptr);
+    ~StorePreparation() override;
 
     void run();
 
@@ -20,6 +22,10 @@ public:
     const QString& error() const { return m_error; }
     // What a finished recovery has to tell before the start goes on; empty when there was none.
     const QString& recoveryReport() const { return m_recoveryReport; }
+    // The data module's connection to a folder of files, opened here as the last step and handed to
+    // this object's thread (empty on a server, or when it could not be opened: the data module's
+    // own open then says why). Taken by the data module; one not taken is closed with this object.
+    QString takeOpenedAhead() { return std::exchange(m_openedAhead, QString()); }
 
     static QString tablesStep() { return QStringLiteral("자료 파일을 확인하고 있습니다"); }
     static QString serverStep() { return QStringLiteral("데이터베이스 서버에 연결하고 있습니다"); }
@@ -35,4 +41,5 @@ private:
     bool m_ok = false;
     QString m_error;
     QString m_recoveryReport;
+    QString m_openedAhead;
 };

@@ -86,6 +86,18 @@ void Database::useDriver(const QString& driver)
     QSqlDatabase::addDatabase(driver, m_name);
 }
 
+void Database::adopt(const QString& openedAhead)
+{
+    const QSqlDatabase ahead = QSqlDatabase::database(openedAhead, false);
+    if (m_engine->isServer() || !ahead.isOpen() || ahead.driverName() != m_engine->driver()) {
+        FileEngine::closeOpenedAhead(openedAhead);
+        return;
+    }
+    forgetPrepared();
+    QSqlDatabase::removeDatabase(m_name);
+    m_name = openedAhead;
+}
+
 QString Database::sql(const QString& statement) const
 {
     return m_engine->sql(statement);
@@ -222,14 +234,19 @@ QString Database::serverConnectError(const QString& location, const QString& eng
     return what + QStringLiteral("\r(%1)\r\r%2").arg(StoreLocation::describe(location), engineText.trimmed());
 }
 
-bool Database::open(const QString& dataFolder, QString* error)
+bool Database::open(const QString& dataFolder, QString* error, const QString& openedAhead)
 {
     close();
     m_folder = dataFolder;
     // The same engine for the same kind of location: a folder's desk locks outlive a reopening.
     if (!m_engine->serves(dataFolder)) m_engine = StoreEngine::forLocation(dataFolder);
     useDriver(m_engine->driver());
-    if (!m_engine->open(*this, dataFolder, m_helper, error)) return false;
+    if (!openedAhead.isEmpty()) adopt(openedAhead);
+    if (!m_engine->open(*this, dataFolder, m_helper, error)) {
+        // One taken over is open already.
+        connection().close();
+        return false;
+    }
     m_lost = false;
     emit opened();
     return true;

@@ -29,8 +29,9 @@ public:
     explicit Database(QObject* parent = nullptr);
     ~Database() override;
 
-    // A folder path or a server location (StoreLocation).
-    bool open(const QString& dataFolder, QString* error);
+    // A folder path or a server location (StoreLocation). openedAhead: a connection to the same
+    // folder that FileEngine::openAhead() opened and handed to this thread; it is taken over.
+    bool open(const QString& dataFolder, QString* error, const QString& openedAhead = QString());
     void close();
     bool isOpen() const;
     const QString& dataFolder() const { return m_folder; }
@@ -145,6 +146,8 @@ private:
     // checked again (a file found damaged refuses writes when a statement is prepared).
     void forgetPrepared();
     void useDriver(const QString& driver);
+    // Takes over the connection opened ahead in place of this one's own (never opened).
+    void adopt(const QString& openedAhead);
 
     QString m_name;
     std::unique_ptr<StoreEngine> m_engine;

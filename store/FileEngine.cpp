@@ -21,6 +21,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
 
 #include <filesystem>
 #include <system_error>
@@ -82,19 +84,12 @@ QString FileEngine::lastRefusal()
     return t_refusal;
 }
 
-bool FileEngine::open(Database& database, const QString& dataFolder, bool helper, QString* error)
+bool FileEngine::openConnection(QSqlDatabase db, const QString& dataFolder, QString* error)
 {
-    m_folder = dataFolder;
-    if (!m_desks || m_desks->dataFolder() != dataFolder) m_desks = std::make_unique<DeskLocks>(dataFolder);
-    if (m_desks->maintenanceElsewhere()) {
-        *error = DeskLocks::maintenanceNotice();
-        return false;
-    }
     // Each file's schema is read below on this connection, not on one of its own.
     for (const TableDef* def : Schema::all()) {
         if (!TableFile::checkHeader(dataFolder + QLatin1Char('/') + def->fileName, error)) return false;
     }
-    QSqlDatabase db = database.connection();
     // Gomast is the main file: a transaction over several files then commits atomically.
     db.setDatabaseName(StoreLocation::fileUri(dataFolder + QLatin1Char('/') + Schema::gomast().fileName));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
@@ -124,6 +119,48 @@ bool FileEngine::open(Database& database, const QString& dataFolder, bool helper
             return false;
         }
     }
+    return true;
+}
+
+QString FileEngine::openAhead(const QString& dataFolder, QThread* owner)
+{
+    const QString name = QStringLiteral("ahead_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QString error;
+        ok = openConnection(db, dataFolder, &error);
+        // A connection belongs to the thread of its driver; used by one thread at a time, the
+        // engine's handle may change threads.
+        if (ok) {
+            db.driver()->moveToThread(owner);
+            ok = db.driver()->thread() == owner;
+        }
+        if (!ok) db.close();
+    }
+    if (ok) return name;
+    QSqlDatabase::removeDatabase(name);
+    return QString();
+}
+
+void FileEngine::closeOpenedAhead(const QString& name)
+{
+    if (name.isEmpty()) return;
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+}
+
+bool FileEngine::open(Database& database, const QString& dataFolder, bool helper, QString* error)
+{
+    m_folder = dataFolder;
+    if (!m_desks || m_desks->dataFolder() != dataFolder) m_desks = std::make_unique<DeskLocks>(dataFolder);
+    if (m_desks->maintenanceElsewhere()) {
+        *error = DeskLocks::maintenanceNotice();
+        return false;
+    }
+    QSqlDatabase db = database.connection();
+    // Opened ahead and handed over (Database::open), or opened here.
+    if (!db.isOpen() && !openConnection(db, dataFolder, error)) return false;
     // Writes into a file found damaged are turned down before they run.
     const QVariant handle = db.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {

@@ -9,6 +9,7 @@
 // name. Desks on the same folder see each other through DeskLocks; a file found damaged takes no
 // more writes.
 class QSqlError;
+class QThread;
 
 class FileEngine : public StoreEngine
 {
@@ -36,6 +37,12 @@ public:
     // The refusal of the last write that the authorizer turned down on this thread; the engine
     // itself only says "not authorized".
     static QString lastRefusal();
+    // Opens, on this thread, a connection to the folder's files as open() does and hands it to the
+    // thread owner (the start's preparation does it while the splash paints). Its name, or empty
+    // when it could not be opened: open() then says why. A connection not handed on to open() is
+    // given to closeOpenedAhead().
+    static QString openAhead(const QString& dataFolder, QThread* owner);
+    static void closeOpenedAhead(const QString& name);
 
     bool beforeBegin(QString* error) override;
     QString beginStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
@@ -69,6 +76,8 @@ public:
                       QString* error) override;
 
 private:
+    // The connection's own part of open(): every file attached, journal and syncing set.
+    static bool openConnection(QSqlDatabase db, const QString& dataFolder, QString* error);
     // The error of a file that could not be attached, as a check of the files one by one gives it.
     static QString preciseError(const QString& dataFolder, const QSqlError& failure);
     static int authorize(void* self, int action, const char* a, const char* b, const char* schema, const char* trigger);

@@ -1,5 +1,7 @@
 #include "TDm.h"
 
+#include "FileEngine.h"
+
 #include "DeskLocks.h"
 #include "RestoreJournal.h"
 #include "Schema.h"
@@ -57,11 +59,15 @@ QList<Table*> TDm::tables()
     return {&DbGomast, &DbVisit, &DbSetUp, &DbDamdang, &DbUser};
 }
 
-bool TDm::open(const QString& dataFolder, QString* error)
+bool TDm::open(const QString& dataFolder, QString* error, const QString& openedAhead)
 {
     m_folder = dataFolder;
     m_closedForMaintenance = false;
-    if (!openDatabase(error) || !openAll(error)) return false;
+    if (database.isOpen())
+        FileEngine::closeOpenedAhead(openedAhead);
+    else if (!database.open(m_folder, error, openedAhead))
+        return false;
+    if (!openAll(error)) return false;
     m_deskTick->start();
     return true;
 }

@@ -18,8 +18,9 @@ public:
     explicit TDm(QObject* parent = nullptr);
     ~TDm() override;
 
-    // Opens the connection on the data folder and every table, in declaration order.
-    bool open(const QString& dataFolder, QString* error);
+    // Opens the connection on the data folder and every table, in declaration order. openedAhead:
+    // a connection that FileEngine::openAhead() opened to the folder, taken over (see Database).
+    bool open(const QString& dataFolder, QString* error, const QString& openedAhead = QString());
     bool openAll(QString* error);
     void closeAll();
     bool openDatabase(QString* error);

@@ -1,5 +1,6 @@
 #include "AppServices.h"
 #include "DataFolder.h"
+#include "Database.h"
 #include "LoginState.h"
 #include "SchemaUpgrade.h"
 #include "Startup.h"
@@ -174,6 +175,19 @@ void SplashStartTests::startEndsLoggedInOnEitherEngine()
     QCOMPARE(startup.dm()->database.isServer(), TestServer::wanted());
     QVERIFY(startup.dm()->DbSetUp.isActive());
     QCOMPARE(startup.dm()->DbSetUp.field("BackupKeep").asInteger(), 30);
+    // Files: the data module took over the connection that the preparation opened on its thread,
+    // and reads and commits on it from this one.
+    Database& db = startup.dm()->database;
+    QCOMPARE(db.connectionName().startsWith("ahead_"), !TestServer::wanted());
+    QVERIFY(db.connection().isOpen());
+    if (!TestServer::wanted()) {
+        QVERIFY2(db.begin(&error), qPrintable(error));
+        QVERIFY2(db.exec("UPDATE Setup SET BackupKeep = 31", {}, &error), qPrintable(error));
+        QVERIFY2(db.commit(&error), qPrintable(error));
+        QVariantList row;
+        QVERIFY2(db.readRow("SELECT BackupKeep FROM Setup", {}, &row, &error), qPrintable(error));
+        QCOMPARE(row.value(0).toInt(), 31);
+    }
     startup.mainWindow()->close();
 }
 
