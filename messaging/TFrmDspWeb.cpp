@@ -2,6 +2,7 @@
 
 #include "ProgramModule.h"
 #include "Skin.h"
+#include "WebEngineSetup.h"
 
 #include <QAction>
 #include <QLabel>
@@ -38,6 +39,7 @@ TFrmDspWeb::TFrmDspWeb(QWidget* parent) : QDialog(parent)
     layout->addWidget(ToolBar1);
 
     QString reason;
+    WebEngineSetup::beforeFirstView();
     if (WebViewFactory* factory = ProgramModule::factory<WebViewFactory>(QStringLiteral("entrylogix_webview"), &reason)) {
         m_view = factory->create(this);
         WebBrowser1 = m_view->widget();

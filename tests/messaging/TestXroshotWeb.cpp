@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QOpenGLContext>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -156,8 +157,13 @@ void TestXroshotWeb::browserEngineLoadsWithTheFirstWebWindow()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QVERIFY(!browserEngineMapped());
+    // Nor the GL context the views share: made at the start, it loaded the whole GL driver.
+    QVERIFY(!QOpenGLContext::globalShareContext());
+    QVERIFY(!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
 
     TFrmDspWeb web(w.get());
+    QVERIFY(QOpenGLContext::globalShareContext());
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
     QVERIFY(web.hasBrowser());
     web.show();
     QVERIFY(QTest::qWaitForWindowExposed(&web));
