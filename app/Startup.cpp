@@ -4,10 +4,10 @@
 #include "AppServices.h"
 #include "DataFolder.h"
 #include "Dialogs.h"
+#include "NetworkModule.h"
 #include "RestoreJournal.h"
 #include "SchemaUpgrade.h"
 #include "SingleInstance.h"
-#include "SntpClient.h"
 #include "StoreEngine.h"
 #include "StorePreparation.h"
 #include "SystemSettings.h"
@@ -60,7 +60,7 @@ Startup::Startup() : Startup(Seams{}) {}
 
 Startup::Startup(Seams seams) : m_seams(std::move(seams))
 {
-    if (!m_seams.syncClock) m_seams.syncClock = [] { SntpClient().synchronize(); };
+    if (!m_seams.syncClock) m_seams.syncClock = [] { NetworkModule::synchronizeClock(); };
     if (!m_seams.login) {
         m_seams.login = [this](QWidget* parent, LoginState& login) {
             TFrmLogIn::execute(parent, m_dm->DbDamdang, login);

@@ -1,14 +1,15 @@
-#include "FileDownloader.h"
+#include "HttpDownloader.h"
 
-#include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 
-FileDownloader::FileDownloader(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this)) {}
+HttpDownloader::HttpDownloader(HttpDownloadListener* listener)
+    : m_listener(listener), m_manager(new QNetworkAccessManager(this))
+{
+}
 
-FileDownloader::~FileDownloader()
+HttpDownloader::~HttpDownloader()
 {
     if (m_reply) {
         m_reply->disconnect(this);
@@ -17,7 +18,7 @@ FileDownloader::~FileDownloader()
     }
 }
 
-void FileDownloader::start(const QUrl& url)
+void HttpDownloader::start(const QUrl& url)
 {
     if (m_reply) abort();
     m_data.clear();
@@ -35,19 +36,19 @@ void FileDownloader::start(const QUrl& url)
     // The download host has always seen this agent; keep it so its rules still apply.
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/3.0 (compatible; Indy Library)"));
 
-    emit status(QStringLiteral("%1에 연결하는 중입니다.").arg(url.host()));
+    m_listener->status(QStringLiteral("%1에 연결하는 중입니다.").arg(url.host()));
     m_reply = m_manager->get(request);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &FileDownloader::onMetaData);
-    connect(m_reply, &QNetworkReply::readyRead, this, &FileDownloader::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &FileDownloader::onFinished);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpDownloader::onMetaData);
+    connect(m_reply, &QNetworkReply::readyRead, this, &HttpDownloader::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &HttpDownloader::onFinished);
 }
 
-void FileDownloader::abort()
+void HttpDownloader::abort()
 {
     fail(QStringLiteral("받기를 멈추었습니다."));
 }
 
-void FileDownloader::fail(const QString& error)
+void HttpDownloader::fail(const QString& error)
 {
     if (!m_reply) return;
     m_reply->disconnect(this);
@@ -57,7 +58,7 @@ void FileDownloader::fail(const QString& error)
     finish(false, error);
 }
 
-void FileDownloader::onMetaData()
+void HttpDownloader::onMetaData()
 {
     if (m_begun || !m_reply) return;
     const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -66,12 +67,12 @@ void FileDownloader::onMetaData()
     m_status = code.toInt();
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     const qint64 expected = length.isValid() ? length.toLongLong() : -1;
-    emit status(QStringLiteral("연결되었습니다."));
-    emit workBegin(expected);
+    m_listener->status(QStringLiteral("연결되었습니다."));
+    m_listener->workBegin(expected);
     if (expected > m_maximumSize) fail(QStringLiteral("파일이 너무 큽니다 (%1바이트).").arg(expected));
 }
 
-void FileDownloader::onReadyRead()
+void HttpDownloader::onReadyRead()
 {
     if (!m_reply) return;
     if (!m_begun) onMetaData();
@@ -82,10 +83,10 @@ void FileDownloader::onReadyRead()
         return;
     }
     m_data += chunk;
-    if (!chunk.isEmpty()) emit workProgress(m_data.size());
+    if (!chunk.isEmpty()) m_listener->workProgress(m_data.size());
 }
 
-void FileDownloader::onFinished()
+void HttpDownloader::onFinished()
 {
     QNetworkReply* reply = m_reply;
     if (!reply) return;
@@ -114,26 +115,12 @@ void FileDownloader::onFinished()
     finish(true, QString());
 }
 
-void FileDownloader::finish(bool ok, const QString& error)
+void HttpDownloader::finish(bool ok, const QString& error)
 {
     m_succeeded = ok;
     m_error = error;
     if (!ok) m_data.clear();
-    if (m_begun) emit workEnd();
-    emit status(ok ? QStringLiteral("연결을 끊었습니다.") : error);
-    emit finished(ok);
-}
-
-bool FileDownloader::saveTo(const QString& fileName, QString* error) const
-{
-    if (!m_succeeded) {
-        if (error) *error = m_error.isEmpty() ? QStringLiteral("받은 파일이 없습니다.") : m_error;
-        return false;
-    }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_data) != m_data.size() || !file.commit()) {
-        if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString());
-        return false;
-    }
-    return true;
+    if (m_begun) m_listener->workEnd();
+    m_listener->status(ok ? QStringLiteral("연결을 끊었습니다.") : error);
+    m_listener->finished(ok);
 }
