@@ -3,8 +3,8 @@
 #include "AppServices.h"
 #include "DataFolder.h"
 #include "Dialogs.h"
+#include "NetworkModule.h"
 #include "SingleInstance.h"
-#include "SntpClient.h"
 #include "StoreEngine.h"
 #include "StorePreparation.h"
 #include "TDm.h"
@@ -54,7 +54,7 @@ Startup::Startup() : Startup(Seams{}) {}
 
 Startup::Startup(Seams seams) : m_seams(std::move(seams))
 {
-    if (!m_seams.syncClock) m_seams.syncClock = [] { SntpClient().synchronize(); };
+    if (!m_seams.syncClock) m_seams.syncClock = [] { NetworkModule::synchronizeClock(); };
     if (!m_seams.login) {
         m_seams.login = [this](QWidget* parent, LoginState& login) {
             TFrmLogIn::execute(parent, m_dm->DbDamdang, login);

@@ -8,8 +8,9 @@ endif()
 set(ENTRYLOGIX_PROGRAM_DIR lib/entrylogix)
 install(TARGETS entrylogix RUNTIME DESTINATION ${ENTRYLOGIX_PROGRAM_DIR})
 # The program's modules, loaded from its folder when first needed: the web view (the first web
-# window), the charts (the charts window) and the sound (after the start).
-foreach(module entrylogix_webview entrylogix_charts entrylogix_sound)
+# window), the charts (the charts window), the sound (after the start) and the network (the clock's
+# synchronisation at the start and the downloads).
+foreach(module entrylogix_webview entrylogix_charts entrylogix_sound entrylogix_network)
   if(TARGET ${module})
     install(TARGETS ${module} LIBRARY DESTINATION ${ENTRYLOGIX_PROGRAM_DIR})
   endif()

@@ -14,7 +14,8 @@ public:
     // Where the program looks for it: its own folder.
     static QString path(const QString& name);
     // The module's root object, loading the module on first use; null with the reason when it
-    // cannot be loaded (a broken installation).
+    // cannot be loaded (a broken installation). Any thread may call it; the root always belongs
+    // to the application's thread.
     static QObject* instance(const QString& name, QString* error);
 
     // The module's factory of type Factory (a declared interface).

@@ -1,137 +1,112 @@
 #include "FileDownloader.h"
 
+#include "NetworkFactory.h"
+#include "NetworkModule.h"
+
 #include <QDir>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 
-FileDownloader::FileDownloader(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this)) {}
+// Passes the module's news on as this object's signals.
+class FileDownloader::Listener : public HttpDownloadListener
+{
+public:
+    explicit Listener(FileDownloader* owner) : m_owner(owner) {}
+    void status(const QString& text) override { emit m_owner->status(text); }
+    void workBegin(qint64 expected) override { emit m_owner->workBegin(expected); }
+    void workProgress(qint64 received) override { emit m_owner->workProgress(received); }
+    void workEnd() override { emit m_owner->workEnd(); }
+    void finished(bool ok) override { emit m_owner->finished(ok); }
 
+private:
+    FileDownloader* m_owner;
+};
+
+FileDownloader::FileDownloader(QObject* parent) : QObject(parent), m_listener(std::make_unique<Listener>(this)) {}
+
+// The transfer goes first: it may still hold a reply that it aborts without a word.
 FileDownloader::~FileDownloader()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
+    m_download.reset();
+}
+
+QString FileDownloader::missingModuleText(const QString& reason)
+{
+    return QStringLiteral("파일을 받는 부분을 불러오지 못해 받을 수 없습니다. 프로그램을 다시 설치하세요.\n(%1)")
+        .arg(reason);
+}
+
+bool FileDownloader::load()
+{
+    if (m_download) return true;
+    QString reason;
+    NetworkFactory* factory = NetworkModule::factory(&reason);
+    if (!factory) {
+        m_missing = missingModuleText(reason);
+        return false;
     }
+    m_download.reset(factory->createDownload(m_listener.get()));
+    m_download->setMaximumSize(m_maximumSize);
+    return true;
+}
+
+void FileDownloader::setMaximumSize(qint64 bytes)
+{
+    m_maximumSize = bytes;
+    if (m_download) m_download->setMaximumSize(bytes);
 }
 
 void FileDownloader::start(const QUrl& url)
 {
-    if (m_reply) abort();
-    m_data.clear();
-    m_error.clear();
-    m_status = 0;
-    m_begun = false;
-    m_succeeded = false;
-
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/html"));
-    request.setRawHeader("Accept", "text/html, */*");
-    // The download host has always seen this agent; keep it so its rules still apply.
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/3.0 (compatible; Indy Library)"));
-
-    emit status(QStringLiteral("%1에 연결하는 중입니다.").arg(url.host()));
-    m_reply = m_manager->get(request);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &FileDownloader::onMetaData);
-    connect(m_reply, &QNetworkReply::readyRead, this, &FileDownloader::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &FileDownloader::onFinished);
+    if (load()) {
+        m_download->start(url);
+        return;
+    }
+    // As a transfer that could not connect: the windows show the text and offer to try again.
+    emit status(m_missing);
+    emit finished(false);
 }
 
 void FileDownloader::abort()
 {
-    fail(QStringLiteral("받기를 멈추었습니다."));
+    if (m_download) m_download->abort();
 }
 
-void FileDownloader::fail(const QString& error)
+bool FileDownloader::isRunning() const
 {
-    if (!m_reply) return;
-    m_reply->disconnect(this);
-    m_reply->abort();
-    m_reply->deleteLater();
-    m_reply = nullptr;
-    finish(false, error);
+    return m_download && m_download->isRunning();
 }
 
-void FileDownloader::onMetaData()
+bool FileDownloader::succeeded() const
 {
-    if (m_begun || !m_reply) return;
-    const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!code.isValid()) return;
-    m_begun = true;
-    m_status = code.toInt();
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    const qint64 expected = length.isValid() ? length.toLongLong() : -1;
-    emit status(QStringLiteral("연결되었습니다."));
-    emit workBegin(expected);
-    if (expected > m_maximumSize) fail(QStringLiteral("파일이 너무 큽니다 (%1바이트).").arg(expected));
+    return m_download && m_download->succeeded();
 }
 
-void FileDownloader::onReadyRead()
+QString FileDownloader::errorString() const
 {
-    if (!m_reply) return;
-    if (!m_begun) onMetaData();
-    if (!m_reply) return;
-    const QByteArray chunk = m_reply->readAll();
-    if (m_data.size() + chunk.size() > m_maximumSize) {
-        fail(QStringLiteral("파일이 너무 큽니다 (%1바이트 넘음).").arg(m_maximumSize));
-        return;
-    }
-    m_data += chunk;
-    if (!chunk.isEmpty()) emit workProgress(m_data.size());
+    return m_download ? m_download->errorString() : m_missing;
 }
 
-void FileDownloader::onFinished()
+int FileDownloader::statusCode() const
 {
-    QNetworkReply* reply = m_reply;
-    if (!reply) return;
-    if (!m_begun) onMetaData();
-    if (!m_reply) return; // aborted by a slot of ours
-    if (reply->bytesAvailable() > 0) onReadyRead();
-    if (!m_reply) return;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->deleteLater();
-
-    const QVariant statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (statusCode.isValid()) {
-        m_status = statusCode.toInt();
-        if (m_status < 200 || m_status > 299) {
-            const QString reason =
-                QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-            finish(false, QStringLiteral("서버 응답: %1 %2").arg(m_status).arg(reason).trimmed());
-            return;
-        }
-    }
-    if (reply->error() != QNetworkReply::NoError) {
-        finish(false, QStringLiteral("받지 못했습니다: ") + reply->errorString());
-        return;
-    }
-    finish(true, QString());
+    return m_download ? m_download->statusCode() : 0;
 }
 
-void FileDownloader::finish(bool ok, const QString& error)
+const QByteArray& FileDownloader::data() const
 {
-    m_succeeded = ok;
-    m_error = error;
-    if (!ok) m_data.clear();
-    if (m_begun) emit workEnd();
-    emit status(ok ? QStringLiteral("연결을 끊었습니다.") : error);
-    emit finished(ok);
+    static const QByteArray none;
+    return m_download ? m_download->data() : none;
 }
 
 bool FileDownloader::saveTo(const QString& fileName, QString* error) const
 {
-    if (!m_succeeded) {
-        if (error) *error = m_error.isEmpty() ? QStringLiteral("받은 파일이 없습니다.") : m_error;
+    if (!succeeded()) {
+        const QString reason = errorString();
+        if (error) *error = reason.isEmpty() ? QStringLiteral("받은 파일이 없습니다.") : reason;
         return false;
     }
+    const QByteArray& bytes = data();
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_data) != m_data.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString());
         return false;
     }

@@ -4,7 +4,7 @@
 #include "PasswordScramble.h"
 
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -13,11 +13,25 @@ namespace {
 const QString Scheme = QStringLiteral("pbkdf2-sha256");
 constexpr int SaltBytes = 16;
 constexpr int KeyBytes = 32;
+static_assert(KeyBytes == 32, "derive() makes one SHA-256 block");
 
+// PBKDF2 with HMAC-SHA-256 (RFC 8018), written out here: Qt's own is in Qt Network, which the
+// program does not link. KeyBytes is one block of SHA-256, so there is one block to make.
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                              KeyBytes);
+    QMessageAuthenticationCode hmac(QCryptographicHash::Sha256, password.toUtf8());
+    hmac.addData(salt);
+    hmac.addData("\0\0\0\1", 4); // block number 1, big-endian
+    QByteArray u = hmac.result();
+    QByteArray key = u;
+    for (int i = 1; i < iterations; ++i) {
+        hmac.reset();
+        hmac.addData(u);
+        u = hmac.result();
+        for (qsizetype j = 0; j < key.size(); ++j)
+            key[j] = char(key.at(j) ^ u.at(j));
+    }
+    return key;
 }
 
 // Compares in time independent of where the first difference is.

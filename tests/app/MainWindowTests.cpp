@@ -277,12 +277,14 @@ void MainWindowTests::startLoadsNoBrowserEngine()
     QVERIFY(w);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    // The web view's module brings Qt WebEngine only with the first web window.
+    // The web view's module brings Qt WebEngine only with the first web window, the network
+    // module Qt Network only with the first download (its module lies beside this test).
     QFile maps(QStringLiteral("/proc/self/maps"));
     QVERIFY(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
     QVERIFY(mapped.contains("libQt6Widgets"));
     QVERIFY(!mapped.contains("libQt6WebEngine"));
+    QVERIFY(!mapped.contains("libQt6Network"));
     w->close();
 }
 

@@ -1,11 +1,18 @@
 #include "AppTests.h"
 #include "FixedClock.h"
 #include "IniFile.h"
+#include "NetworkFactory.h"
+#include "NetworkModule.h"
+#include "ProgramModule.h"
 #include "SntpClient.h"
 #include "SystemSettings.h"
 #include "TempProgramDir.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
@@ -14,6 +21,8 @@
 
 #include <atomic>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 // NTP stamps written out independently of the client: seconds since 1900 modulo 2^32 and a
@@ -155,6 +164,25 @@ struct RecordingSetter
     }
 };
 
+// Records the servers the start asks for.
+struct RecordingSync : ClockSync
+{
+    QStringList servers;
+    quint16 port = 0;
+    bool synchronize(const QString& server, quint16 p) override
+    {
+        servers.append(server);
+        port = p;
+        return false;
+    }
+};
+
+QByteArray mappedFiles()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
 const QDateTime LocalNow(QDate(2020, 3, 1), QTime(9, 0));
 } // namespace
 
@@ -169,12 +197,18 @@ private slots:
     void setsClockFromAnswer();
     void serverComesFromSetting_data();
     void serverComesFromSetting();
+    void serverByAddressOrName_data();
+    void serverByAddressOrName();
+    void answerTakenOnAThreadWithoutEventLoop();
     void untrustedRepliesAreIgnored_data();
     void untrustedRepliesAreIgnored();
     void badReplyDoesNotEndTheWait();
     void nothingSentWithoutNetworkOrServer_data();
     void nothingSentWithoutNetworkOrServer();
     void slowNameLookupIsBounded();
+    // Through the network module beside this test, as the start does.
+    void moduleLoadsOnceFromWorkerThreads();
+    void moduleAsksTheServerFromAWorkerThread();
 
 private:
     static SntpClient clientFor(const FakeSntpServer& server, RecordingSetter& setter);
@@ -229,34 +263,73 @@ void TestSntpClient::setsClockFromAnswer()
 void TestSntpClient::serverComesFromSetting_data()
 {
     QTest::addColumn<QString>("setting");
-    QTest::addColumn<SntpClient::Result>("result");
-    QTest::addColumn<int>("requests");
-    QTest::newRow("address") << QStringLiteral("127.0.0.1") << SntpClient::Result::ClockSet << 1;
-    QTest::newRow("host name") << QStringLiteral("localhost") << SntpClient::Result::ClockSet << 1;
-    QTest::newRow("empty") << QString() << SntpClient::Result::NoServer << 0;
-    QTest::newRow("blank") << QStringLiteral("  ") << SntpClient::Result::NoServer << 0;
+    QTest::addColumn<QString>("asked"); // null: nothing is asked (nor the module loaded)
+    QTest::newRow("address") << QStringLiteral("127.0.0.1") << QStringLiteral("127.0.0.1");
+    QTest::newRow("host name") << QStringLiteral("time.bora.net") << QStringLiteral("time.bora.net");
+    QTest::newRow("padded") << QStringLiteral(" time.bora.net ") << QStringLiteral("time.bora.net");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("blank") << QStringLiteral("  ") << QString();
 }
 
 void TestSntpClient::serverComesFromSetting()
 {
     QFETCH(QString, setting);
-    QFETCH(SntpClient::Result, result);
-    QFETCH(int, requests);
+    QFETCH(QString, asked);
     TempProgramDir dir;
     QVERIFY(IniFile(dir.filePath(SystemSettings::fileName()))
                 .writeString(QStringLiteral("System"), QStringLiteral("SntpServer"), setting));
+    RecordingSync sync;
+
+    QCOMPARE(NetworkModule::synchronizeClock(&sync), !asked.isNull());
+    QCOMPARE(sync.servers, asked.isNull() ? QStringList() : QStringList{asked});
+    if (!asked.isNull()) QCOMPARE(sync.port, quint16(123));
+}
+
+void TestSntpClient::serverByAddressOrName_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::newRow("address") << QStringLiteral("127.0.0.1");
+    QTest::newRow("host name") << QStringLiteral("localhost");
+}
+
+void TestSntpClient::serverByAddressOrName()
+{
+    QFETCH(QString, host);
     FixedClock clock(LocalNow);
     const QDateTime serverTime(QDate(2030, 1, 2), QTime(3, 4, 5), Qt::UTC);
     FakeSntpServer server(Reply::Good, serverTime);
     RecordingSetter setter;
-    SntpClient client;
-    client.setPort(server.port());
-    client.setNetworkCheck([] { return true; });
-    client.setClockSetter(setter.fn());
+    SntpClient client = clientFor(server, setter);
+    client.setServer(host);
 
-    QCOMPARE(client.synchronize(), result);
-    QCOMPARE(server.requests(), requests);
-    QCOMPARE(setter.set.has_value(), requests > 0);
+    QCOMPARE(client.synchronize(), SntpClient::Result::ClockSet);
+    QCOMPARE(server.requests(), 1);
+    QVERIFY(setter.set.has_value());
+    QCOMPARE(*setter.set, serverTime);
+}
+
+void TestSntpClient::answerTakenOnAThreadWithoutEventLoop()
+{
+    // The start synchronises on a worker thread; a plain thread has no event loop at all, and the
+    // socket must neither need one nor complain.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    FixedClock clock(LocalNow);
+    const QDateTime serverTime(QDate(2030, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    FakeSntpServer server(Reply::BadThenGood, serverTime);
+    RecordingSetter setter;
+    SntpClient client = clientFor(server, setter);
+
+    bool hadEventLoop = true;
+    std::optional<SntpClient::Result> result;
+    std::thread([&] {
+        hadEventLoop = QThread::currentThread()->eventDispatcher() != nullptr;
+        result = client.synchronize();
+    }).join();
+    QVERIFY(!hadEventLoop);
+    QVERIFY(result.has_value());
+    QCOMPARE(*result, SntpClient::Result::ClockSet);
+    QVERIFY(setter.set.has_value());
+    QCOMPARE(*setter.set, serverTime);
 }
 
 void TestSntpClient::untrustedRepliesAreIgnored_data()
@@ -346,6 +419,53 @@ void TestSntpClient::slowNameLookupIsBounded()
     QVERIFY2(elapsed.elapsed() < 1500, qPrintable(QString::number(elapsed.elapsed())));
     QCOMPARE(server.requests(), 0);
     QVERIFY(!setter.set.has_value());
+}
+
+void TestSntpClient::moduleLoadsOnceFromWorkerThreads()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("reads the process's map from /proc");
+#endif
+    QVERIFY(QFileInfo::exists(ProgramModule::path(NetworkModule::name())));
+    // Nothing before has loaded it, so the threads below are the ones that do.
+    QVERIFY(!mappedFiles().contains("entrylogix_network"));
+
+    constexpr int Threads = 4;
+    std::vector<NetworkFactory*> got(Threads, nullptr);
+    std::vector<QString> errors(Threads);
+    QSemaphore go;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Threads; ++i)
+        threads.emplace_back([&, i] {
+            go.acquire();
+            got[i] = NetworkModule::factory(&errors[i]);
+        });
+    go.release(Threads);
+    for (std::thread& t : threads)
+        t.join();
+
+    QVERIFY2(got[0], qPrintable(errors[0]));
+    for (int i = 1; i < Threads; ++i)
+        QCOMPARE(got[i], got[0]);
+    QVERIFY(mappedFiles().contains("entrylogix_network"));
+    // Its root outlives the thread that happened to load it.
+    QObject* root = ProgramModule::instance(NetworkModule::name(), nullptr);
+    QVERIFY(root);
+    QCOMPARE(root->thread(), QCoreApplication::instance()->thread());
+}
+
+void TestSntpClient::moduleAsksTheServerFromAWorkerThread()
+{
+    if (!SntpClient::hasNetworkAddress()) QSKIP("no address but loopback: the client sends nothing here");
+    // A reply the client must pass over, so the real clock is never set.
+    FakeSntpServer server(Reply::ClientMode, QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    NetworkFactory* network = NetworkModule::factory();
+    QVERIFY(network);
+
+    bool set = true;
+    std::thread([&] { set = network->clockSync()->synchronize(QStringLiteral("127.0.0.1"), server.port()); }).join();
+    QVERIFY(!set);
+    QCOMPARE(server.requests(), 1);
 }
 
 #include "TestSntpClient.moc"

@@ -1,19 +1,29 @@
 #include "AnalysisFixture.h"
+#include "AppPaths.h"
 #include "CheckSound.h"
+#include "FileDownloader.h"
 #include "FixedClock.h"
+#include "IniFile.h"
+#include "NetworkModule.h"
 #include "ProgramModule.h"
 #include "ScriptedDialogs.h"
+#include "SystemSettings.h"
 #include "TFrmDspWeb.h"
+#include "TFrmHelpDown.h"
 #include "TFrmVisitStats.h"
+#include "TempProgramDir.h"
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 // A program folder without its modules (a broken installation): this test is built in a folder of
-// its own, where none of them lies. Each window that needs one says so; the desk stays silent.
+// its own, where none of them lies. Each window that needs one says so; the desk stays silent, a
+// download fails saying why and the clock stays as it is.
 class WithoutModulesTests : public QObject
 {
     Q_OBJECT
@@ -22,11 +32,14 @@ private slots:
     void chartsWindowSaysItCannotDraw();
     void speakerStaysSilent();
     void webWindowSaysItCannotShowPages();
+    void downloadFailsSayingWhy();
+    void helpWindowSaysItCouldNotDownload();
+    void clockIsLeftAlone();
 };
 
 void WithoutModulesTests::initTestCase()
 {
-    for (const char* name : {"entrylogix_charts", "entrylogix_sound", "entrylogix_webview"})
+    for (const char* name : {"entrylogix_charts", "entrylogix_sound", "entrylogix_webview", "entrylogix_network"})
         QVERIFY2(!QFileInfo::exists(ProgramModule::path(QLatin1String(name))), name);
 }
 
@@ -84,6 +97,72 @@ void WithoutModulesTests::webWindowSaysItCannotShowPages()
     auto* page = window.findChild<QLabel*>(QStringLiteral("WebBrowser1"));
     QVERIFY(page);
     QVERIFY2(page->text().contains(QStringLiteral("다시 설치하세요")), qPrintable(page->text()));
+}
+
+void WithoutModulesTests::downloadFailsSayingWhy()
+{
+    FileDownloader downloader;
+    QSignalSpy finished(&downloader, &FileDownloader::finished);
+    QSignalSpy statuses(&downloader, &FileDownloader::status);
+    QSignalSpy begins(&downloader, &FileDownloader::workBegin);
+    // Twice: a window's "try again" gets the same answer.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        downloader.start(QUrl(QStringLiteral("http://127.0.0.1:9/help/Entrylogix.chm")));
+        // At once, as a transfer that could not connect; nothing is left running.
+        QCOMPARE(finished.size(), attempt);
+        QCOMPARE(finished.last().at(0).toBool(), false);
+        QVERIFY(!downloader.isRunning());
+        QVERIFY(!downloader.succeeded());
+        const QString error = downloader.errorString();
+        QVERIFY2(error.contains(QStringLiteral("다시 설치하세요")) &&
+                     error.contains(QStringLiteral("entrylogix_network")),
+                 qPrintable(error));
+        QCOMPARE(statuses.last().at(0).toString(), error);
+    }
+    QCOMPARE(begins.size(), 0);
+    QVERIFY(downloader.data().isEmpty());
+    downloader.abort(); // nothing to abort: no second finished
+    QCOMPARE(finished.size(), 2);
+
+    TempProgramDir dir;
+    QString error;
+    QVERIFY(!downloader.saveTo(dir.filePath(QStringLiteral("Entrylogix.chm")), &error));
+    QCOMPARE(error, downloader.errorString());
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("Entrylogix.chm"))));
+}
+
+void WithoutModulesTests::helpWindowSaysItCouldNotDownload()
+{
+    TempProgramDir dir;
+    ScriptedDialogs dialogs;
+    TFrmHelpDown window;
+    window.show();
+    auto* button = window.findChild<QPushButton*>(QStringLiteral("btnDownload"));
+    auto* status = window.findChild<QListWidget*>(QStringLiteral("lstStatus"));
+    QVERIFY(button && status);
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    // The window's own failure message, the reason in its status lines, and another try possible.
+    QCOMPARE(dialogs.messages().size(), 1);
+    QCOMPARE(dialogs.shown().first().kind, QStringLiteral("warning"));
+    QVERIFY(status->count() > 0);
+    QVERIFY2(status->item(status->count() - 1)->text().contains(QStringLiteral("다시 설치하세요")),
+             qPrintable(status->item(status->count() - 1)->text()));
+    QVERIFY(button->isEnabled());
+    QVERIFY(window.isVisible());
+    QVERIFY(!QFileInfo::exists(AppPaths::dataFile(TFrmHelpDown::fileName())));
+    QCOMPARE(dialogs.unexpected(), 0);
+}
+
+void WithoutModulesTests::clockIsLeftAlone()
+{
+    TempProgramDir dir;
+    QVERIFY(IniFile(dir.filePath(SystemSettings::fileName()))
+                .writeString(QStringLiteral("System"), QStringLiteral("SntpServer"), QStringLiteral("127.0.0.1")));
+    QString reason;
+    QVERIFY(!NetworkModule::factory(&reason));
+    QVERIFY2(reason.contains(QStringLiteral("entrylogix_network")), qPrintable(reason));
+    NetworkModule::synchronizeClock(); // the start goes on
 }
 
 QTEST_MAIN(WithoutModulesTests)

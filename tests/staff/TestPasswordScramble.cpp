@@ -1,5 +1,6 @@
 #include "IniFile.h"
 #include "PasswordScramble.h"
+#include "StaffPassword.h"
 #include "SystemSettings.h"
 #include "TempProgramDir.h"
 
@@ -19,6 +20,8 @@ private slots:
     void decodingGivesTextBack();
     void storedFormUsesKeySetting();
     void initialPasswordSetting();
+    void hashesOfPbkdf2StillMatch_data();
+    void hashesOfPbkdf2StillMatch();
 };
 
 void TestPasswordScramble::rotate_data()
@@ -123,6 +126,38 @@ void TestPasswordScramble::initialPasswordSetting()
     QVERIFY(IniFile(dir.filePath(SystemSettings::fileName()))
                 .writeString(QStringLiteral("System"), QStringLiteral("InitialPassword"), QStringLiteral("0815")));
     QCOMPARE(PasswordScramble::initialPassword(), QStringLiteral("0815"));
+}
+
+// Hashes as the account table holds them, made by another PBKDF2-HMAC-SHA-256 (Python's hashlib):
+// the program's own derivation must keep logging every one of them in.
+void TestPasswordScramble::hashesOfPbkdf2StillMatch_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("as stored, 100000 rounds")
+        << QStringLiteral("pbkdf2-sha256$100000$MDEyMzQ1Njc4OWFiY2RlZg==$Y65F0S28u7G6wJePuY/16CZuBPw9WwAMAZ1WJ556FG8=")
+        << QStringLiteral("1234");
+    QTest::newRow("Korean password")
+        << QStringLiteral("pbkdf2-sha256$100000$AAECAwQFBgcICQoLDA0ODw==$A3sNhcxfMxbSsXo1nTaDUBYLOM7aSGjTVihFROBa4Xc=")
+        << QStringLiteral("홍길동2024");
+    QTest::newRow("one round, short salt")
+        << QStringLiteral("pbkdf2-sha256$1$c2FsdA==$VawEblbjCJ/sFpHCJUS2BflBhSFt3gRl5oudV8INrLw=")
+        << QStringLiteral("passwd");
+    QTest::newRow("two rounds") << QStringLiteral(
+                                       "pbkdf2-sha256$2$TmFDbA==$eJeIX3C85j0Y4EOtEcOktxoya1DF4YPXQNiST1w+rUY=")
+                                << QStringLiteral("Password");
+    QTest::newRow("4096 rounds")
+        << QStringLiteral("pbkdf2-sha256$4096$/////////////////////w==$IlZbczbsppOVUiSjesyxBQsw4GzzTaUhdRMOKxDHDmU=")
+        << QStringLiteral("a");
+}
+
+void TestPasswordScramble::hashesOfPbkdf2StillMatch()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, password);
+    QVERIFY(StaffPassword::isHash(stored));
+    QVERIFY(StaffPassword::matches(stored, password));
+    QVERIFY(!StaffPassword::matches(stored, password + QLatin1Char('x')));
 }
 
 QTEST_GUILESS_MAIN(TestPasswordScramble)

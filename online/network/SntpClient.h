@@ -10,13 +10,14 @@
 // network, no name server, no answer, no right to change the clock) is reported by the result
 // only: the start goes on with the computer's own clock. Both the name lookup and the wait for
 // the answer are bounded by the time-out, so a computer without a network is not held up.
+// It blocks and needs no event loop: it runs on whichever thread calls it.
 class SntpClient
 {
 public:
     enum class Result
     {
         ClockSet,
-        NoServer,     // the server setting is empty: nothing is sent
+        NoServer,     // the server is empty: nothing is sent
         NoNetwork,    // no address but loopback: nothing is sent
         NotResolved,  // the name did not resolve in time
         SendFailed,   // the request could not be sent
@@ -35,12 +36,7 @@ public:
 
     SntpClient();
 
-    // The server defaults to the "SntpServer" system setting, read by synchronize().
-    void setServer(const QString& host)
-    {
-        m_server = host;
-        m_serverSet = true;
-    }
+    void setServer(const QString& host) { m_server = host; }
     void setPort(quint16 port) { m_port = port; }
     void setTimeout(int ms) { m_timeoutMs = ms; }
     void setClockSetter(ClockSetter setter) { m_setClock = std::move(setter); }
@@ -58,7 +54,6 @@ private:
     QHostAddress lookup(const QString& host) const;
 
     QString m_server;
-    bool m_serverSet = false;
     quint16 m_port = DefaultPort;
     int m_timeoutMs = DefaultTimeoutMs;
     ClockSetter m_setClock;

@@ -1,7 +1,6 @@
 #include "SntpClient.h"
 
 #include "Clock.h"
-#include "SystemSettings.h"
 
 #include <QDeadlineTimer>
 #include <QNetworkInterface>
@@ -81,7 +80,7 @@ SntpClient::SntpClient()
 
 SntpClient::Result SntpClient::synchronize()
 {
-    const QString host = m_serverSet ? m_server.trimmed() : SystemSettings::sntpServer();
+    const QString host = m_server.trimmed();
     if (host.isEmpty()) return Result::NoServer;
     if (!m_hasNetwork()) return Result::NoNetwork;
 
