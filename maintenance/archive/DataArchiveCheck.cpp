@@ -9,8 +9,8 @@
 
 #include <zip.h>
 
-bool ZipWork::checkDataArchive(const QString& archivePath, const QStringList& known, qint64 minBombBytes, qint64 maxRatio,
-                               QString* error, qint64* unpackedSize)
+bool ZipWork::checkDataArchive(const QString& archivePath, const QStringList& known, qint64 minBombBytes,
+                               qint64 maxRatio, QString* error, qint64* unpackedSize)
 {
     int code = 0;
     zip_t* za = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);

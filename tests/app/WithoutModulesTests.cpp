@@ -50,8 +50,8 @@ private slots:
 
 void WithoutModulesTests::initTestCase()
 {
-    for (const char* name : {"entrylogix_charts", "entrylogix_sound", "entrylogix_webview", "entrylogix_network",
-                             "entrylogix_archive"})
+    for (const char* name :
+         {"entrylogix_charts", "entrylogix_sound", "entrylogix_webview", "entrylogix_network", "entrylogix_archive"})
         QVERIFY2(!QFileInfo::exists(ProgramModule::path(QLatin1String(name))), name);
 }
 
