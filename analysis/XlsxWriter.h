@@ -5,20 +5,20 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 class QDate;
+class XlsxBook;
 
-struct lxw_workbook;
-struct lxw_worksheet;
-struct lxw_format;
-
-// An Excel workbook (.xlsx) written row by row through libxlsxwriter, keeping little in memory:
-// a bold title row that stays in view while scrolling, numbers as numbers, dates and times as
-// such, and columns as wide as their widest value. Rows beyond a sheet go on to further sheets,
-// each starting with the title row again.
+// An Excel workbook (.xlsx) written row by row, keeping little in memory: a bold title row that
+// stays in view while scrolling, numbers as numbers, dates and times as such, and columns as wide
+// as their widest value. Rows beyond a sheet go on to further sheets, each starting with the title
+// row again. libxlsxwriter is the archive module's; without the module open() fails with the
+// reinstall text.
 class XlsxWriter
 {
 public:
-    XlsxWriter() = default;
+    XlsxWriter();
     ~XlsxWriter();
     XlsxWriter(const XlsxWriter&) = delete;
     XlsxWriter& operator=(const XlsxWriter&) = delete;
@@ -40,18 +40,6 @@ public:
     static constexpr int MaxRowsPerSheet = 1048576;
 
 private:
-    void startSheet();
-    void widen(int column, double chars);
-
-    lxw_workbook* m_book = nullptr;
-    lxw_worksheet* m_sheet = nullptr;
-    lxw_format* m_bold = nullptr;
-    lxw_format* m_date = nullptr;
-    lxw_format* m_time = nullptr;
-    QStringList m_titles;
-    QString m_listTitle;
-    QList<double> m_widths;
-    int m_row = 0;
-    unsigned m_current = 0; // the row the writes fill
-    int m_sheets = 0;
+    // The module's workbook while one is open; every call before a successful open does nothing.
+    std::unique_ptr<XlsxBook> m_book;
 };

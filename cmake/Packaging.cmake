@@ -8,9 +8,9 @@ endif()
 set(ENTRYLOGIX_PROGRAM_DIR lib/entrylogix)
 install(TARGETS entrylogix RUNTIME DESTINATION ${ENTRYLOGIX_PROGRAM_DIR})
 # The program's modules, loaded from its folder when first needed: the web view (the first web
-# window), the charts (the charts window), the sound (after the start) and the network (the clock's
-# synchronisation at the start and the downloads).
-foreach(module entrylogix_webview entrylogix_charts entrylogix_sound entrylogix_network)
+# window), the charts (the charts window), the sound (after the start), the network (the clock's
+# synchronisation at the start and the downloads) and the archive (backups, restores, Excel exports).
+foreach(module entrylogix_webview entrylogix_charts entrylogix_sound entrylogix_network entrylogix_archive)
   if(TARGET ${module})
     install(TARGETS ${module} LIBRARY DESTINATION ${ENTRYLOGIX_PROGRAM_DIR})
   endif()

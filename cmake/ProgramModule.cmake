@@ -9,3 +9,17 @@ function(add_program_module name)
   set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app
                                            CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
+
+# module_beside(target module): a copy of one of the program's modules (entrylogix_charts...) next
+# to target, where the program looks for its modules, kept up to date with the module.
+function(module_beside target module)
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/${module}${CMAKE_SHARED_MODULE_SUFFIX})
+  file(RELATIVE_PATH folder ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+  string(MAKE_C_IDENTIFIER "${module}_in_${folder}" copier)
+  if(NOT TARGET ${copier})
+    add_custom_command(OUTPUT ${copy} COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${module}> ${copy}
+                       DEPENDS ${module})
+    add_custom_target(${copier} DEPENDS ${copy})
+  endif()
+  add_dependencies(${target} ${copier})
+endfunction()

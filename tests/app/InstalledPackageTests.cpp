@@ -107,15 +107,15 @@ void InstalledPackageTests::packageCarriesProgramEntryAndIcon()
     const QString depends = QString::fromUtf8(fields.readAllStandardOutput());
     // The linked libraries (found by dpkg-shlibdeps) and what Qt loads at run time.
     // The modules' libraries count too, though the program itself does not link them.
-    for (const char* package :
-         {"libqt6widgets6", "libqt6sql6", "libzip4", "libqt6sql6-sqlite", "libqt6webenginecore6-bin",
-          "qt6-translations-l10n", "libqt6webenginewidgets6", "libqt6charts6", "libqt6multimedia6", "libqt6network6"})
+    for (const char* package : {"libqt6widgets6", "libqt6sql6", "libzip4", "libqt6sql6-sqlite",
+                                "libqt6webenginecore6-bin", "qt6-translations-l10n", "libqt6webenginewidgets6",
+                                "libqt6charts6", "libqt6multimedia6", "libqt6network6", "libxlsxwriter4"})
         QVERIFY2(depends.contains(QLatin1String(package)), qPrintable(depends));
 
     const QFileInfo program(rootFile(kProgramDir + QStringLiteral("/entrylogix")));
     QVERIFY(program.isExecutable());
-    for (const char* module :
-         {"entrylogix_webview.so", "entrylogix_charts.so", "entrylogix_sound.so", "entrylogix_network.so"})
+    for (const char* module : {"entrylogix_webview.so", "entrylogix_charts.so", "entrylogix_sound.so",
+                               "entrylogix_network.so", "entrylogix_archive.so"})
         QVERIFY2(QFileInfo::exists(rootFile(kProgramDir + QLatin1Char('/') + QLatin1String(module))), module);
     QVERIFY(QFileInfo::exists(rootFile(kProgramDir + QLatin1Char('/') + AppPaths::installedMarker())));
     const QFileInfo link(rootFile(QStringLiteral("usr/bin/entrylogix")));

@@ -278,13 +278,16 @@ void MainWindowTests::startLoadsNoBrowserEngine()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     // The web view's module brings Qt WebEngine only with the first web window, the network
-    // module Qt Network only with the first download (its module lies beside this test).
+    // module Qt Network only with the first download, the archive module libzip and libxlsxwriter
+    // only with the first backup, restore or Excel export (both modules lie beside this test).
     QFile maps(QStringLiteral("/proc/self/maps"));
     QVERIFY(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
     QVERIFY(mapped.contains("libQt6Widgets"));
     QVERIFY(!mapped.contains("libQt6WebEngine"));
     QVERIFY(!mapped.contains("libQt6Network"));
+    QVERIFY(!mapped.contains("libzip"));
+    QVERIFY(!mapped.contains("libxlsxwriter"));
     w->close();
 }
 

@@ -75,8 +75,8 @@ void StartupProcessTests::secondCopyEndsAndAKilledFirstCopyHoldsNothing()
     third.waitForFinished(5000);
 }
 
-// The browser, the charts, the sound and the network are modules of their own, loaded when first
-// needed: the program waiting at its login (with no time server set) has mapped none of their
+// The browser, the charts, the sound, the network and the archives are modules of their own, loaded
+// when first needed: the program waiting at its login (with no time server set) has mapped none of their
 // libraries, its modules beside it or not.
 void StartupProcessTests::loginWindowMapsNoneOfTheModulesLibraries()
 {
@@ -86,8 +86,8 @@ void StartupProcessTests::loginWindowMapsNoneOfTheModulesLibraries()
     TempProgramDir dir;
     prepareFolder(dir);
     if (QTest::currentTestFailed()) return;
-    for (const char* module :
-         {"entrylogix_webview.so", "entrylogix_charts.so", "entrylogix_sound.so", "entrylogix_network.so"})
+    for (const char* module : {"entrylogix_webview.so", "entrylogix_charts.so", "entrylogix_sound.so",
+                               "entrylogix_network.so", "entrylogix_archive.so"})
         QVERIFY(QFile::copy(QFileInfo(ENTRYLOGIX_EXE).dir().filePath(QLatin1String(module)), dir.filePath(module)));
     QProcess program;
     startProgram(program, dir);
@@ -101,8 +101,9 @@ void StartupProcessTests::loginWindowMapsNoneOfTheModulesLibraries()
     program.kill();
     program.waitForFinished(5000);
     QVERIFY(mapped.contains("libQt6Widgets"));
-    for (const char* library : {"libQt6WebEngine", "libQt6Charts", "libQt6OpenGL", "libQt6Multimedia", "libpulse",
-                                "libQt6Network", "libgssapi_krb5", "libproxy", "entrylogix_"})
+    for (const char* library :
+         {"libQt6WebEngine", "libQt6Charts", "libQt6OpenGL", "libQt6Multimedia", "libpulse", "libQt6Network",
+          "libgssapi_krb5", "libproxy", "libzip", "libxlsxwriter", "libcrypto", "entrylogix_"})
         QVERIFY2(!mapped.contains(library), library);
 }
 

@@ -1,9 +1,13 @@
 #include "AnalysisFixture.h"
 #include "AppPaths.h"
 #include "CheckSound.h"
+#include "DataBackup.h"
+#include "DataFolder.h"
+#include "DataRestore.h"
 #include "FileDownloader.h"
 #include "FixedClock.h"
 #include "IniFile.h"
+#include "ListExporter.h"
 #include "NetworkModule.h"
 #include "ProgramModule.h"
 #include "ScriptedDialogs.h"
@@ -11,19 +15,25 @@
 #include "TFrmDspWeb.h"
 #include "TFrmHelpDown.h"
 #include "TFrmVisitStats.h"
+#include "TMyCollection.h"
 #include "TempProgramDir.h"
+#include "ZipExtractor.h"
+#include "uQuerySQL.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 // A program folder without its modules (a broken installation): this test is built in a folder of
 // its own, where none of them lies. Each window that needs one says so; the desk stays silent, a
-// download fails saying why and the clock stays as it is.
+// download fails saying why and the clock stays as it is; a backup, a restore and an Excel export
+// fail saying why and leave no file behind.
 class WithoutModulesTests : public QObject
 {
     Q_OBJECT
@@ -35,11 +45,13 @@ private slots:
     void downloadFailsSayingWhy();
     void helpWindowSaysItCouldNotDownload();
     void clockIsLeftAlone();
+    void backupRestoreAndExcelExportFailSayingWhy();
 };
 
 void WithoutModulesTests::initTestCase()
 {
-    for (const char* name : {"entrylogix_charts", "entrylogix_sound", "entrylogix_webview", "entrylogix_network"})
+    for (const char* name :
+         {"entrylogix_charts", "entrylogix_sound", "entrylogix_webview", "entrylogix_network", "entrylogix_archive"})
         QVERIFY2(!QFileInfo::exists(ProgramModule::path(QLatin1String(name))), name);
 }
 
@@ -163,6 +175,65 @@ void WithoutModulesTests::clockIsLeftAlone()
     QVERIFY(!NetworkModule::factory(&reason));
     QVERIFY2(reason.contains(QStringLiteral("entrylogix_network")), qPrintable(reason));
     NetworkModule::synchronizeClock(); // the start goes on
+}
+
+void WithoutModulesTests::backupRestoreAndExcelExportFailSayingWhy()
+{
+    AnalysisFixture data;
+    data.addMember({{"Gono", "00042"}, {"gName", "홍길동"}});
+    const QString zipText = QStringLiteral("압축 부분을 불러오지 못했습니다. 프로그램을 다시 설치하세요.");
+    const auto saysWhy = [](const QString& error, const QString& text) {
+        return error.startsWith(text) && error.contains(QStringLiteral("entrylogix_archive"));
+    };
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+
+    // The backup: the table files are there to pack, yet no archive is left, not even empty.
+    const QString backups = out.filePath(QStringLiteral("Backup"));
+    QVERIFY(!QDir(DataFolder::path()).entryList(QDir::Files).isEmpty());
+    DataBackup backup;
+    QString archive;
+    QString error;
+    QCOMPARE(backup.run(DataFolder::path(), backups, DataBackup::Kind::Backup, &archive, &error), -1);
+    QVERIFY2(saysWhy(error, zipText), qPrintable(error));
+    QVERIFY(!archive.isEmpty());
+    QCOMPARE(QDir(backups).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // The restore's check of the chosen archive, and the unpacking: the target stays as it was.
+    const QString chosen = out.filePath(QStringLiteral("260301_0900.zip"));
+    QFile file(chosen);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("PK\x05\x06", 4);
+    file.close();
+    error.clear();
+    QVERIFY(!DataRestore::checkArchive(chosen, &error));
+    QVERIFY2(saysWhy(error, zipText), qPrintable(error));
+    const QString target = out.filePath(QStringLiteral("target"));
+    ZipExtractor extractor;
+    error.clear();
+    QCOMPARE(extractor.unpack(chosen, target, &error), -1);
+    QVERIFY2(saysWhy(error, zipText), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(ZipExtractor::isBareFileName(QStringLiteral("Pass.DB"))); // needs no module
+
+    // The Excel export: nothing under the chosen name, no temporary workbook beside it.
+    Query& q = data.store.dm().QrAnalyze;
+    QVERIFY(uQuerySQL::OpenMemberList(q, TMyCollection(), QString(), QString(), nullptr, &error));
+    QCOMPARE(q.recordCount(), 1);
+    const QString sheets = out.filePath(QStringLiteral("sheets"));
+    QVERIFY(QDir().mkpath(sheets));
+    const QString path = QDir(sheets).filePath(QStringLiteral("members.xlsx"));
+    error.clear();
+    QVERIFY(!ListExporter::write(q, {{q.fieldIndex(QStringLiteral("Gono")), QStringLiteral("고객번호"), 90}},
+                                 ListExporter::Format::Xlsx, path, {}, &error));
+    QVERIFY2(error.contains(QStringLiteral("엑셀 저장 부분을 불러오지 못했습니다. 프로그램을 다시 설치하세요.")) &&
+                 error.contains(QStringLiteral("entrylogix_archive")),
+             qPrintable(error));
+    QCOMPARE(QDir(sheets).entryList(QDir::Files | QDir::Hidden), QStringList());
+    // The other formats need no module.
+    QVERIFY2(ListExporter::write(q, {{q.fieldIndex(QStringLiteral("Gono")), QStringLiteral("고객번호"), 90}},
+                                 ListExporter::Format::Csv, path + QStringLiteral(".csv"), {}, &error),
+             qPrintable(error));
 }
 
 QTEST_MAIN(WithoutModulesTests)
