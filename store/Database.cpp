@@ -88,8 +88,12 @@ void Database::useDriver(const QString& driver)
 
 void Database::adopt(const QString& openedAhead)
 {
-    const QSqlDatabase ahead = QSqlDatabase::database(openedAhead, false);
-    if (m_engine->isServer() || !ahead.isOpen() || ahead.driverName() != m_engine->driver()) {
+    bool usable = false;
+    {
+        const QSqlDatabase ahead = QSqlDatabase::database(openedAhead, false);
+        usable = !m_engine->isServer() && ahead.isOpen() && ahead.driverName() == m_engine->driver();
+    }
+    if (!usable) {
         FileEngine::closeOpenedAhead(openedAhead);
         return;
     }

@@ -1,8 +1,7 @@
 #include "TDm.h"
 
-#include "FileEngine.h"
-
 #include "DeskLocks.h"
+#include "FileEngine.h"
 #include "RestoreJournal.h"
 #include "Schema.h"
 

@@ -118,8 +118,10 @@ void SplashStartTests::indexBuildShowsItsStepAndProgressWhileTheLoopRuns()
     int code = -1;
     QVERIFY(startup.start(&code, [&ended](int c) { ended = c; }));
     QVERIFY(startup.splash() && startup.splash()->isVisible());
-    QCOMPARE(startup.splash()->stepText(), TFrmSplash::preparingText());
+    // The preparation runs from the splash's making on: its first step may be on it already.
     QList<Shown> shown;
+    const QString atStart = startup.splash()->stepText();
+    if (atStart != TFrmSplash::preparingText()) shown.append({atStart, startup.splash()->percent(), ticks});
     connect(startup.splash(), &TFrmSplash::stepShown, [&](const QString& text, int percent) {
         shown.append({text, percent, ticks});
     });
@@ -165,6 +167,8 @@ void SplashStartTests::startEndsLoggedInOnEitherEngine()
     int code = -1;
     QVERIFY(startup.start(&code, [&ended](int c) { ended = c; }));
     QStringList texts;
+    // The first step may be on the splash already (see above).
+    if (startup.splash()->stepText() != TFrmSplash::preparingText()) texts << startup.splash()->stepText();
     connect(startup.splash(), &TFrmSplash::stepShown, [&texts](const QString& text, int) { texts << text; });
     QTRY_VERIFY_WITH_TIMEOUT(startup.mainWindow() && startup.mainWindow()->isVisible(), 120000);
     QCOMPARE(ended, -1);
