@@ -3,67 +3,62 @@
 #include "AppPaths.h"
 
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QProgressBar>
 #include <QScreen>
 
 TFrmSplash::TFrmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("TFrmSplash"));
     setFixedSize(375, 250);
+    // Everything is painted here, over the picture.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_fromFile = m_picture.load(AppPaths::programFile(QStringLiteral("pic/splash.jpg")));
     if (QScreen* s = QGuiApplication::primaryScreen()) move(s->geometry().center() - rect().center());
-
-    // On a band of their own, so they read on any picture.
-    lblStep = new QLabel(preparingText(), this);
-    lblStep->setObjectName(QStringLiteral("lblStep"));
-    lblStep->setGeometry(0, 196, width(), 26);
-    lblStep->setAlignment(Qt::AlignCenter);
-    lblStep->setAutoFillBackground(true);
-    QPalette band = lblStep->palette();
-    band.setColor(QPalette::Window, QColor(0, 0, 0, 90));
-    band.setColor(QPalette::WindowText, Qt::white);
-    lblStep->setPalette(band);
-    barProgress = new QProgressBar(this);
-    barProgress->setObjectName(QStringLiteral("barProgress"));
-    barProgress->setGeometry(24, 226, width() - 48, 14);
-    barProgress->setRange(0, 0);
-    barProgress->setTextVisible(false);
+    m_step = preparingText();
+    m_busyDelay.setSingleShot(true);
+    m_busyDelay.setInterval(300);
+    m_busyTick.setInterval(60);
+    connect(&m_busyDelay, &QTimer::timeout, &m_busyTick, qOverload<>(&QTimer::start));
+    connect(&m_busyTick, &QTimer::timeout, this, [this] {
+        ++m_busyPhase;
+        update(barRect());
+    });
+    m_busyDelay.start();
 }
 
 void TFrmSplash::showStep(const QString& step, int done, int total)
 {
-    lblStep->setText(
-        step + (total > 0 ? QStringLiteral("... %1%").arg(qBound(0, done * 100 / total, 100)) : QStringLiteral("...")));
-    if (total > 0) {
-        barProgress->setRange(0, total);
-        barProgress->setValue(qBound(0, done, total));
-    } else {
-        barProgress->setRange(0, 0);
+    m_step = step + (total > 0 ? QStringLiteral("... %1%").arg(qBound(0, done * 100 / total, 100))
+                               : QStringLiteral("..."));
+    m_done = qBound(0, done, qMax(total, 0));
+    m_total = qMax(total, 0);
+    if (m_total > 0) {
+        m_busyDelay.stop();
+        m_busyTick.stop();
+    } else if (!m_busyTick.isActive() && !m_busyDelay.isActive()) {
+        m_busyDelay.start();
     }
-    emit stepShown(lblStep->text(), percent());
-}
-
-QString TFrmSplash::stepText() const
-{
-    return lblStep->text();
+    update(stepArea());
+    emit stepShown(m_step, percent());
 }
 
 int TFrmSplash::percent() const
 {
-    const int total = barProgress->maximum() - barProgress->minimum();
-    return total > 0 ? (barProgress->value() - barProgress->minimum()) * 100 / total : -1;
+    return m_total > 0 ? m_done * 100 / m_total : -1;
 }
 
-void TFrmSplash::paintEvent(QPaintEvent*)
+// Our own picture, drawn once: a step shown later paints only the band below it.
+void TFrmSplash::drawPicture()
 {
-    QPainter p(this);
+    m_pictureDrawn = true;
     if (m_fromFile) {
-        p.drawPixmap(rect(), m_picture);
+        if (m_picture.size() != size()) m_picture = m_picture.scaled(size());
         return;
     }
+    m_picture = QPixmap(size());
+    QPainter p(&m_picture);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, 0, height());
     g.setColorAt(0, QColor(0x1f, 0x4e, 0x79));
@@ -82,4 +77,31 @@ void TFrmSplash::paintEvent(QPaintEvent*)
     sub.setPixelSize(14);
     p.setFont(sub);
     p.drawText(QRect(0, 140, width(), 30), Qt::AlignCenter, QStringLiteral("Entrylogix"));
+}
+
+void TFrmSplash::paintEvent(QPaintEvent* event)
+{
+    if (!m_pictureDrawn) drawPicture();
+    QPainter p(this);
+    p.drawPixmap(event->rect(), m_picture, event->rect());
+    // On a band of their own, so they read on any picture.
+    const QRect band(0, 196, width(), 26);
+    p.fillRect(band, QColor(0, 0, 0, 90));
+    p.setPen(Qt::white);
+    p.drawText(band, Qt::AlignCenter, m_step);
+    const QRect bar = barRect();
+    p.fillRect(bar, Qt::white);
+    p.setPen(QColor(0x8d, 0xa2, 0xbd));
+    p.drawRect(bar.adjusted(0, 0, -1, -1));
+    const QRect inside = bar.adjusted(1, 1, -1, -1);
+    QRect chunk;
+    if (m_total > 0) {
+        chunk = QRect(inside.left(), inside.top(), inside.width() * m_done / m_total, inside.height());
+    } else if (m_busyTick.isActive()) {
+        const int block = inside.width() / 4;
+        const int span = inside.width() + block;
+        chunk = QRect(inside.left() - block + (m_busyPhase * 8) % span, inside.top(), block, inside.height())
+                    .intersected(inside);
+    }
+    if (!chunk.isEmpty()) p.fillRect(chunk, QColor(0x4d, 0x7b, 0xb3));
 }

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QPixmap>
+#include <QTimer>
 #include <QWidget>
-
-class QLabel;
-class QProgressBar;
 
 // The borderless start-up picture: "pic/splash.jpg" beside the program, else our own. Below the
 // picture, what the start is doing and how far it is.
@@ -18,7 +17,7 @@ public:
 
     // The step's name, and done of total; total 0 shows a bar that only says work is going on.
     void showStep(const QString& step, int done, int total);
-    QString stepText() const;
+    QString stepText() const { return m_step; }
     // -1 while the step cannot be measured.
     int percent() const;
 
@@ -30,8 +29,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void drawPicture();
+    QRect stepArea() const { return QRect(0, 196, width(), height() - 196); }
+    QRect barRect() const { return QRect(24, 226, width() - 48, 14); }
+
     QPixmap m_picture;
     bool m_fromFile = false;
-    QLabel* lblStep;
-    QProgressBar* barProgress;
+    bool m_pictureDrawn = false;
+    QString m_step;
+    int m_done = 0;
+    int m_total = 0;
+    // A step that cannot be measured moves a block along the bar, once it has lasted long enough
+    // for anyone to look.
+    QTimer m_busyDelay;
+    QTimer m_busyTick;
+    int m_busyPhase = 0;
 };

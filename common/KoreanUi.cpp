@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -57,10 +58,21 @@ void KoreanUi::installEnterPressesButtons(QApplication* app)
     app->installEventFilter(filter);
 }
 
+void KoreanUi::installFont(QApplication* app)
+{
+    QFont font = app->font();
+    font.setFamilies(fontFamilies());
+    // Drawn by the face's own hinting, as Windows draws it. The light automatic hinting otherwise
+    // chosen here analyses every face before its first letter (over a millisecond a face).
+    font.setHintingPreference(QFont::PreferFullHinting);
+    app->setFont(font);
+}
+
 void KoreanUi::install(QApplication* app)
 {
     // Dates, numbers and the file types of Qt's own dialogs follow the program, not the desk's locale.
     QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
     installTranslations(app);
     installEnterPressesButtons(app);
+    installFont(app);
 }

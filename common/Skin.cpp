@@ -1,5 +1,6 @@
 #include "Skin.h"
 
+#include "KoreanUi.h"
 #include "LumwaveIni.h"
 
 #include <QAbstractSpinBox>
@@ -8,10 +9,12 @@
 #include <QWidget>
 
 namespace {
-const char* styleSheet()
+QString styleSheet()
 {
-    return R"(
-QWidget { font-family: "NanumGothic", "Malgun Gothic", sans-serif; font-size: 10pt; }
+    QString families;
+    for (const QString& family : KoreanUi::fontFamilies())
+        families += QLatin1Char('"') + family + QStringLiteral("\", ");
+    return QStringLiteral("QWidget { font-family: %1sans-serif; font-size: 10pt; }").arg(families) + QStringLiteral(R"(
 QMainWindow, QDialog { background: #eef2f7; }
 QPushButton, QToolButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #dfe6ef);
     border: 1px solid #8da2bd; border-radius: 5px; padding: 4px 10px; color: #1d2b3a; }
@@ -32,7 +35,7 @@ QGroupBox { border: 1px solid #a9b8ca; border-radius: 5px; margin-top: 10px; pad
 QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }
 QProgressBar { border: 1px solid #8da2bd; border-radius: 3px; text-align: center; background: #ffffff; }
 QProgressBar::chunk { background: #4d7bb3; }
-)";
+)");
 }
 } // namespace
 
@@ -44,7 +47,7 @@ bool Skin::enabled()
 void Skin::apply(QWidget* window)
 {
     if (enabled())
-        window->setStyleSheet(QString::fromUtf8(styleSheet()));
+        window->setStyleSheet(styleSheet());
     const auto latin = [](QWidget* w) {
         if (w->property("hangul").toBool())
             return;

@@ -94,6 +94,7 @@ class SplashStartTests : public QObject
 private slots:
     void indexBuildShowsItsStepAndProgressWhileTheLoopRuns();
     void startEndsLoggedInOnEitherEngine();
+    void splashDrawsItsStepAndBar();
 };
 
 // The first start on a big folder of an older version builds the visit date index: the splash
@@ -193,6 +194,60 @@ void SplashStartTests::startEndsLoggedInOnEitherEngine()
         QCOMPARE(row.value(0).toInt(), 31);
     }
     startup.mainWindow()->close();
+}
+
+// The splash draws its step and bar itself over its picture: a measured step fills the bar as far
+// as it has come; a step that cannot be measured moves a block along it, once it has lasted long
+// enough to be looked at; the picture above stays as it was drawn.
+void SplashStartTests::splashDrawsItsStepAndBar()
+{
+    TempProgramDir dir;
+    TFrmSplash splash;
+    QVERIFY(!splash.usesFilePicture());
+    const QRect bar(24, 226, splash.width() - 48, 14);
+    const QRect picture(0, 0, splash.width(), 196);
+    const QColor chunk(0x4d, 0x7b, 0xb3);
+    const auto filledAt = [&](const QImage& shot, int x) { return QColor(shot.pixel(x, bar.center().y())) == chunk; };
+    const auto filledPart = [&](const QImage& shot) {
+        int filled = 0;
+        for (int x = bar.left() + 1; x < bar.right(); ++x)
+            filled += filledAt(shot, x) ? 1 : 0;
+        return filled;
+    };
+    const auto firstFilled = [&](const QImage& shot) {
+        for (int x = bar.left() + 1; x < bar.right(); ++x) {
+            if (filledAt(shot, x)) return x;
+        }
+        return -1;
+    };
+
+    const QImage start = splash.grab().toImage();
+    QCOMPARE(splash.stepText(), TFrmSplash::preparingText());
+    QCOMPARE(splash.percent(), -1);
+    QCOMPARE(filledPart(start), 0);
+
+    splash.showStep(QStringLiteral("자료 점검"), 1, 4);
+    QCOMPARE(splash.stepText(), QStringLiteral("자료 점검... 25%"));
+    QCOMPARE(splash.percent(), 25);
+    QImage shot = splash.grab().toImage();
+    QVERIFY(filledAt(shot, bar.left() + bar.width() / 5));
+    QVERIFY(!filledAt(shot, bar.left() + bar.width() * 3 / 10));
+    QCOMPARE(shot.copy(picture), start.copy(picture));
+    QVERIFY(shot.copy(QRect(0, 196, splash.width(), 26)) != start.copy(QRect(0, 196, splash.width(), 26)));
+
+    splash.showStep(QStringLiteral("자료 점검"), 3, 4);
+    shot = splash.grab().toImage();
+    QVERIFY(filledAt(shot, bar.left() + bar.width() * 7 / 10));
+    QVERIFY(!filledAt(shot, bar.left() + bar.width() * 8 / 10));
+
+    splash.showStep(QStringLiteral("색인 만들기"), 0, 0);
+    QCOMPARE(splash.stepText(), QStringLiteral("색인 만들기..."));
+    QCOMPARE(splash.percent(), -1);
+    QCOMPARE(filledPart(splash.grab().toImage()), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(filledPart(splash.grab().toImage()) > 0, 5000);
+    const int at = firstFilled(splash.grab().toImage());
+    QTRY_VERIFY_WITH_TIMEOUT(firstFilled(splash.grab().toImage()) != at, 5000);
+    QCOMPARE(splash.grab().toImage().copy(picture), start.copy(picture));
 }
 
 QTEST_MAIN(SplashStartTests)

@@ -14,12 +14,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -45,6 +49,7 @@ private slots:
     void iniWritesTheCodePage();
     void qtDialogsSpeakKorean();
     void enterPressesTheFocusedButton();
+    void textIsDrawnFromOneKoreanFace();
     void systemSettingsOutOfRangeGiveTheDefault_data();
     void systemSettingsOutOfRangeGiveTheDefault();
     void systemSettingsFollowTheFileAndReportAFailedRead();
@@ -235,6 +240,48 @@ void TestCommon::qtDialogsSpeakKorean()
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QVERIFY2(buttons.button(QDialogButtonBox::Cancel)->text().contains(QStringLiteral("취소")),
              qPrintable(buttons.button(QDialogButtonBox::Cancel)->text()));
+}
+
+// Hangul, Latin letters and digits come from the first of the program's faces the desk has, in
+// the window and under the skin alike: no second face is looked for and loaded for them.
+void TestCommon::textIsDrawnFromOneKoreanFace()
+{
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    QString installed;
+    for (const QString& family : KoreanUi::fontFamilies()) {
+        if (installed.isEmpty() && QFontDatabase::hasFamily(family)) installed = family;
+    }
+    if (installed.isEmpty()) QSKIP("none of the program's faces is installed here");
+    const QString text = QStringLiteral("사 용 자 비밀번호 로그인 Entrylogix 2024-03-15 09:31");
+    const auto facesOf = [&text](const QFont& font) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList faces;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            if (!faces.contains(run.rawFont().familyName())) faces << run.rawFont().familyName();
+        }
+        return faces;
+    };
+    // Without it, the desk's default face has no Hangul and another face is found for those letters.
+    if (facesOf(before).size() < 2) QSKIP("the desk's default face has Hangul already");
+
+    KoreanUi::installFont(qApp);
+    QCOMPARE(QApplication::font().families(), KoreanUi::fontFamilies());
+    QCOMPARE(QFontInfo(QApplication::font()).family(), installed);
+    QCOMPARE(facesOf(QApplication::font()), QStringList{installed});
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QCOMPARE(facesOf(bold), QStringList{installed});
+
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    Skin::apply(&window);
+    edit->ensurePolished();
+    QCOMPARE(QFontInfo(edit->font()).family(), installed);
+    QCOMPARE(facesOf(edit->font()), QStringList{installed});
 }
 
 void TestCommon::enterPressesTheFocusedButton()
