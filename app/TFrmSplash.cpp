@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QLinearGradient>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -49,16 +48,15 @@ int TFrmSplash::percent() const
     return m_total > 0 ? m_done * 100 / m_total : -1;
 }
 
-// Our own picture, drawn once: a step shown later paints only the band below it.
-void TFrmSplash::drawPicture()
+// Our own picture. A step shown later repaints only the band below it, and the painter draws
+// no more of the picture than that: no copy of it is kept.
+void TFrmSplash::drawPicture(QPainter& p)
 {
-    m_pictureDrawn = true;
     if (m_fromFile) {
-        if (m_picture.size() != size()) m_picture = m_picture.scaled(size());
+        p.drawPixmap(rect(), m_picture);
         return;
     }
-    m_picture = QPixmap(size());
-    QPainter p(&m_picture);
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, 0, height());
     g.setColorAt(0, QColor(0x1f, 0x4e, 0x79));
@@ -77,13 +75,13 @@ void TFrmSplash::drawPicture()
     sub.setPixelSize(14);
     p.setFont(sub);
     p.drawText(QRect(0, 140, width(), 30), Qt::AlignCenter, QStringLiteral("Entrylogix"));
+    p.restore();
 }
 
-void TFrmSplash::paintEvent(QPaintEvent* event)
+void TFrmSplash::paintEvent(QPaintEvent*)
 {
-    if (!m_pictureDrawn) drawPicture();
     QPainter p(this);
-    p.drawPixmap(event->rect(), m_picture, event->rect());
+    drawPicture(p);
     // On a band of their own, so they read on any picture.
     const QRect band(0, 196, width(), 26);
     p.fillRect(band, QColor(0, 0, 0, 90));

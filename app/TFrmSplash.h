@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class QPainter;
+
 // The borderless start-up picture: "pic/splash.jpg" beside the program, else our own. Below the
 // picture, what the start is doing and how far it is.
 class TFrmSplash : public QWidget
@@ -29,13 +31,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void drawPicture();
+    void drawPicture(QPainter& p);
     QRect stepArea() const { return QRect(0, 196, width(), height() - 196); }
     QRect barRect() const { return QRect(24, 226, width() - 48, 14); }
 
     QPixmap m_picture;
     bool m_fromFile = false;
-    bool m_pictureDrawn = false;
     QString m_step;
     int m_done = 0;
     int m_total = 0;
