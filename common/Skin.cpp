@@ -44,10 +44,12 @@ bool Skin::enabled()
     return LumwaveIni().skinEnabled();
 }
 
-void Skin::apply(QWidget* window)
+void Skin::apply(QWidget* window, const QString& ownRules)
 {
     if (enabled())
-        window->setStyleSheet(styleSheet());
+        window->setStyleSheet(styleSheet() + ownRules);
+    else if (!ownRules.isEmpty())
+        window->setStyleSheet(ownRules);
     const auto latin = [](QWidget* w) {
         if (w->property("hangul").toBool())
             return;

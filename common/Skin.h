@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 // The common look every window applies when it is created: our style sheet (unless
@@ -9,7 +11,10 @@ class Skin
 {
 public:
     static bool enabled();
-    static void apply(QWidget* window);
+    // ownRules: the window's own style rules for widgets it names. Under the skin they join its
+    // sheet (one sheet for the window's widgets to be matched against, not two); without it they
+    // are the window's sheet.
+    static void apply(QWidget* window, const QString& ownRules = QString());
     // Marks a box as one for Korean text.
     static void setHangulInput(QWidget* edit);
 };

@@ -26,8 +26,6 @@ TFrmLogIn::TFrmLogIn(Table& accounts, LoginState& login, QWidget* parent)
 
     auto* title = new QLabel(QStringLiteral("출입 체크 프로그램"), this);
     title->setObjectName(QStringLiteral("lblTitle"));
-    title->setStyleSheet(
-        QStringLiteral("color: #ffffff; font-size: 16pt; font-weight: bold; background: transparent;"));
 
     auto* lblName = new QLabel(QStringLiteral("사 용 자"), this);
     lblName->setObjectName(QStringLiteral("lblName"));
@@ -82,7 +80,8 @@ TFrmLogIn::TFrmLogIn(Table& accounts, LoginState& login, QWidget* parent)
     connect(btnLogin, &QPushButton::clicked, this, &TFrmLogIn::btnLoginClick);
     connect(btnCancel, &QPushButton::clicked, this, &TFrmLogIn::btnCancelClick);
 
-    Skin::apply(this);
+    Skin::apply(this, QStringLiteral("QLabel#lblTitle { color: #ffffff; font-size: 16pt; font-weight: bold; "
+                                     "background: transparent; }"));
 }
 
 bool TFrmLogIn::execute(QWidget* parent, Table& accounts, LoginState& login)
