@@ -71,12 +71,15 @@ struct PackRun
     std::unique_ptr<ParallelDeflate> deflate;
 };
 
-// A file handed to libzip already deflated: libzip copies the stream as it is and takes its CRC
-// and sizes from the last stat, asked once the stream is read to its end.
-zip_int64_t deflatedCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+constexpr size_t kReadBuffer = 1 << 18;
+
+// A file read as it is (stored), or handed to libzip already deflated: libzip then copies the
+// stream as it is and takes its CRC and sizes from the last stat, asked once the stream is read
+// to its end.
+zip_int64_t sourceCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
 {
     auto* f = static_cast<SourceFile*>(userdata);
-    ParallelDeflate& deflate = *f->run->deflate;
+    const bool stored = f->deflated < 0;
     switch (cmd) {
     case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
@@ -87,19 +90,30 @@ zip_int64_t deflatedCallback(void* userdata, void* data, zip_uint64_t len, zip_s
         zip_stat_init(st);
         st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
         st->size = zip_uint64_t(f->size);
-        st->comp_method = ZIP_CM_DEFLATE;
+        st->comp_method = stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
         st->encryption_method = ZIP_EM_NONE;
         st->mtime = f->mtime;
-        if (deflate.finished(f->deflated)) {
+        if (stored) {
+            st->valid |= ZIP_STAT_COMP_SIZE;
+            st->comp_size = zip_uint64_t(f->size);
+        } else if (f->run->deflate->finished(f->deflated)) {
             st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
-            st->crc = deflate.crc(f->deflated);
-            st->comp_size = deflate.compressedSize(f->deflated);
+            st->crc = f->run->deflate->crc(f->deflated);
+            st->comp_size = f->run->deflate->compressedSize(f->deflated);
         }
         return sizeof(*st);
     }
     case ZIP_SOURCE_ERROR:
         return zip_error_to_data(&f->error, data, len);
     case ZIP_SOURCE_OPEN:
+        if (stored) {
+            f->fp = std::fopen(f->localPath.constData(), "rb");
+            if (!f->fp) {
+                zip_error_set(&f->error, ZIP_ER_OPEN, errno);
+                return -1;
+            }
+            std::setvbuf(f->fp, nullptr, _IOFBF, kReadBuffer);
+        }
         f->run->meter.beginFile(f->index, f->name, f->size);
         return 0;
     case ZIP_SOURCE_READ: {
@@ -107,8 +121,17 @@ zip_int64_t deflatedCallback(void* userdata, void* data, zip_uint64_t len, zip_s
             zip_error_set(&f->error, ZIP_ER_CANCELLED, 0);
             return -1;
         }
+        if (stored) {
+            const size_t n = std::fread(data, 1, len, f->fp);
+            if (n < len && std::ferror(f->fp)) {
+                zip_error_set(&f->error, ZIP_ER_READ, errno);
+                return -1;
+            }
+            f->run->meter.advance(qint64(n));
+            return zip_int64_t(n);
+        }
         qint64 consumed = 0;
-        const qint64 n = deflate.read(f->deflated, static_cast<char*>(data), qint64(len), &consumed);
+        const qint64 n = f->run->deflate->read(f->deflated, static_cast<char*>(data), qint64(len), &consumed);
         if (n < 0) {
             zip_error_set(&f->error, f->run->cancelled ? ZIP_ER_CANCELLED : ZIP_ER_READ, 0);
             return -1;
@@ -117,64 +140,7 @@ zip_int64_t deflatedCallback(void* userdata, void* data, zip_uint64_t len, zip_s
         return zip_int64_t(n);
     }
     case ZIP_SOURCE_CLOSE:
-        if (f->index == f->run->fileCount - 1) f->run->meter.saving();
-        return 0;
-    case ZIP_SOURCE_FREE:
-        return 0; // owned by packFolder
-    default:
-        zip_error_set(&f->error, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
-    }
-}
-
-constexpr size_t kReadBuffer = 1 << 18;
-
-zip_int64_t sourceCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
-{
-    auto* f = static_cast<SourceFile*>(userdata);
-    switch (cmd) {
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    case ZIP_SOURCE_STAT: {
-        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &f->error);
-        if (!st) return -1;
-        zip_stat_init(st);
-        st->valid =
-            ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
-        st->size = zip_uint64_t(f->size);
-        st->comp_size = zip_uint64_t(f->size);
-        st->comp_method = ZIP_CM_STORE;
-        st->encryption_method = ZIP_EM_NONE;
-        st->mtime = f->mtime;
-        return sizeof(*st);
-    }
-    case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&f->error, data, len);
-    case ZIP_SOURCE_OPEN:
-        f->fp = std::fopen(f->localPath.constData(), "rb");
-        if (!f->fp) {
-            zip_error_set(&f->error, ZIP_ER_OPEN, errno);
-            return -1;
-        }
-        std::setvbuf(f->fp, nullptr, _IOFBF, kReadBuffer);
-        f->run->meter.beginFile(f->index, f->name, f->size);
-        return 0;
-    case ZIP_SOURCE_READ: {
-        if (f->run->cancelled) {
-            zip_error_set(&f->error, ZIP_ER_CANCELLED, 0);
-            return -1;
-        }
-        const size_t n = std::fread(data, 1, len, f->fp);
-        if (n < len && std::ferror(f->fp)) {
-            zip_error_set(&f->error, ZIP_ER_READ, errno);
-            return -1;
-        }
-        f->run->meter.advance(qint64(n));
-        return zip_int64_t(n);
-    }
-    case ZIP_SOURCE_CLOSE:
-        std::fclose(f->fp);
+        if (f->fp) std::fclose(f->fp);
         f->fp = nullptr;
         if (f->index == f->run->fileCount - 1) f->run->meter.saving();
         return 0;
@@ -250,7 +216,7 @@ int ZipWork::packFolder(const QString& folder, const QString& archivePath, const
         const bool store = isCompressedKind(f->name);
         if (!store) f->deflated = deflatedIndex++;
 
-        zip_source_t* src = zip_source_function(za, store ? sourceCallback : deflatedCallback, f.get());
+        zip_source_t* src = zip_source_function(za, sourceCallback, f.get());
         if (!src) {
             failure = QString::fromUtf8(zip_strerror(za));
             break;
